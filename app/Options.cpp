@@ -1,0 +1,62 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+bool ParseInt(const std::string& text, int& out) {
+    auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+bool ParseFloat(const std::string& text, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(text, &used);
+        return used == text.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+std::string Usage() {
+    return "usage: grimfield [--headless] [--frames N] [--step SECONDS] [--data-dir DIR] [--help]\n"
+           "  --headless        run without a window, driven by a fixed step, printing the log\n"
+           "  --frames N        stop after N frames (headless default: 600)\n"
+           "  --step SECONDS    length of one headless frame (default 1/60)\n"
+           "  --data-dir DIR    where the save file, preferences and logs live\n";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of 0 or more");
+        } else if (a == "--step") {
+            if (!value(v) || !ParseFloat(v, o.step) || o.step <= 0 || o.step > 1) return fail("--step needs seconds between 0 and 1");
+        } else if (a == "--data-dir") {
+            if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = v;
+        } else {
+            return fail("unknown option: " + a);
+        }
+    }
+    return {o, {}};
+}
+
+}  // namespace app

@@ -1,0 +1,324 @@
+#pragma once
+// Coroutines. A routine is a C++20 coroutine returning Task<T>; it does nothing until started
+// by Behaviour::StartCoroutine (owned: it stops when the owner's object is deactivated or
+// destroyed), by being awaited from another routine (it then belongs to that routine and
+// stops with it), or by Start() (unowned, runs to its end).
+//
+//   Task<> Blink() {
+//       for (;;) { Toggle(); co_await WaitForSeconds(0.5f); }
+//   }
+//   StartCoroutine(Blink());
+//
+// Awaitables: NextFrame, WaitForSeconds (game time), WaitForSecondsRealtime, WaitUntil,
+// WaitWhile, WaitForEndOfFrame, another Task, WhenAll(tasks), and an AsyncOperation.
+// Waits resume in the frame phase after Update (end-of-frame waits after rendering);
+// awaiting a task resumes as soon as that task finishes. An exception inside a routine is
+// logged and ends that routine only; a routine awaiting it goes on (check IsFaulted()).
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+enum class TaskStatus { Created, Running, Completed, Faulted, Cancelled };
+
+namespace detail {
+
+enum class WaitKind { None, NextFrame, GameTime, RealTime, Until, While, EndOfFrame, Task, All };
+
+struct TaskCore : std::enable_shared_from_this<TaskCore> {
+    virtual ~TaskCore();
+
+    std::coroutine_handle<> frame;
+    TaskStatus status = TaskStatus::Created;
+    bool owned = false;
+    Ref<Behaviour> owner;
+    std::weak_ptr<TaskCore> linkParent;  // started by awaiting it from that routine
+
+    WaitKind wait = WaitKind::None;
+    int waitFrame = 0;
+    double waitUntil = 0;
+    std::function<bool()> predicate;
+    const TaskCore* waitingOn = nullptr;
+    int pendingChildren = 0;
+    std::vector<std::weak_ptr<TaskCore>> waiters;
+
+    bool executing = false;
+    bool cancelRequested = false;
+
+    bool Done() const { return status >= TaskStatus::Completed; }
+    void Resume();
+    void Finish();
+    void Cancel();
+    void OnChildDone(const TaskCore* child);
+};
+
+template <class T>
+struct TaskCoreT : TaskCore {
+    std::optional<T> result;
+};
+template <>
+struct TaskCoreT<void> : TaskCore {};
+
+struct PromiseBase {
+    TaskCore* core = nullptr;
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            FinishFrame(h.promise().core, h);
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept;
+
+    static void FinishFrame(TaskCore* core, std::coroutine_handle<> h) noexcept;
+};
+
+template <class T>
+struct PromiseReturn : PromiseBase {
+    template <class U>
+    void return_value(U&& value) {
+        static_cast<TaskCoreT<T>*>(core)->result.emplace(std::forward<U>(value));
+    }
+};
+template <>
+struct PromiseReturn<void> : PromiseBase {
+    void return_void() noexcept {}
+};
+
+// Starts `core` now (runs it to its first suspension), owned by `owner` when given.
+void StartTask(const std::shared_ptr<TaskCore>& core, Behaviour* owner, const std::shared_ptr<TaskCore>& parent);
+
+}  // namespace detail
+
+template <class T = void>
+class Task {
+public:
+    struct promise_type : detail::PromiseReturn<T> {
+        Task get_return_object() {
+            auto c = std::make_shared<detail::TaskCoreT<T>>();
+            c->frame = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->core = c.get();
+            return Task(std::move(c));
+        }
+    };
+
+    Task() = default;
+
+    bool valid() const { return core_ != nullptr; }
+    explicit operator bool() const { return valid(); }
+    TaskStatus Status() const { return core_ ? core_->status : TaskStatus::Cancelled; }
+    bool IsDone() const { return !core_ || core_->Done(); }
+    bool IsCompleted() const { return core_ && core_->status == TaskStatus::Completed; }
+    bool IsFaulted() const { return core_ && core_->status == TaskStatus::Faulted; }
+    bool IsCancelled() const { return core_ && core_->status == TaskStatus::Cancelled; }
+    // The returned value once completed; a default value otherwise.
+    T Result() const {
+        if constexpr (!std::is_void_v<T>) {
+            if (core_ && core_->result) return *core_->result;
+            return T{};
+        }
+    }
+
+    // Runs the routine unowned, to its end.
+    Task& Start() {
+        if (core_) detail::StartTask(core_, nullptr, nullptr);
+        return *this;
+    }
+    void Stop() {
+        if (core_) core_->Cancel();
+    }
+
+    const std::shared_ptr<detail::TaskCoreT<T>>& core() const { return core_; }
+    friend bool operator==(const Task& a, const Task& b) { return a.core_ == b.core_; }
+
+private:
+    explicit Task(std::shared_ptr<detail::TaskCoreT<T>> c) : core_(std::move(c)) {}
+    std::shared_ptr<detail::TaskCoreT<T>> core_;
+};
+
+// ---- awaitables ----
+
+namespace detail {
+void SuspendFor(TaskCore* core, WaitKind kind, double until = 0, std::function<bool()> predicate = {});
+}
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::NextFrame);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Game time: stops while the time scale is 0. Always at least until the next frame.
+struct WaitForSeconds {
+    explicit WaitForSeconds(float s) : seconds(s) {}
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::GameTime, seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Real time: ignores the time scale.
+struct WaitForSecondsRealtime {
+    explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::RealTime, seconds);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Goes on at once when the condition already holds; otherwise checked once per frame.
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const { return predicate(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::Until, 0, std::move(predicate));
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitWhile {
+    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const { return !predicate(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::While, 0, std::move(predicate));
+    }
+    void await_resume() const noexcept {}
+};
+
+struct WaitForEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        detail::SuspendFor(h.promise().core, detail::WaitKind::EndOfFrame);
+    }
+    void await_resume() const noexcept {}
+};
+
+namespace detail {
+// Starts `child` for `parent` if needed; returns false when the child is already done.
+bool AwaitChild(TaskCore* parent, const std::shared_ptr<TaskCore>& child);
+bool AwaitAll(TaskCore* parent, const std::vector<std::shared_ptr<TaskCore>>& children);
+}  // namespace detail
+
+template <class T>
+struct TaskAwaiter {
+    std::shared_ptr<detail::TaskCoreT<T>> child;
+    bool await_ready() const noexcept { return !child || child->Done(); }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) {
+        return detail::AwaitChild(h.promise().core, child);
+    }
+    T await_resume() const {
+        if constexpr (!std::is_void_v<T>) {
+            if (child && child->result) return *child->result;
+            return T{};
+        }
+    }
+};
+
+template <class T>
+TaskAwaiter<T> operator co_await(const Task<T>& task) {
+    return TaskAwaiter<T>{task.core()};
+}
+
+struct WhenAllAwaiter {
+    std::vector<std::shared_ptr<detail::TaskCore>> children;
+    bool await_ready() const noexcept {
+        for (auto& c : children)
+            if (!c->Done()) return false;
+        return true;
+    }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) {
+        return detail::AwaitAll(h.promise().core, children);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits until every task has finished (started here if needed, running side by side).
+template <class... Ts>
+WhenAllAwaiter WhenAll(const Task<Ts>&... tasks) {
+    WhenAllAwaiter a;
+    (a.children.push_back(tasks.core()), ...);
+    return a;
+}
+template <class T>
+WhenAllAwaiter WhenAll(const std::vector<Task<T>>& tasks) {
+    WhenAllAwaiter a;
+    for (auto& t : tasks)
+        if (t.core()) a.children.push_back(t.core());
+    return a;
+}
+
+inline WaitUntil operator co_await(const AsyncOperation& op) {
+    return WaitUntil([op] { return op.isDone(); });
+}
+
+// ---- behaviour ownership ----
+
+template <class T>
+Task<T> Behaviour::StartCoroutine(Task<T> routine) {
+    if (!routine.core()) return routine;
+    if (!gameObject()->activeInHierarchy()) {
+        Debug::LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        return routine;
+    }
+    detail::StartTask(routine.core(), this, nullptr);
+    return routine;
+}
+
+template <class T>
+void Behaviour::StopCoroutine(const Task<T>& routine) {
+    if (routine.core() && routine.core()->owner.get() == this) routine.core()->Cancel();
+}
+
+// The frame's coroutine runner.
+class CoroutineScheduler : public EngineModule {
+public:
+    static constexpr int kOrder = 100;
+
+    void OnAfterUpdate() override;
+    void OnEndOfFrame() override;
+    void OnShutdown() override;
+
+    void Add(std::shared_ptr<detail::TaskCore> core) { running_.push_back(std::move(core)); }
+    void StopOwnedBy(const Behaviour* owner);
+    void CancelLinkedTo(const detail::TaskCore* parent);
+    int RunningCount() const;
+
+private:
+    void ResumeReady(bool endOfFrame);
+    std::vector<std::shared_ptr<detail::TaskCore>> running_;
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// A Component belongs to exactly one GameObject. Behaviour adds `enabled` and the life-cycle
+// calls the frame loop makes.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Collider;
+template <class T>
+class Task;
+
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+
+    // A component shares its object's name.
+    const std::string& name() const override;
+    void SetName(std::string name) override;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    // Shorthands for the same calls on gameObject(); defined in GameObject.h.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+
+protected:
+    Component();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend struct EngineAccess;
+    friend class Behaviour;
+    GameObject* gameObject_ = nullptr;
+    bool awoken_ = false;
+    bool inConstruction_ = false;  // created inside a template or scene build not yet finished
+    bool destroying_ = false;
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    // Enabled, on an active object, and its OnEnable has run.
+    bool isActiveAndEnabled() const { return enabledActive_; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+
+    // Coroutines owned by this behaviour; they stop when its object is deactivated or
+    // destroyed (not when the behaviour is merely disabled). Defined in engine/async/Task.h.
+    template <class T>
+    Task<T> StartCoroutine(Task<T> routine);
+    template <class T>
+    void StopCoroutine(const Task<T>& routine);
+    void StopAllCoroutines();
+
+private:
+    friend class Engine;
+    friend struct EngineAccess;
+    bool enabled_ = true;
+    bool enabledActive_ = false;  // OnEnable ran and OnDisable has not
+    bool started_ = false;
+    bool startQueued_ = false;
+    int updateIndex_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+#pragma once
+// Base of everything that lives in a scene. Objects are owned by the engine; code that
+// does not own one holds a Ref<T>, which reads as null once the object is destroyed.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Template;
+
+// Shared between an object and every handle to it; flipped when the object is destroyed.
+struct LifeToken {
+    bool alive = true;
+};
+
+// Thrown when code dereferences a Ref whose object is gone. The frame loop logs it.
+class MissingReferenceException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Object {
+public:
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    int GetInstanceID() const { return instanceId_; }
+    virtual const std::string& name() const { return name_; }
+    virtual void SetName(std::string name) { name_ = std::move(name); }
+
+    // False once the object has been destroyed (its memory may still be alive for a moment
+    // inside the engine's teardown).
+    bool IsAlive() const { return life_->alive; }
+    const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+
+    // Destruction is deferred to the end of the frame (or `delay` seconds of game time later).
+    static void Destroy(Object* obj, float delay = 0.0f);
+    static void DestroyImmediate(Object* obj);
+    static void DontDestroyOnLoad(Object* obj);
+
+    // Runs the template's builder: a fresh object tree with its authored values, placed under
+    // `parent` (or at the root of the active scene) at the given local position and rotation.
+    static GameObject* Instantiate(const Template& tmpl);
+    static GameObject* Instantiate(const Template& tmpl, Transform* parent);
+    static GameObject* Instantiate(const Template& tmpl, Transform* parent, const Vector3& position,
+                                   const Quaternion& rotation);
+
+    // Defined in GameObject.h: searches the loaded scenes (including the kept-alive one).
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+protected:
+    explicit Object(std::string name = {});
+
+private:
+    friend class Engine;
+    std::string name_;
+    int instanceId_;
+    std::shared_ptr<LifeToken> life_;
+};
+
+// A weak handle to an object. Reads as null once the object is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr_(p), life_(p ? static_cast<const Object*>(p)->lifeToken() : nullptr) {}
+    Ref(T& p) : Ref(&p) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return &Deref(); }
+    T& operator*() const { return Deref(); }
+
+    void reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
+
+    // Equal when both name the same live object, or both are null/destroyed.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+    template <class U>
+    Ref<U> As() const {
+        return Ref<U>(dynamic_cast<U*>(get()));
+    }
+
+private:
+    T& Deref() const {
+        T* p = get();
+        if (!p) throw MissingReferenceException("The object of type '" + TypeName() + "' has been destroyed or was never set.");
+        return *p;
+    }
+    static std::string TypeName();
+
+    T* ptr_ = nullptr;
+    std::shared_ptr<LifeToken> life_;
+};
+
+std::string DemangledTypeName(const std::type_info& info);
+
+template <class T>
+std::string Ref<T>::TypeName() {
+    return DemangledTypeName(typeid(T));
+}
+
+// Type name without namespaces, as the game prints it ("EventDispatcher").
+template <class T>
+std::string TypeNameOf() {
+    std::string full = DemangledTypeName(typeid(T));
+    auto pos = full.rfind("::");
+    return pos == std::string::npos ? full : full.substr(pos + 2);
+}
+
+}  // namespace engine
