@@ -4,9 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/async/MainThreadQueue.h"
+#include "engine/async/Task.h"
 #include "engine/core/EngineAccess.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
+#include "engine/tween/Tween.h"
 
 namespace engine {
 
@@ -28,6 +31,11 @@ Engine::Engine() : internals_(std::make_unique<Internals>()) {
     Application::state_ = Application::State{};
     Application::state_.isPlaying = true;
     QualitySettings::vSyncCount_ = 1;
+    // The standard modules exist from the start so that their order in a frame is fixed and
+    // other threads can hand work to the main thread before anything else touched them.
+    Module<CoroutineScheduler>();
+    Module<TweenManager>();
+    Module<MainThreadQueue>();
 }
 
 Engine::~Engine() {

@@ -1,0 +1,145 @@
+#include "engine/assets/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A NUL would cut the log line short.
+std::string Printable(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Why `name` may not be used, or nullopt when it is fine. Checked on the text itself,
+// before any path is built from it.
+std::optional<std::string> RefusalReason(std::string_view name, bool allowEmpty) {
+    if (name.empty()) return allowEmpty ? std::nullopt : std::optional<std::string>("empty name");
+    if (name.find('\0') != std::string_view::npos) return "contains a NUL byte";
+    if (name.find('\\') != std::string_view::npos) return "contains a backslash";
+    if (name.front() == '/') return "absolute path";
+    for (const auto& part : fs::path(name))
+        if (part == "..") return "contains \"..\"";
+    return std::nullopt;
+}
+
+bool Refuse(std::string_view name, bool allowEmpty) {
+    auto reason = RefusalReason(name, allowEmpty);
+    if (!reason) return false;
+    Debug::LogError("[Resources] Refused name \"" + Printable(name) + "\": " + *reason);
+    return true;
+}
+
+fs::path Resolve(const fs::path& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec) return {};
+    fs::path c = fs::weakly_canonical(abs, ec);
+    if (ec) return {};
+    if (c.has_parent_path() && c.filename().empty()) c = c.parent_path();  // drop a trailing '/'
+    return c;
+}
+
+// True when `p`, with every symlink followed, is `root` or below it.
+bool Inside(const fs::path& root, const fs::path& p) {
+    fs::path c = Resolve(p);
+    if (root.empty() || c.empty()) return false;
+    auto [r, _] = std::mismatch(root.begin(), root.end(), c.begin(), c.end());
+    return r == root.end();
+}
+
+void LogOutside(std::string_view name) {
+    Debug::LogError("[Resources] Refused name \"" + std::string(name) +
+                    "\": outside the assets directory");
+}
+
+}  // namespace
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+    if (Refuse(name, false)) return std::nullopt;
+
+    const fs::path assets = Paths::AssetsDirectory();
+    const fs::path root = Resolve(assets);
+    std::vector<fs::path> candidates{fs::path(name)};
+    if (!candidates.front().has_extension()) {
+        candidates.push_back(fs::path(std::string(name) + ".json"));
+        candidates.push_back(fs::path(std::string(name) + ".txt"));
+    }
+
+    for (const auto& candidate : candidates) {
+        const fs::path file = assets / candidate;
+        if (!Inside(root, file)) {
+            LogOutside(name);
+            return std::nullopt;
+        }
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) continue;
+
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (!in || in.bad()) {
+            Debug::LogError("[Resources] Cannot read " + std::string(name) + " (" + file.string() + ")");
+            return std::nullopt;
+        }
+        return std::move(text).str();
+    }
+    Debug::LogWarning("[Resources] Not found: " + std::string(name));
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(std::string_view name) {
+    auto text = LoadText(name);
+    if (!text) return std::nullopt;
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        Debug::LogError("[Resources] Invalid JSON in " + std::string(name) + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::vector<std::string> Resources::List(std::string_view folder) {
+    std::vector<std::string> names;
+    if (Refuse(folder, true)) return names;
+
+    const fs::path assets = Paths::AssetsDirectory();
+    const fs::path root = Resolve(assets);
+    const fs::path dir = assets / folder;
+    if (!Inside(root, dir)) {
+        LogOutside(folder);
+        return names;
+    }
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        Debug::LogWarning("[Resources] Not found: " + std::string(folder));
+        return names;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code fileEc;
+        // A symlink may point at a file elsewhere; only files that stay inside are resources.
+        if (!it->is_regular_file(fileEc) || !Inside(root, it->path())) continue;
+        names.push_back((fs::path(folder) / it->path().filename()).lexically_normal().generic_string());
+    }
+    if (ec) Debug::LogWarning("[Resources] Cannot list " + std::string(folder) + ": " + ec.message());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace engine

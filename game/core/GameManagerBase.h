@@ -1,0 +1,81 @@
+#pragma once
+// Base of the game managers: subscribes to state changes at start and dispatches each new
+// state to one handler. Managers live in the core scene for the whole run and never
+// unsubscribe.
+
+#include <any>
+
+#include "engine/core/Component.h"
+#include "engine/core/Time.h"
+#include "game/core/GameStateManager.h"
+
+namespace game {
+
+template <class T>
+class GameManagerBase : public engine::Behaviour {
+public:
+    // One per concrete manager; the last one created wins.
+    static inline engine::Ref<T> instance;
+
+    void Awake() override {
+        instance = static_cast<T*>(this);
+        engine::QualitySettings::SetVSyncCount(0);
+        engine::Application::SetTargetFrameRate(60);
+    }
+
+    void Start() override {
+        GameStateManager::OnStateChanged += StateDelegate::Bind<&GameManagerBase::StateManager_OnStateChanged>(this);
+    }
+
+    virtual void IdleGame(const std::any& data) = 0;
+    virtual void LoadGame(const std::any& data) = 0;
+    virtual void InitGame(const std::any& data) = 0;
+    virtual void PlayGame(const std::any& data) = 0;
+    virtual void PauseGame(const std::any& data) = 0;
+    virtual void ResumeGame(const std::any& data) = 0;
+    virtual void RestartGame(const std::any& data) = 0;
+    virtual void NextGame(const std::any& data) = 0;
+    virtual void WaitingGameOver(const std::any& data) = 0;
+    virtual void WaitingGameComplete(const std::any& data) = 0;
+    virtual void GameOver(const std::any& data) = 0;
+    virtual void CompleteGame(const std::any& data) = 0;
+    virtual void ReadyGame(const std::any& data) = 0;
+    virtual void RebornContinueGame(const std::any&) {}
+    virtual void RebornCheckPointGame(const std::any&) {}
+    virtual void LoadMain(const std::any&) {}
+    virtual void GoToShop(const std::any&) {}
+    virtual void LuckyWheel(const std::any&) {}
+    virtual void Login(const std::any&) {}
+
+    void StateManager_OnStateChanged(GameState current, GameState last, const std::any& data) {
+        switch (current) {
+            case GameState::LoadMain: LoadMain(data); break;
+            case GameState::Login: Login(data); break;
+            case GameState::Idle: IdleGame(data); break;
+            case GameState::LoadGame: LoadGame(data); break;
+            case GameState::Init: InitGame(data); break;
+            case GameState::Ready: ReadyGame(data); break;
+            case GameState::Play:
+                if (last == GameState::Pause)
+                    ResumeGame(data);
+                else
+                    PlayGame(data);
+                break;
+            case GameState::Pause: PauseGame(data); break;
+            case GameState::RebornContinue: RebornContinueGame(data); break;
+            case GameState::RebornCheckPoint: RebornCheckPointGame(data); break;
+            case GameState::WaitGameOver: WaitingGameOver(data); break;
+            case GameState::GameOver: GameOver(data); break;
+            case GameState::WaitComplete: WaitingGameComplete(data); break;
+            case GameState::Complete: CompleteGame(data); break;
+            case GameState::Restart: RestartGame(data); break;
+            case GameState::Next: NextGame(data); break;
+            case GameState::InShop: GoToShop(data); break;
+            case GameState::LuckySpin: LuckyWheel(data); break;
+            case GameState::None:
+            case GameState::DailyReward: break;
+        }
+    }
+};
+
+}  // namespace game

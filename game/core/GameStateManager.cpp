@@ -1,0 +1,88 @@
+#include "game/core/GameStateManager.h"
+
+namespace game {
+
+std::string_view ToString(GameState state) {
+    switch (state) {
+        case GameState::None: return "None";
+        case GameState::LoadMain: return "LoadMain";
+        case GameState::Login: return "Login";
+        case GameState::Idle: return "Idle";
+        case GameState::LoadGame: return "LoadGame";
+        case GameState::Init: return "Init";
+        case GameState::Ready: return "Ready";
+        case GameState::Play: return "Play";
+        case GameState::Pause: return "Pause";
+        case GameState::RebornContinue: return "RebornContinue";
+        case GameState::RebornCheckPoint: return "RebornCheckPoint";
+        case GameState::WaitGameOver: return "WaitGameOver";
+        case GameState::GameOver: return "GameOver";
+        case GameState::WaitComplete: return "WaitComplete";
+        case GameState::Complete: return "Complete";
+        case GameState::Restart: return "Restart";
+        case GameState::Next: return "Next";
+        case GameState::InShop: return "InShop";
+        case GameState::LuckySpin: return "LuckySpin";
+        case GameState::DailyReward: return "DailyReward";
+    }
+    return "Unknown";
+}
+
+GameState GameStateManager::CurrentState() {
+    GameStateManager* m = instance.get();
+    return m ? m->current : GameState::None;
+}
+
+GameState GameStateManager::LastState() {
+    GameStateManager* m = instance.get();
+    return m ? m->lastState : GameState::None;
+}
+
+void GameStateManager::SetCurrentState(GameState state) {
+    GameStateManager* m = instance.get();
+    if (!m) return;
+    // The previous state is noted even when nothing changes.
+    m->lastState = m->current;
+    if (m->current == state) return;
+    m->current = state;
+    if (OnStateChanged.Empty()) return;
+    // Subscribers keep the data of this transition even if one of them starts another.
+    std::any data = stateChangedData;
+    OnStateChanged.Invoke(m->current, m->lastState, data);
+}
+
+void GameStateManager::Transition(GameState state, std::any data) {
+    stateChangedData = std::move(data);
+    SetCurrentState(state);
+}
+
+void GameStateManager::None(std::any data) { Transition(GameState::None, std::move(data)); }
+void GameStateManager::LoadMain(std::any data) { Transition(GameState::LoadMain, std::move(data)); }
+void GameStateManager::Login(std::any data) { Transition(GameState::Login, std::move(data)); }
+
+void GameStateManager::Idle(std::any data, bool force) {
+    if (force) SetCurrentState(GameState::None);
+    Transition(GameState::Idle, std::move(data));
+}
+
+void GameStateManager::LoadGame(std::any data) { Transition(GameState::LoadGame, std::move(data)); }
+void GameStateManager::Init(std::any data) { Transition(GameState::Init, std::move(data)); }
+void GameStateManager::Ready(std::any data) { Transition(GameState::Ready, std::move(data)); }
+void GameStateManager::Play(std::any data) { Transition(GameState::Play, std::move(data)); }
+void GameStateManager::Pause(std::any data) { Transition(GameState::Pause, std::move(data)); }
+void GameStateManager::RebornContinue(std::any data) { Transition(GameState::RebornContinue, std::move(data)); }
+void GameStateManager::RebornCheckPoint(std::any data) { Transition(GameState::RebornCheckPoint, std::move(data)); }
+void GameStateManager::WaitGameOver(std::any data) { Transition(GameState::WaitGameOver, std::move(data)); }
+void GameStateManager::GameOver(std::any data) { Transition(GameState::GameOver, std::move(data)); }
+void GameStateManager::WaitComplete(std::any data) { Transition(GameState::WaitComplete, std::move(data)); }
+void GameStateManager::Complete(std::any data) { Transition(GameState::Complete, std::move(data)); }
+void GameStateManager::Restart(std::any data) { Transition(GameState::Restart, std::move(data)); }
+void GameStateManager::Next(std::any data) { Transition(GameState::Next, std::move(data)); }
+void GameStateManager::InShop(std::any data) { Transition(GameState::InShop, std::move(data)); }
+void GameStateManager::LuckyWheel(std::any data) { Transition(GameState::LuckySpin, std::move(data)); }
+
+void GameStateManager::Awake() { instance = this; }
+
+void GameStateManager::OnApplicationPause(bool pause) { isBusy = pause; }
+
+}  // namespace game

@@ -1,0 +1,129 @@
+#pragma once
+// One pool component keeps deactivated instances of templates for reuse: a spawn takes from
+// the front of the template's list, a recycle appends at its end. Waiting instances live,
+// deactivated, under the pool's own object.
+
+#include <deque>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/async/Task.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace game {
+
+enum class StartupPoolMode : int32_t { Awake = 0, Start = 1, CallManually = 2 };
+
+struct StartupPool {
+    int size = 0;
+    engine::TemplatePtr prefab;  // the template
+};
+
+class ObjectPool : public engine::Behaviour {
+public:
+    StartupPoolMode startupPoolMode = StartupPoolMode::Awake;
+    std::vector<StartupPool> startupPools;
+    bool startupPoolsCreated = false;
+
+    static inline engine::Ref<ObjectPool> _instance;
+    // Scratch list of the recycle-all operations, cleared after use.
+    static inline std::vector<engine::Ref<engine::GameObject>> tempList;
+
+    // The registered pool, else one found in the loaded scenes, else a new "ObjectPool".
+    static ObjectPool* instance();
+
+    static void CreateStartupPools();
+    // Creates an empty pool for a template that has none, then fills it with
+    // `initialPoolSize` inactive instances. A template that already has a pool is left alone.
+    static void CreatePool(const engine::TemplatePtr& prefab, int initialPoolSize);
+
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent,
+                                     const engine::Vector3& position, const engine::Quaternion& rotation);
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent,
+                                     const engine::Vector3& position);
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, const engine::Vector3& position,
+                                     const engine::Quaternion& rotation);
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent);
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, const engine::Vector3& position);
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab);
+
+    // An instance from a pooled spawn goes back to its pool; anything else is destroyed.
+    static void Recycle(engine::GameObject* obj);
+    static void Recycle(engine::GameObject* obj, const engine::TemplatePtr& prefab);
+    static void RecycleAll(const engine::TemplatePtr& prefab);
+    static void RecycleAll();
+
+    static bool IsSpawned(const engine::GameObject* obj);
+    static int CountPooled(const engine::TemplatePtr& prefab);
+    static int CountSpawned(const engine::TemplatePtr& prefab);
+    static int CountAllPooled();
+    // Fill `list` (a new one when null; cleared first unless `append`) and return it.
+    static std::vector<engine::GameObject*> GetPooled(const engine::TemplatePtr& prefab,
+                                                      std::vector<engine::GameObject*>* list = nullptr,
+                                                      bool append = false);
+    static std::vector<engine::GameObject*> GetSpawned(const engine::TemplatePtr& prefab,
+                                                       std::vector<engine::GameObject*>* list = nullptr,
+                                                       bool append = false);
+    // Objects directly under the pool whose name contains `name`.
+    static std::vector<engine::GameObject*> GetPooledByName(std::string_view name);
+    // Destroys those objects, one per frame, in a routine on the pool.
+    static void RemovePooledByName(std::string_view name);
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    struct Pool {
+        engine::TemplatePtr prefab;
+        std::deque<engine::Ref<engine::GameObject>> items;
+    };
+    struct Spawned {
+        engine::Ref<engine::GameObject> obj;
+        engine::TemplatePtr prefab;
+    };
+
+    static void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& position,
+                      const engine::Quaternion& rotation);
+    engine::Task<> RemoveRoutine(std::vector<engine::Ref<engine::GameObject>> doomed);
+
+    std::unordered_map<const engine::Template*, Pool> pooledObjects;
+    // Keyed by instance id (ids are never reused, addresses may be), in hand-out order.
+    std::map<int, Spawned> spawnedObjects;
+
+    static inline engine::ResetHook reset_{[] {
+        _instance.reset();
+        tempList.clear();
+    }};
+};
+
+// The same operations as calls on a template or an instance.
+struct ObjectPoolExtensions {
+    static void CreatePool(const engine::TemplatePtr& prefab) { ObjectPool::CreatePool(prefab, 0); }
+    static void CreatePool(const engine::TemplatePtr& prefab, int initialPoolSize) {
+        ObjectPool::CreatePool(prefab, initialPoolSize);
+    }
+    template <class... A>
+    static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, A&&... args) {
+        return ObjectPool::Spawn(prefab, std::forward<A>(args)...);
+    }
+    static void Recycle(engine::GameObject* obj) { ObjectPool::Recycle(obj); }
+    static void RecycleAll(const engine::TemplatePtr& prefab) { ObjectPool::RecycleAll(prefab); }
+    static bool IsSpawned(const engine::GameObject* obj) { return ObjectPool::IsSpawned(obj); }
+    static int CountPooled(const engine::TemplatePtr& prefab) { return ObjectPool::CountPooled(prefab); }
+    static int CountSpawned(const engine::TemplatePtr& prefab) { return ObjectPool::CountSpawned(prefab); }
+    static std::vector<engine::GameObject*> GetPooled(const engine::TemplatePtr& prefab,
+                                                      std::vector<engine::GameObject*>* list = nullptr,
+                                                      bool append = false) {
+        return ObjectPool::GetPooled(prefab, list, append);
+    }
+    static std::vector<engine::GameObject*> GetSpawned(const engine::TemplatePtr& prefab,
+                                                       std::vector<engine::GameObject*>* list = nullptr,
+                                                       bool append = false) {
+        return ObjectPool::GetSpawned(prefab, list, append);
+    }
+};
+
+}  // namespace game

@@ -1,0 +1,122 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "game/core/Logger.h"
+#include "game/core/MainThreadDispatcher.h"
+#include "game/core/Singletons.h"
+#include "engine/services/CrashLog.h"
+#include "tests/support/EngineTest.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+
+class MainThreadDispatcherTest : public engine::test::EngineTest {};
+
+TEST_F(MainThreadDispatcherTest, AnActionFromAnotherThreadRunsInTheNextFrame) {
+    EXPECT_FALSE(MainThreadDispatcher::Exists());
+    EXPECT_THROW(MainThreadDispatcher::Instance(), std::logic_error);
+    GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
+    Step();
+
+    std::thread::id ranOn;
+    int frameRan = -1;
+    std::thread worker([&] {
+        MainThreadDispatcher::Instance().Enqueue([&] {
+            ranOn = std::this_thread::get_id();
+            frameRan = engine::Time::frameCount();
+        });
+    });
+    worker.join();
+    EXPECT_EQ(frameRan, -1);
+    Step();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(frameRan, 2);
+
+    // An action may queue more; those run in the same update.
+    std::vector<int> order;
+    auto& d = MainThreadDispatcher::Instance();
+    d.Enqueue([&] {
+        order.push_back(1);
+        d.Enqueue([&] { order.push_back(3); });
+    });
+    d.Enqueue([&] { order.push_back(2); });
+    Step();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(MainThreadDispatcherTest, ARoutineCanBeQueued) {
+    auto* d = GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
+    int stage = 0;
+    auto routine = [&]() -> engine::Task<> {
+        stage = 1;
+        co_await engine::NextFrame();
+        stage = 2;
+    };
+    d->Enqueue(routine());
+    EXPECT_EQ(stage, 0);
+    Step();
+    EXPECT_EQ(stage, 1);
+    Step();
+    EXPECT_EQ(stage, 2);
+}
+
+struct Lazy : LazySingleton<Lazy> {
+    static Lazy* Registered() { return instance.get(); }
+};
+struct Simple : SimpleSingleton<Simple> {};
+
+class SingletonTest : public engine::test::EngineTest {};
+
+TEST_F(SingletonTest, LazySingletonKeepsTheFirstAndStaysGoneOnceDestroyed) {
+    Lazy* first = Lazy::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->gameObject()->name(), "Lazy");
+    auto* second = GameObject::Create("extra")->AddComponent<Lazy>();
+    engine::Ref<Lazy> secondRef(second);
+    Step();
+    EXPECT_FALSE(secondRef) << "a second instance destroys itself";
+    EXPECT_EQ(Lazy::Instance(), first);
+
+    engine::Object::Destroy(first->gameObject());
+    Step();
+    EXPECT_EQ(Lazy::Instance(), nullptr);
+    EXPECT_TRUE(log.Contains("[Singleton] Singleton was already destroyed by quiting game. Returning null"));
+}
+
+TEST_F(SingletonTest, SimpleSingletonTakesTheLastCreated) {
+    Simple* made = Simple::Instance();
+    EXPECT_EQ(made->gameObject()->name(), "Simple");
+    auto* later = GameObject::Create("later")->AddComponent<Simple>();
+    EXPECT_EQ(Simple::Instance(), later);
+}
+
+class LoggerTest : public engine::test::EngineTest {};
+
+TEST_F(LoggerTest, LinesGoToTheLogAndTheBreadcrumbs) {
+    Logger::d(std::vector<std::string>{"a", "b"});
+    Logger::d("ids", {3, 1, 4});
+    Logger::d("ids", {});
+    Logger::w("careful");
+    Logger::e("broken");
+    Logger::LogEditor("head", "body");
+    auto lines = log.Entries();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].message, "a b ");
+    EXPECT_EQ(lines[1].message, "ids: 3 - 1 - 4");
+    EXPECT_EQ(lines[2].message, "ids: ");
+    EXPECT_EQ(lines[3].type, engine::LogType::Warning);
+    EXPECT_EQ(lines[4].type, engine::LogType::Error);
+
+    Logger::CrashlyticsSetKey("level", "3");
+    EXPECT_EQ(engine::CrashLog::CustomKeys().at("level"), "3");
+    auto records = engine::CrashLog::RecentRecords();
+    ASSERT_GE(records.size(), 5u);
+    EXPECT_NE(records[0].find("a b "), std::string::npos);
+    EXPECT_NE(records[4].find("broken"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace game

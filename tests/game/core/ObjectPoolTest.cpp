@@ -1,0 +1,115 @@
+#include "game/core/ObjectPool.h"
+
+#include "tests/support/EngineTest.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::Template;
+using engine::Vector3;
+
+struct Bullet : engine::Behaviour {
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+};
+
+class ObjectPoolTest : public engine::test::EngineTest {
+protected:
+    engine::TemplatePtr bullet = std::make_shared<Template>("Bullet", [](GameObject& root) {
+        root.AddComponent<Bullet>();
+    });
+};
+
+TEST_F(ObjectPoolTest, RecycledInstancesAreHandedOutAgain) {
+    ObjectPool::CreatePool(bullet, 2);
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 2);
+    for (GameObject* go : ObjectPool::GetPooled(bullet)) {
+        EXPECT_FALSE(go->activeSelf());
+        EXPECT_EQ(go->transform()->parent(), ObjectPool::instance()->transform());
+        EXPECT_EQ(go->GetComponent<Bullet>()->enables, 0) << "pooled copies do not wake before their spawn";
+    }
+    EXPECT_TRUE(bullet->activeSelf()) << "the template gets its active state back";
+
+    engine::Transform* holder = GameObject::Create("holder")->transform();
+    GameObject* a = ObjectPool::Spawn(bullet, holder, Vector3(1, 2, 3), engine::Quaternions::identity);
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_EQ(a->transform()->parent(), holder);
+    EXPECT_EQ(a->transform()->localPosition(), Vector3(1, 2, 3));
+    EXPECT_TRUE(ObjectPool::IsSpawned(a));
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 1);
+
+    a->transform()->SetLocalScale(Vector3(5));
+    ObjectPool::Recycle(a);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(ObjectPool::IsSpawned(a));
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 2);
+    ObjectPool::Spawn(bullet);  // takes the one left from the start
+    GameObject* again = ObjectPool::Spawn(bullet);
+    EXPECT_EQ(again, a) << "recycled ones go to the back of the list";
+    EXPECT_EQ(again->transform()->localScale(), Vector3(1)) << "spawn resets the scale";
+    EXPECT_EQ(again->GetComponent<Bullet>()->enables, 2);
+
+    GameObject* fresh = ObjectPool::Spawn(bullet);  // list empty: a new instance, still tracked
+    EXPECT_TRUE(ObjectPool::IsSpawned(fresh));
+    EXPECT_EQ(ObjectPool::CountSpawned(bullet), 3);
+}
+
+TEST_F(ObjectPoolTest, ASecondCreatePoolKeepsTheFirst) {
+    ObjectPool::CreatePool(bullet, 1);
+    GameObject* first = ObjectPool::GetPooled(bullet).front();
+    ObjectPool::CreatePool(bullet, 5);
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 1);
+    EXPECT_EQ(ObjectPool::GetPooled(bullet).front(), first);
+}
+
+TEST_F(ObjectPoolTest, WithoutAPoolSpawnInstantiatesAndRecycleDestroys) {
+    GameObject* go = ObjectPool::Spawn(bullet, Vector3(0, 1, 0));
+    Ref<GameObject> ref(go);
+    EXPECT_FALSE(ObjectPool::IsSpawned(go));
+    ObjectPool::Recycle(go);
+    EXPECT_EQ(go->transform()->parent(), ObjectPool::instance()->transform());
+    Step();
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(ObjectPoolTest, DestroyedInstancesAreSkipped) {
+    ObjectPool::CreatePool(bullet, 2);
+    auto pooled = ObjectPool::GetPooled(bullet);
+    engine::Object::Destroy(pooled[0]);
+    Step();
+    EXPECT_EQ(ObjectPool::Spawn(bullet), pooled[1]) << "the destroyed one at the front is passed over";
+
+    GameObject* doomed = ObjectPool::Spawn(bullet);
+    GameObject* kept = ObjectPool::Spawn(bullet);
+    engine::Object::Destroy(doomed);
+    Step();
+    ObjectPool::RecycleAll(bullet);
+    EXPECT_EQ(ObjectPool::CountSpawned(bullet), 0) << "the destroyed one is only forgotten";
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 2);  // pooled[1] and kept
+    EXPECT_FALSE(kept->activeSelf());
+    EXPECT_EQ(ObjectPool::CountAllPooled(), 2);
+}
+
+TEST_F(ObjectPoolTest, StartupPoolsFollowTheirMode) {
+    engine::TemplatePtr poolTemplate = std::make_shared<Template>("Pool", [this](GameObject& root) {
+        auto* pool = root.AddComponent<ObjectPool>();
+        pool->startupPoolMode = StartupPoolMode::Start;
+        pool->startupPools = {{3, bullet}};
+    });
+    GameObject* go = engine::Object::Instantiate(*poolTemplate);
+    EXPECT_EQ(ObjectPool::instance(), go->GetComponent<ObjectPool>());
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 0);
+    Step();
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 3);
+    ObjectPool::CreateStartupPools();
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 3) << "start-up pools are made once";
+
+    ObjectPool::RemovePooledByName("Bullet");
+    Run(4);
+    EXPECT_TRUE(ObjectPool::GetPooledByName("Bullet").empty());
+}
+
+}  // namespace
+}  // namespace game
