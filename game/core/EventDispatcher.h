@@ -5,6 +5,8 @@
 
 #include <any>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <unordered_map>
 #include <vector>
 
@@ -59,88 +61,72 @@ using EventCallback = engine::Delegate<const std::any&>;
 
 namespace detail {
 
-// An immutable callback list shared by reference count (main thread only, so not atomic):
-// a post holds the list it is delivering, so registrations and removals made by callbacks
-// build a new list and never disturb the delivery in progress.
-class ListenerList {
+// Event id -> one callback list per bucket (the early, normal and late listener maps side by
+// side, so that a post finds all three with one look-up). A bucket's entry may exist with an
+// empty list (after removals) until the id is next posted. Small ids (all of EventID) index a
+// fixed array, others hash. Slots never move or go away while the table lives (clearing only
+// empties them), so a post can keep its slot while callbacks register new ids or clear all.
+//
+// Lists are immutable: registering or removing builds a new list and retires the old one.
+// Retired lists are freed only between frames, never while a post may still be walking them,
+// so a post needs no bookkeeping of its own.
+class ListenerTable {
 public:
-    static const ListenerList* Make(std::vector<EventCallback> items);
-    const std::vector<EventCallback>& items() const { return items_; }
-    void Retain() const { ++refs_; }
-    void Release() const {
-        if (--refs_ == 0) delete this;
-    }
-
-private:
-    explicit ListenerList(std::vector<EventCallback> items) : items_(std::move(items)) {}
-    std::vector<EventCallback> items_;
-    mutable int refs_ = 0;
-};
-
-class ListRef {
-public:
-    ListRef() = default;
-    explicit ListRef(const ListenerList* l) : list_(l) {
-        if (list_) list_->Retain();
-    }
-    ListRef(const ListRef& o) : ListRef(o.list_) {}
-    ListRef& operator=(const ListRef& o) {
-        ListRef copy(o);
-        std::swap(list_, copy.list_);
-        return *this;
-    }
-    ~ListRef() {
-        if (list_) list_->Release();
-    }
-    const ListenerList* get() const { return list_; }
-    const ListenerList* operator->() const { return list_; }
-    explicit operator bool() const { return list_ != nullptr; }
-
-private:
-    const ListenerList* list_ = nullptr;
-};
-
-// Event id -> callback list. An entry may exist with an empty list (after removals) until
-// the id is next posted. Small ids (all of EventID) are a direct index, others hash.
-class ListenerMap {
-public:
+    using List = std::vector<EventCallback>;
     struct Entry {
         bool present = false;
-        ListRef list;  // null for an empty list
+        const EventCallback* first = nullptr;
+        const EventCallback* last = nullptr;
+        std::unique_ptr<const List> list;  // null for an empty list
+    };
+    struct Slot {
+        Entry buckets[3];  // indexed by DispatcherType
     };
 
-    Entry* Find(int id) {
-        if (id >= 0 && id < kDirect) return static_cast<size_t>(id) < direct_.size() ? &direct_[id] : nullptr;
+    Slot* Find(int id) {
+        if (static_cast<unsigned>(id) < kDirect) return direct_ ? &direct_[static_cast<size_t>(id)] : nullptr;
         auto it = sparse_.find(id);
         return it == sparse_.end() ? nullptr : &it->second;
     }
-    Entry& FindOrAdd(int id) {
-        if (id >= 0 && id < kDirect) {
-            if (static_cast<size_t>(id) >= direct_.size()) direct_.resize(static_cast<size_t>(id) + 1);
-            return direct_[id];
+    Slot& FindOrAdd(int id) {
+        if (static_cast<unsigned>(id) < kDirect) {
+            if (!direct_) direct_ = std::make_unique<Slot[]>(kDirect);
+            return direct_[static_cast<size_t>(id)];
         }
         return sparse_[id];
     }
-    void Erase(int id) {
-        if (id >= 0 && id < kDirect) {
-            if (static_cast<size_t>(id) < direct_.size()) direct_[id] = Entry{};
-        } else {
-            sparse_.erase(id);
+    // Gives the entry a new list (null or empty: an empty list), retiring the old one.
+    void Replace(Entry& entry, List next) {
+        if (entry.list) retired_.push_back(std::move(entry.list));
+        if (next.empty()) {
+            entry.first = entry.last = nullptr;
+            return;
         }
+        auto list = std::make_unique<const List>(std::move(next));
+        entry.first = list->data();
+        entry.last = list->data() + list->size();
+        entry.list = std::move(list);
     }
-    bool Contains(int id) {
-        Entry* e = Find(id);
-        return e && e->present;
+    void Drop(Entry& entry) {
+        Replace(entry, {});
+        entry.present = false;
     }
     void Clear() {
-        direct_.clear();
-        sparse_.clear();
+        auto clear = [this](Slot& slot) {
+            for (auto& e : slot.buckets) Drop(e);
+        };
+        if (direct_)
+            for (size_t i = 0; i < kDirect; ++i) clear(direct_[i]);
+        for (auto& [id, slot] : sparse_) clear(slot);
     }
+    // Frees retired lists; only call when no post is running.
+    void FreeRetired() { retired_.clear(); }
 
 private:
-    static constexpr int kDirect = 2048;
-    std::vector<Entry> direct_;
-    std::unordered_map<int, Entry> sparse_;
+    static constexpr unsigned kDirect = 1024;
+    std::unique_ptr<Slot[]> direct_;
+    std::unordered_map<int, Slot> sparse_;
+    std::vector<std::unique_ptr<const List>> retired_;
 };
 
 }  // namespace detail
@@ -153,7 +139,17 @@ public:
                           DispatcherType eventType = DispatcherType::Normal) {
         RegisterListener(static_cast<int>(eventID), callback, eventType);
     }
-    void PostEvent(int eventID, const std::any& param = {});
+    // Early, then Normal, then Late. Each bucket's list is read when its turn comes, so a
+    // callback that registers into a later bucket is already called in this post, while
+    // changes to the bucket being delivered apply from the next post.
+    // Inline: posting is on hot paths (every hit); an id nobody listens to costs one look-up.
+    void PostEvent(int eventID, const std::any& param = {}) {
+        detail::ListenerTable::Slot* slot = _listeners.Find(eventID);
+        if (!slot) return;
+        Deliver(slot->buckets[0], param);
+        Deliver(slot->buckets[1], param);
+        Deliver(slot->buckets[2], param);
+    }
     void PostEvent(EventID eventID, const std::any& param = {}) { PostEvent(static_cast<int>(eventID), param); }
     // Removes the last equal registration from each bucket.
     void RemoveListener(int eventID, const EventCallback& callback);
@@ -165,15 +161,24 @@ public:
     // For tests: whether a bucket still holds an entry (possibly empty) for the id.
     bool HasEntry(int eventID, DispatcherType eventType);
 
-private:
-    detail::ListenerMap* Bucket(DispatcherType type);
-    static void Register(detail::ListenerMap& map, int eventID, const EventCallback& callback);
-    static void Post(detail::ListenerMap& map, int eventID, const std::any& param);
-    static void Remove(detail::ListenerMap& map, int eventID, const EventCallback& callback);
+    // Between frames no post is running: lists replaced during the frame can go.
+    void LateUpdate() override { _listeners.FreeRetired(); }
 
-    detail::ListenerMap _earlyListeners;
-    detail::ListenerMap _lateListeners;
-    detail::ListenerMap _normalListeners;
+private:
+    void Deliver(detail::ListenerTable::Entry& entry, const std::any& param) {
+        if (!entry.present) return;
+        if (entry.first == entry.last) {
+            entry.present = false;  // emptied by removals: dropped now
+            return;
+        }
+        // The list read now is delivered in full: callbacks that change the entry make a new
+        // list, and this one stays alive until the frame ends.
+        const EventCallback* end = entry.last;
+        for (const EventCallback* it = entry.first; it != end; ++it) (*it)(param);
+    }
+
+    // The early, normal and late listener maps.
+    detail::ListenerTable _listeners;
 };
 
 // One-call forms for components. The component argument neither filters nor identifies

@@ -1,0 +1,46 @@
+#include "app/HeadlessBot.h"
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "game/core/GameCoreManager.h"
+#include "game/core/GameStateManager.h"
+#include "game/core/MessageGSReady.h"
+
+namespace app {
+
+using engine::WaitForSeconds;
+using engine::WaitForSecondsRealtime;
+using engine::WaitUntil;
+using game::GameState;
+using game::GameStateManager;
+
+void HeadlessBot::Start() { StartCoroutine(Play()); }
+
+engine::Task<> HeadlessBot::Play() {
+    GameStateManager::LoadMain();
+    GameStateManager::Idle();
+    while (battles == 0 || battlesPlayed < battles) {
+        co_await WaitForSeconds(1.0f);
+        GameStateManager::LoadGame();
+        GameStateManager::Init();
+        GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
+
+        co_await WaitForSeconds(2.0f);
+        GameStateManager::Pause();
+        co_await WaitForSecondsRealtime(0.5f);  // the game clock stands still while paused
+        GameStateManager::Play();
+
+        co_await WaitForSeconds(2.0f);
+        if (auto* binding = Object::FindObjectOfType<game::GamePlayManager>()) binding->WaitComplete();
+        co_await WaitUntil([] { return GameStateManager::CurrentState() != GameState::WaitComplete; });
+
+        ++battlesPlayed;
+        engine::Debug::Log("[HeadlessBot] battle " + std::to_string(battlesPlayed) + " ended in " +
+                           std::string(game::ToString(GameStateManager::CurrentState())));
+        co_await WaitForSeconds(1.0f);
+        GameStateManager::Idle();
+    }
+}
+
+}  // namespace app

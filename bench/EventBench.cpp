@@ -1,0 +1,77 @@
+// Posting an event through the bus against calling the same callbacks from a plain vector,
+// for 1, 8 and 64 listeners, measured side by side in the same run. Counters:
+//   ratio            bus time / plain-loop time (the target is at most 1.5)
+//   allocs_per_post  heap allocations per post (the target is 0)
+
+#include <benchmark/benchmark.h>
+
+#include <any>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "bench/AllocationCounter.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "game/core/EventDispatcher.h"
+
+namespace {
+
+using game::EventCallback;
+using game::EventDispatcher;
+using game::EventID;
+
+// A listener as the game writes them: a component that reads its payload.
+struct HitCounter : engine::Behaviour {
+    long long sum = 0;
+    void OnHit(const std::any& p) {
+        if (const int* v = std::any_cast<int>(&p)) sum += *v;
+    }
+};
+
+void BM_PostVersusPlainLoop(benchmark::State& state) {
+    const int listeners = static_cast<int>(state.range(0));
+    engine::Engine engine;
+    EventDispatcher* bus = EventDispatcher::Instance();
+    std::vector<EventCallback> plain;
+    std::vector<HitCounter*> counters;
+    for (int i = 0; i < listeners; ++i) {
+        auto* c = engine::GameObject::Create("listener")->AddComponent<HitCounter>();
+        counters.push_back(c);
+        auto cb = EventCallback::Bind<&HitCounter::OnHit>(c);
+        bus->RegisterListener(EventID::OnHit, cb);
+        plain.push_back(cb);
+    }
+    const std::any payload = 7;
+    constexpr int kBlock = 256;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration busTime{}, plainTime{};
+    std::uint64_t busAllocs = 0, posts = 0;
+
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::uint64_t a0 = bench::AllocationCount();
+        for (int i = 0; i < kBlock; ++i) bus->PostEvent(EventID::OnHit, payload);
+        std::uint64_t a1 = bench::AllocationCount();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i)
+            for (const auto& cb : plain) cb(payload);
+        auto t2 = Clock::now();
+        busTime += t1 - t0;
+        plainTime += t2 - t1;
+        busAllocs += a1 - a0;
+        posts += kBlock;
+    }
+    long long total = 0;
+    for (auto* c : counters) total += c->sum;
+    benchmark::DoNotOptimize(total);
+
+    auto ns = [](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); };
+    state.counters["bus_ns_per_post"] = ns(busTime) / static_cast<double>(posts);
+    state.counters["plain_ns_per_post"] = ns(plainTime) / static_cast<double>(posts);
+    state.counters["ratio"] = ns(busTime) / std::max(1.0, ns(plainTime));
+    state.counters["allocs_per_post"] = static_cast<double>(busAllocs) / static_cast<double>(posts);
+}
+BENCHMARK(BM_PostVersusPlainLoop)->Arg(1)->Arg(8)->Arg(64);
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "app/App.h"
+#include "app/Options.h"
+#include "engine/core/Log.h"
+#include "tests/engine/platform/TempDir.h"
+
+namespace app {
+namespace {
+
+TEST(Options, ParsesTheFlagsAndRefusesBadOnes) {
+    auto ok = ParseOptions({"--headless", "--frames", "12", "--step", "0.02", "--data-dir", "/tmp/x"});
+    ASSERT_TRUE(ok.options);
+    EXPECT_TRUE(ok.options->headless);
+    EXPECT_EQ(ok.options->frames, 12);
+    EXPECT_FLOAT_EQ(ok.options->step, 0.02f);
+    EXPECT_EQ(ok.options->dataDir, "/tmp/x");
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--frames", "5x"}, {"--step", "0"},
+        {"--step", "nan"}, {"--data-dir"}, {"--data-dir", ""}, {"--fullscreen"}, {"headless"},
+    };
+    for (const auto& args : bad) {
+        auto r = ParseOptions(args);
+        EXPECT_FALSE(r.options) << args[0];
+        EXPECT_FALSE(r.error.empty());
+    }
+}
+
+TEST(App, AHeadlessRunPlaysABattleThroughTheSpine) {
+    engine::test::TempDir data("grimfield-app");
+    engine::LogCapture log;
+    Options o;
+    o.headless = true;
+    o.frames = 600;
+    o.dataDir = data.path().string();
+    EXPECT_EQ(RunGame(o), 0);
+    std::vector<std::string> core;
+    for (auto& m : log.Messages())
+        if (m.rfind("Game Core goto ", 0) == 0) core.push_back(m.substr(15));
+    const std::vector<std::string> firstBattle = {"IdleGame",  "InitGame",   "ReadyGame",    "PlayGame",
+                                                  "PauseGame", "ResumeGame", "CompleteGame", "IdleGame"};
+    ASSERT_GE(core.size(), firstBattle.size());
+    EXPECT_EQ(std::vector<std::string>(core.begin(), core.begin() + 8), firstBattle);
+    EXPECT_TRUE(log.Contains("[HeadlessBot] battle 1 ended in Complete"));
+    EXPECT_TRUE(log.Messages(engine::LogType::Error).empty());
+}
+
+}  // namespace
+}  // namespace app
