@@ -323,39 +323,29 @@ void EngineAccess::PropagateActivation(GameObject* go) {
     GameObject* parent = go->ParentObject();
     bool desired = go->activeSelf_ && (!parent || parent->activeInHierarchy_) && !go->destroying_;
     if (desired == go->activeInHierarchy_) return;
+    // Flags first, for the whole subtree, so that every callback sees the final state; then
+    // the calls, parent before children, skipping what a callback has flipped back meanwhile.
     std::vector<GameObject*> nodes;
-    if (desired) {
+    if (desired)
         CollectBecomingActive(go, nodes);
-        for (GameObject* n : nodes) n->activeInHierarchy_ = true;
-        std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
-        for (auto& ref : refs) {
-            GameObject* n = ref.get();
-            if (!n) continue;
-            auto& comps = n->components_;
-            for (size_t i = 0; i < comps.size(); ++i) {
-                if (!n->activeInHierarchy_) break;  // a callback switched it off again
-                Component* c = comps[i].get();
-                if (c->inConstruction_ || c->destroying_) continue;
-                if (!c->awoken_) {
-                    AwakeAndEnable(c);
-                } else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled_) {
-                    EnableBehaviour(b);
-                }
-            }
-        }
-    } else {
+    else
         CollectBecomingInactive(go, nodes);
-        for (GameObject* n : nodes) n->activeInHierarchy_ = false;
-        std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
-        for (auto& ref : refs) {
-            GameObject* n = ref.get();
-            if (!n) continue;
-            auto& comps = n->components_;
-            for (size_t i = 0; i < comps.size(); ++i) {
-                if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) {
-                    if (b->enabledActive_) DisableBehaviour(b);
-                    b->StopAllCoroutines();
-                }
+    for (GameObject* n : nodes) n->activeInHierarchy_ = desired;
+    std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
+    for (auto& ref : refs) {
+        GameObject* n = ref.get();
+        if (!n) continue;
+        for (size_t i = 0; i < n->components_.size() && n->activeInHierarchy_ == desired; ++i) {
+            Component* c = n->components_[i].get();
+            if (desired) {
+                if (c->inConstruction_ || c->destroying_) continue;
+                if (!c->awoken_)
+                    AwakeAndEnable(c);
+                else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled_)
+                    EnableBehaviour(b);
+            } else if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (b->enabledActive_) DisableBehaviour(b);
+                b->StopAllCoroutines();
             }
         }
     }
