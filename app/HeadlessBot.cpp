@@ -33,7 +33,8 @@ engine::Task<> HeadlessBot::Play() {
 
         co_await WaitForSeconds(2.0f);
         if (auto* binding = Object::FindObjectOfType<game::GamePlayManager>()) binding->WaitComplete();
-        co_await WaitUntil([] { return GameStateManager::CurrentState() != GameState::WaitComplete; });
+        auto resultIn = [] { return GameStateManager::CurrentState() != GameState::WaitComplete; };
+        co_await WaitUntil(resultIn);
 
         ++battlesPlayed;
         engine::Debug::Log("[HeadlessBot] battle " + std::to_string(battlesPlayed) + " ended in " +

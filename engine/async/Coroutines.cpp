@@ -43,14 +43,16 @@ void TaskCore::Finish() {
         if (auto p = w.lock()) p->OnChildDone(this);
 }
 
-void TaskCore::Cancel() {
+void TaskCore::Cancel() { End(TaskStatus::Cancelled); }
+
+void TaskCore::End(TaskStatus finalStatus) {
     if (Done()) return;
     if (executing) {
         cancelRequested = true;
         return;
     }
     auto keep = shared_from_this();
-    status = TaskStatus::Cancelled;
+    status = finalStatus;
     wait = WaitKind::None;
     predicate = nullptr;
     if (frame) {
@@ -187,18 +189,30 @@ void CoroutineScheduler::ResumeReady(bool endOfFrame) {
                 ready = !endOfFrame && frame > core->waitFrame && real + kSlack >= core->waitUntil;
                 break;
             case WaitKind::Until:
-            case WaitKind::While:
+            case WaitKind::While: {
                 if (endOfFrame) break;
+                // The condition counts as the routine running: if it stops the routine (say,
+                // by deactivating its object), the stop waits until the condition returns.
+                bool failed = false;
+                core->executing = true;
                 try {
                     bool value = core->predicate && core->predicate();
                     ready = core->wait == WaitKind::Until ? value : !value;
                 } catch (const std::exception& e) {
                     Debug::LogException("Coroutine wait condition", e);
+                    failed = true;
+                }
+                core->executing = false;
+                if (failed) {
+                    core->End(TaskStatus::Faulted);
+                    continue;
+                }
+                if (core->cancelRequested) {
                     core->Cancel();
-                    core->status = TaskStatus::Faulted;
                     continue;
                 }
                 break;
+            }
             case WaitKind::EndOfFrame: ready = endOfFrame; break;
             default: break;
         }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct TaskCore : std::enable_shared_from_this<TaskCore> {
     void Resume();
     void Finish();
     void Cancel();
+    // Stops the routine now (or, while it runs, at its next wait) with that final status.
+    void End(TaskStatus finalStatus);
     void OnChildDone(const TaskCore* child);
 };
 
@@ -192,9 +195,25 @@ struct WaitForSecondsRealtime {
     void await_resume() const noexcept {}
 };
 
+namespace detail {
+// g++ 12 destroys a lambda (or any aggregate) made inside a co_await expression twice, so a
+// condition's captures would be released twice. Conditions are therefore taken only as named
+// objects:   auto ready = [&] { return loaded; };  co_await WaitUntil(ready);
+template <class F>
+concept NamedCondition = std::is_lvalue_reference_v<F> && std::is_invocable_r_v<bool, F>;
+template <class F>
+inline constexpr bool kTemporaryCondition = !std::is_lvalue_reference_v<F>;
+}  // namespace detail
+
 // Goes on at once when the condition already holds; otherwise checked once per frame.
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+        requires detail::NamedCondition<F&>
+    explicit WaitUntil(F& p) : predicate(p) {}
+    // A temporary condition: name it first (see above).
+    template <class F>
+        requires detail::kTemporaryCondition<F>
+    explicit WaitUntil(F&&) = delete;
     std::function<bool()> predicate;
     bool await_ready() const { return predicate(); }
     template <class P>
@@ -205,7 +224,13 @@ struct WaitUntil {
 };
 
 struct WaitWhile {
-    explicit WaitWhile(std::function<bool()> p) : predicate(std::move(p)) {}
+    template <class F>
+        requires detail::NamedCondition<F&>
+    explicit WaitWhile(F& p) : predicate(p) {}
+    // A temporary condition: name it first (see above).
+    template <class F>
+        requires detail::kTemporaryCondition<F>
+    explicit WaitWhile(F&&) = delete;
     std::function<bool()> predicate;
     bool await_ready() const { return !predicate(); }
     template <class P>
@@ -281,7 +306,8 @@ WhenAllAwaiter WhenAll(const std::vector<Task<T>>& tasks) {
 }
 
 inline WaitUntil operator co_await(const AsyncOperation& op) {
-    return WaitUntil([op] { return op.isDone(); });
+    auto done = [op] { return op.isDone(); };
+    return WaitUntil(done);
 }
 
 // ---- behaviour ownership ----

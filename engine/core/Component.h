@@ -48,6 +48,7 @@ private:
     bool awoken_ = false;
     bool inConstruction_ = false;  // created inside a template or scene build not yet finished
     bool destroying_ = false;
+    bool destroyCalled_ = false;  // OnDestroy runs once, whichever teardown gets there first
 };
 
 class Behaviour : public Component {

@@ -43,14 +43,30 @@ Engine::~Engine() {
     I.shuttingDown = true;
     ForModules([](EngineModule& m) { m.OnShutdown(); });
     // Everything still alive gets its disable and destroy calls, as on quitting the game.
-    std::vector<Scene*> scenes = I.loaded;
-    if (I.dontDestroy) scenes.push_back(I.dontDestroy);
-    for (Scene* s : scenes) {
-        auto roots = s->roots_;
-        for (GameObject* go : roots) EngineAccess::DestroyGameObjectNow(go);
-        s->loaded_ = false;
+    // Those calls may make new objects (a pickup that respawns); a few rounds give them their
+    // calls too, then whatever is left is freed without any.
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds && !I.objects.empty(); ++round) {
+        std::vector<Scene*> scenes = I.loaded;
+        if (I.dontDestroy) scenes.push_back(I.dontDestroy);
+        for (Scene* s : scenes) EngineAccess::DestroyRoots(s);
+        std::vector<Ref<GameObject>> rest(I.objects.size());
+        for (size_t i = 0; i < I.objects.size(); ++i) rest[i] = I.objects[i].get();
+        for (auto& r : rest)
+            if (GameObject* go = r.get(); go && !go->transform()->parent()) EngineAccess::DestroyGameObjectNow(go);
     }
-    while (!I.objects.empty()) EngineAccess::DestroyGameObjectNow(I.objects.back().get());
+    if (!I.objects.empty()) {
+        Debug::LogWarning("Objects were still being created while the game quit; freed " +
+                          std::to_string(I.objects.size()) + " without their destroy calls.");
+        I.constructionDepth = 0;
+        for (auto& go : I.objects) {
+            for (auto& c : go->components_) c->lifeToken()->alive = false;
+            go->lifeToken()->alive = false;
+            go->transform_->children_.clear();
+        }
+        I.objects.clear();
+    }
+    for (Scene* s : I.loaded) s->loaded_ = false;
     modules_.clear();
     for (auto& hook : ResetHooks()) hook();
     Time::state_ = Time::State{};
@@ -214,15 +230,20 @@ void Engine::Step(float realDeltaSeconds) {
 }
 
 namespace {
+// The behaviours are listed before any call, since handlers may add components and objects
+// (a pause popup) or destroy them; each is checked again right before its call.
 template <class F>
 void ForAwakeBehavioursOnActiveObjects(F&& f) {
+    std::vector<Ref<Behaviour>> targets;
     for (GameObject* root : AllRootObjects()) {
         root->VisitTree([&](const GameObject& go) {
             for (auto& c : go.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) f(b);
+                if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
             return true;
         }, false);
     }
+    for (auto& ref : targets)
+        if (Behaviour* b = ref.get(); b && b->gameObject()->activeInHierarchy()) f(b);
 }
 }  // namespace
 
@@ -272,7 +293,9 @@ void EngineAccess::AwakeAndEnable(Component* c) {
     c->awoken_ = true;
     auto* b = dynamic_cast<Behaviour*>(c);
     if (!b) return;
+    auto life = b->lifeToken();  // Awake may destroy the behaviour or its object at once
     Call(b, "Awake", [b] { b->Awake(); });
+    if (!life->alive) return;
     if (b->enabled_ && b->gameObject_->activeInHierarchy_ && !b->destroying_) EnableBehaviour(b);
 }
 
@@ -335,8 +358,14 @@ void EngineAccess::PropagateActivation(GameObject* go) {
     for (auto& ref : refs) {
         GameObject* n = ref.get();
         if (!n) continue;
-        for (size_t i = 0; i < n->components_.size() && n->activeInHierarchy_ == desired; ++i) {
-            Component* c = n->components_[i].get();
+        // Callbacks may add (woken at once by AddComponent) or remove components.
+        std::vector<Ref<Component>> comps;
+        comps.reserve(n->components_.size());
+        for (auto& c : n->components_) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            Component* c = cref.get();
+            if (!ref || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
+            if (!c) continue;
             if (desired) {
                 if (c->inConstruction_ || c->destroying_) continue;
                 if (!c->awoken_)
@@ -345,7 +374,7 @@ void EngineAccess::PropagateActivation(GameObject* go) {
                     EnableBehaviour(b);
             } else if (auto* b = dynamic_cast<Behaviour*>(c)) {
                 if (b->enabledActive_) DisableBehaviour(b);
-                b->StopAllCoroutines();
+                if (cref) b->StopAllCoroutines();  // OnDisable may have destroyed it
             }
         }
     }
@@ -399,53 +428,91 @@ Scene* EngineAccess::DontDestroyScene() {
 }
 
 namespace {
-void CollectSubtree(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
+void CollectSubtree(GameObject* go, std::vector<Ref<GameObject>>& out) {
+    out.emplace_back(go);
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 }  // namespace
 
+void EngineAccess::DestroyRoots(Scene* scene) {
+    // By handle: a root's OnDestroy may destroy another root at once.
+    std::vector<Ref<GameObject>> roots(scene->roots_.begin(), scene->roots_.end());
+    for (auto& r : roots)
+        if (GameObject* go = r.get()) DestroyGameObjectNow(go);
+}
+
+void EngineAccess::FreeObject(GameObject* n) {
+    auto& in = I();
+    DetachFromParentOrScene(n);
+    // Nothing should hang here any more; whatever does is put at the scene's root.
+    auto orphans = std::move(n->transform_->children_);
+    n->transform_->children_.clear();
+    for (Transform* t : orphans) {
+        t->parent_ = nullptr;
+        if (n->scene_) n->scene_->roots_.push_back(t->gameObject());
+    }
+    for (auto& c : n->components_) {
+        c->destroying_ = true;
+        c->lifeToken()->alive = false;
+    }
+    n->lifeToken()->alive = false;
+    size_t idx = n->storeIndex_;
+    if (idx >= in.objects.size() || in.objects[idx].get() != n) return;
+    std::unique_ptr<GameObject> doomed = std::move(in.objects[idx]);
+    if (idx + 1 != in.objects.size()) {
+        in.objects[idx] = std::move(in.objects.back());
+        in.objects[idx]->storeIndex_ = idx;
+    }
+    in.objects.pop_back();
+    doomed.reset();
+}
+
 void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     if (!go || go->destroying_ || !go->IsAlive()) return;
-    std::vector<GameObject*> subtree;
-    CollectSubtree(go, subtree);
+    Ref<GameObject> root(go);
     // Deactivate first (OnDisable, coroutines stop), then OnDestroy for whatever woke up.
     go->destroying_ = true;  // also keeps PropagateActivation from switching it back on
     if (go->activeInHierarchy_) PropagateActivation(go);
-    for (GameObject* n : subtree) n->destroying_ = true;
-    for (GameObject* n : subtree) {
-        for (size_t i = 0; i < n->components_.size(); ++i) {
-            if (auto* b = dynamic_cast<Behaviour*>(n->components_[i].get())) {
-                b->StopAllCoroutines();
-                if (b->awoken_) Call(b, "OnDestroy", [b] { b->OnDestroy(); });
+    if (!root) return;  // a callback destroyed its parent, and this with it
+
+    // The tree as it stands after the OnDisable calls goes down whole, wherever its parts are
+    // moved by the OnDestroy calls.
+    std::vector<Ref<GameObject>> doomed;
+    CollectSubtree(go, doomed);
+    for (auto& r : doomed) r->destroying_ = true;
+    for (auto& r : doomed) {
+        GameObject* n = r.get();
+        if (!n) continue;
+        std::vector<Ref<Component>> comps;
+        for (auto& c : n->components_) comps.emplace_back(c.get());
+        for (auto& cref : comps) {
+            auto* b = dynamic_cast<Behaviour*>(cref.get());
+            if (!b) continue;
+            b->StopAllCoroutines();
+            if (b->awoken_ && !b->destroyCalled_) {
+                b->destroyCalled_ = true;
+                Call(b, "OnDestroy", [b] { b->OnDestroy(); });
             }
         }
     }
-    // OnDestroy may have reparented things; detach the subtree as it stands now.
-    DetachFromParentOrScene(go);
-    subtree.clear();
-    CollectSubtree(go, subtree);
-    auto& in = I();
-    std::vector<std::unique_ptr<GameObject>> doomed;
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* n = *it;
-        for (auto& c : n->components_) {
-            c->destroying_ = true;
-            c->lifeToken()->alive = false;
-        }
-        n->lifeToken()->alive = false;
-        size_t idx = n->storeIndex_;
-        if (idx < in.objects.size() && in.objects[idx].get() == n) {
-            doomed.push_back(std::move(in.objects[idx]));
-            if (idx + 1 != in.objects.size()) {
-                in.objects[idx] = std::move(in.objects.back());
-                in.objects[idx]->storeIndex_ = idx;
-            }
-            in.objects.pop_back();
+    // Objects moved under the dying ones meanwhile get their own calls before they go.
+    for (bool found = true; found;) {
+        found = false;
+        for (auto& r : doomed) {
+            GameObject* n = r.get();
+            if (!n) continue;
+            std::vector<Ref<GameObject>> children;
+            for (Transform* t : n->transform_->children_)
+                if (!t->gameObject()->destroying_) children.emplace_back(t->gameObject());
+            for (auto& c : children)
+                if (GameObject* child = c.get()) {
+                    DestroyGameObjectNow(child);
+                    found = true;
+                }
         }
     }
-    for (auto& d : doomed) d->transform_->children_.clear();
-    doomed.clear();
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        if (GameObject* n = it->get()) FreeObject(n);
 }
 
 void EngineAccess::DestroyComponentNow(Component* c) {
@@ -456,12 +523,18 @@ void EngineAccess::DestroyComponentNow(Component* c) {
                         "'. If you want to destroy the game object, please call 'Destroy' on the game object instead.");
         return;
     }
+    Ref<Component> self(c);
+    c->destroying_ = true;  // hidden from GetComponent, and its object's teardown leaves it be
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         if (b->enabledActive_) DisableBehaviour(b);
+        if (!self) return;
         b->StopAllCoroutines();
-        if (b->awoken_) Call(b, "OnDestroy", [b] { b->OnDestroy(); });
+        if (b->awoken_ && !b->destroyCalled_) {
+            b->destroyCalled_ = true;
+            Call(b, "OnDestroy", [b] { b->OnDestroy(); });
+        }
+        if (!self) return;  // its OnDestroy took the whole object down
     }
-    c->destroying_ = true;
     c->lifeToken()->alive = false;
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {

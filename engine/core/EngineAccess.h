@@ -80,6 +80,10 @@ struct EngineAccess {
     static void PropagateActivation(GameObject* go);
 
     static void DestroyGameObjectNow(GameObject* go);
+    // Destroys every root of the scene now, with their calls.
+    static void DestroyRoots(Scene* scene);
+    // Detaches and frees one object without any calls; its components go with it.
+    static void FreeObject(GameObject* go);
     static void DestroyComponentNow(Component* c);
 
     static Scene* TargetSceneForNewObject();

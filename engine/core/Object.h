@@ -48,7 +48,9 @@ public:
     static void DontDestroyOnLoad(Object* obj);
 
     // Runs the template's builder: a fresh object tree with its authored values, placed under
-    // `parent` (or at the root of the active scene) at the given local position and rotation.
+    // `parent` (or at the root of the active scene). Without a pose the root keeps its authored
+    // local values; with one, `position` and `rotation` are in world space, as everywhere on
+    // this platform (the object pool sets local values itself after spawning).
     static GameObject* Instantiate(const Template& tmpl);
     static GameObject* Instantiate(const Template& tmpl, Transform* parent);
     static GameObject* Instantiate(const Template& tmpl, Transform* parent, const Vector3& position,

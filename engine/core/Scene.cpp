@@ -101,22 +101,26 @@ Scene* EngineAccess::BuildScene(const std::string& name, LoadSceneMode mode) {
         Debug::LogError("Scene '" + name + "' couldn't be loaded because it has not been registered.");
         return nullptr;
     }
-    if (mode == LoadSceneMode::Single) {
-        auto loaded = in.loaded;
-        for (Scene* s : loaded) UnloadNow(s);
-    }
+    // Copies: callbacks during the build may register more scenes.
+    const int buildIndex = static_cast<int>(it - in.builders.begin());
+    SceneManager::Builder builder = it->second;
+
     auto scene = std::make_unique<Scene>();
     scene->name_ = name;
     scene->handle_ = in.nextSceneHandle++;
-    scene->buildIndex_ = static_cast<int>(it - in.builders.begin());
+    scene->buildIndex_ = buildIndex;
     Scene* s = scene.get();
     in.allScenes.push_back(std::move(scene));
+
+    Scene* previousBuilding = in.building;
+    in.building = s;  // objects made while the old scenes go (or during the build) land here
+    if (mode == LoadSceneMode::Single) {
+        auto loaded = in.loaded;
+        for (Scene* old : loaded) UnloadNow(old);
+    }
     in.loaded.push_back(s);
-    auto builder = it->second;  // a builder may register more scenes
     {
         ConstructionScope scope;
-        Scene* previousBuilding = in.building;
-        in.building = s;
         try {
             builder(*s);
         } catch (const std::exception& e) {
@@ -134,12 +138,13 @@ Scene* EngineAccess::BuildScene(const std::string& name, LoadSceneMode mode) {
 void EngineAccess::UnloadNow(Scene* scene) {
     auto& in = I();
     if (!scene || !scene->loaded_) return;
-    auto roots = scene->roots_;
-    for (GameObject* go : roots) DestroyGameObjectNow(go);
+    // Out of the loaded list first: nothing made by the destroy calls may land in it.
     scene->loaded_ = false;
-    scene->roots_.clear();
     in.loaded.erase(std::remove(in.loaded.begin(), in.loaded.end(), scene), in.loaded.end());
     if (in.active == scene) SetActiveSceneInternal(in.loaded.empty() ? nullptr : in.loaded.front());
+    // Objects moved into it by those calls go too, for a few rounds.
+    for (int round = 0; round < 4 && !scene->roots_.empty(); ++round) DestroyRoots(scene);
+    while (!scene->roots_.empty()) FreeObject(scene->roots_.back());
     Notify("sceneUnloaded", [&] { SceneManager::sceneUnloaded.Invoke(*scene); });
 }
 

@@ -32,7 +32,8 @@ void MainThreadDispatcher::Enqueue(engine::Task<> routine) {
 
 void MainThreadDispatcher::Update() {
     std::lock_guard lock(_lock);
-    while (!_executionQueue.empty()) {
+    engine::Ref<MainThreadDispatcher> self(this);
+    while (self && !_executionQueue.empty()) {  // an entry may destroy the dispatcher
         auto entry = std::move(_executionQueue.front());
         _executionQueue.pop_front();
         entry(*this);

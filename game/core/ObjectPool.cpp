@@ -17,7 +17,9 @@ ObjectPool* ObjectPool::instance() {
     }
     GameObject* go = GameObject::Create("ObjectPool");
     go->transform()->SetPositionAndRotation(engine::Vectors::zero, engine::Quaternions::identity);
-    go->AddComponent<ObjectPool>();
+    ObjectPool* pool = go->AddComponent<ObjectPool>();
+    // Inside a scene or template build Awake comes later; the new pool serves from now on.
+    if (!_instance) _instance = pool;
     return _instance.get();
 }
 
@@ -179,7 +181,7 @@ int ObjectPool::CountSpawned(const TemplatePtr& prefab) {
     ObjectPool* pool = instance();
     int n = 0;
     for (auto& [id, s] : pool->spawnedObjects)
-        if (s.prefab == prefab) ++n;
+        if (s.prefab == prefab && s.obj) ++n;
     return n;
 }
 

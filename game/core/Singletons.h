@@ -37,7 +37,7 @@ public:
             }
             if (!_instance) {
                 engine::GameObject* go = engine::GameObject::Create();
-                _instance = go->AddComponent<T>();
+                _instance = go->template AddComponent<T>();
                 go->SetName("(singleton)" + engine::TypeNameOf<T>());
                 engine::Object::DontDestroyOnLoad(go);
                 engine::Debug::Log("[Singleton] An instance of " + engine::TypeNameOf<T>() +
@@ -54,7 +54,8 @@ public:
 
 protected:
     static inline engine::Ref<T> _instance;
-    static inline std::mutex _lock;
+    // Recursive: the new instance's Awake may reach Instance() again on this thread.
+    static inline std::recursive_mutex _lock;
     static inline bool applicationIsQuitting = false;
 
 private:
@@ -73,7 +74,11 @@ public:
             engine::Debug::LogWarning("[Singleton] Singleton was already destroyed by quiting game. Returning null");
             return nullptr;
         }
-        if (!instance) engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
+        if (!instance) {
+            T* made = engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
+            // Inside a scene or template build Awake comes later; the new one is the instance now.
+            if (!instance) instance = made;
+        }
         return instance.get();
     }
 
@@ -107,7 +112,7 @@ template <class T>
 class SimpleSingleton : public engine::Behaviour {
 public:
     static T* Instance() {
-        if (!instance) engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
+        if (!instance) instance = engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
         return instance.get();
     }
 

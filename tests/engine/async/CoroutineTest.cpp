@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "engine/async/MainThreadQueue.h"
@@ -193,13 +194,17 @@ TEST_F(Coroutines, WaitUntilGoesOnAtOnceWhenAlreadyTrue) {
     Host* h = NewHost();
     bool flag = true;
     int stage = 0;
+    auto raised = [&] { return flag; };
     auto r = [&]() -> Task<> {
-        co_await WaitUntil([&] { return flag; });
+        co_await WaitUntil(raised);
         stage = 1;
         flag = false;
-        co_await WaitUntil([&] { return flag; });
+        co_await WaitUntil(raised);
         stage = 2;
     };
+    // Temporaries are refused at compile time (g++ 12 would release their captures twice).
+    static_assert(!std::is_constructible_v<WaitUntil, decltype([] { return true; })>);
+    static_assert(std::is_constructible_v<WaitUntil, decltype(raised)&>);
     h->StartCoroutine(r());
     EXPECT_EQ(stage, 1);
     Run(3);
@@ -218,6 +223,70 @@ TEST_F(Coroutines, AnActionQueuedFromAnotherThreadRunsInTheNextFrame) {
     Step();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
     EXPECT_EQ(MainThreadQueue::PendingCount(), 0);
+}
+
+// A routine awaiting one whose wait condition throws sees it faulted, not cancelled.
+TEST_F(Coroutines, ARoutineAwaitingOneWhoseConditionThrowsSeesItFaulted) {
+    auto* host = GameObject::Create("host")->AddComponent<Recorder>(nullptr, "host");
+    int checks = 0;
+    auto sensor = [&]() -> bool {
+        if (++checks > 1) throw std::runtime_error("sensor gone");
+        return false;
+    };
+    auto child = [&]() -> Task<> { co_await WaitUntil(sensor); };
+    bool sawFaulted = false, sawCancelled = false, resumed = false;
+    auto parent = [&]() -> Task<> {
+        Task<> c = child();
+        co_await c;
+        resumed = true;
+        sawFaulted = c.IsFaulted();
+        sawCancelled = c.IsCancelled();
+    };
+    host->StartCoroutine(parent());
+    Run(2);
+    ASSERT_TRUE(resumed);
+    EXPECT_TRUE(sawFaulted);
+    EXPECT_FALSE(sawCancelled);
+    auto messages = log.Messages(LogType::Error);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("sensor gone") != std::string::npos; }));
+}
+
+// A condition whose work deactivates the routine's own object stops the routine without
+// freeing the condition while it still runs.
+TEST_F(Coroutines, AWaitConditionMayDeactivateItsOwnObject) {
+    auto* runner = GameObject::Create("runner")->AddComponent<Recorder>(nullptr, "runner");
+    int checks = 0;
+    bool finished = false;
+    // Three captures: too big for std::function's inline buffer, so the closure is on the heap.
+    auto crossed = [runner, &checks, &finished] {
+        if (++checks < 2) return false;
+        runner->gameObject()->SetActive(false);  // past the finish line the runner leaves
+        finished = true;
+        return true;
+    };
+    auto race = [&]() -> Task<> { co_await WaitUntil(crossed); };
+    runner->StartCoroutine(race());
+    Run(2);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(runner->gameObject()->activeSelf());
+}
+
+// A condition's captures are released once. (g++ 12 destroys a lambda made inside a co_await
+// expression twice, which is why conditions are taken only as named objects.)
+TEST_F(Coroutines, AWaitConditionsCapturesAreReleasedOnce) {
+    auto* host = GameObject::Create("host")->AddComponent<Recorder>(nullptr, "host");
+    Ref<GameObject> target = GameObject::Create("target");
+    bool went = false;
+    auto present = [target] { return static_cast<bool>(target); };
+    auto watch = [&]() -> Task<> {
+        co_await WaitUntil(present);
+        went = true;
+    };
+    host->StartCoroutine(watch());
+    ASSERT_TRUE(went);
+    // Left: the object's own token, `target` and the copy in `present`.
+    EXPECT_EQ(target->lifeToken().use_count(), 3);
 }
 
 }  // namespace

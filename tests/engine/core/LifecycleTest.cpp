@@ -120,6 +120,17 @@ TEST_F(Lifecycle, TemplatesWakeOnlyOnceTheWholeTreeIsBuilt) {
     EXPECT_THAT(j.lines, ElementsAre("lid.Awake", "lid.OnEnable"));
     EXPECT_EQ(go->transform()->position(), Vector3(1, 2, 3));
 
+    // Under a parent the given pose is a world pose, as everywhere on this platform.
+    GameObject* mount = GameObject::Create("mount");
+    mount->transform()->SetPosition({10, 0, 0});
+    mount->transform()->SetEulerAngles({0, 90, 0});
+    GameObject* mounted = Object::Instantiate(tmpl, mount->transform(), Vector3(10, 0, 1), Quaternions::identity);
+    EXPECT_EQ(mounted->transform()->parent(), mount->transform());
+    EXPECT_NEAR(glm::length(mounted->transform()->position() - Vector3(10, 0, 1)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(mounted->transform()->localPosition() - Vector3(-1, 0, 0)), 0.0f, 1e-4f);
+    EXPECT_LT(Quaternions::Angle(mounted->transform()->rotation(), Quaternions::identity), 0.01f);
+    j.Clear();
+
     j.Clear();
     tmpl.SetActive(false);
     GameObject* sleeping = Object::Instantiate(tmpl);

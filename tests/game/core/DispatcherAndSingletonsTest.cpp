@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <thread>
 
 #include "game/core/Logger.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/Singletons.h"
+#include "engine/core/Scene.h"
 #include "engine/services/CrashLog.h"
 #include "tests/support/EngineTest.h"
 
@@ -91,6 +95,41 @@ TEST_F(SingletonTest, SimpleSingletonTakesTheLastCreated) {
     EXPECT_EQ(made->gameObject()->name(), "Simple");
     auto* later = GameObject::Create("later")->AddComponent<Simple>();
     EXPECT_EQ(Simple::Instance(), later);
+}
+
+// A persistent singleton's Awake may reach Instance() again (directly or through another
+// singleton) without freezing the game.
+struct SelfAwareService : PersistentLazySingleton<SelfAwareService> {
+    static inline SelfAwareService* seenInAwake = nullptr;
+    void Awake() override { seenInAwake = Instance(); }
+};
+
+TEST_F(SingletonTest, APersistentSingletonMayReachItselfFromAwake) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            SelfAwareService* s = SelfAwareService::Instance();
+            std::_Exit(s && SelfAwareService::seenInAwake == s ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A lazy singleton reached while a scene is being built (its Awake waits for the build's end)
+// is there at once, and only one is made.
+struct LazyService : LazySingleton<LazyService> {};
+
+TEST_F(SingletonTest, ALazySingletonReachedWhileASceneIsBuiltIsThere) {
+    LazyService* first = nullptr;
+    LazyService* second = nullptr;
+    engine::SceneManager::RegisterScene("Level", [&](engine::Scene&) {
+        first = LazyService::Instance();
+        second = LazyService::Instance();
+    });
+    engine::SceneManager::LoadSceneImmediate("Level");
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(engine::Object::FindObjectsOfType<LazyService>().size(), 1u);
 }
 
 class LoggerTest : public engine::test::EngineTest {};
