@@ -205,40 +205,31 @@ template <class F>
 inline constexpr bool kTemporaryCondition = !std::is_lvalue_reference_v<F>;
 }  // namespace detail
 
-// Goes on at once when the condition already holds; otherwise checked once per frame.
-struct WaitUntil {
+namespace detail {
+// Waits while the condition equals `WaitWhileTrue`.
+template <bool WaitWhileTrue>
+struct ConditionWait {
     template <class F>
-        requires detail::NamedCondition<F&>
-    explicit WaitUntil(F& p) : predicate(p) {}
+        requires NamedCondition<F&>
+    explicit ConditionWait(F& p) : predicate(p) {}
     // A temporary condition: name it first (see above).
     template <class F>
-        requires detail::kTemporaryCondition<F>
-    explicit WaitUntil(F&&) = delete;
-    std::function<bool()> predicate;
-    bool await_ready() const { return predicate(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-        detail::SuspendFor(h.promise().core, detail::WaitKind::Until, 0, std::move(predicate));
-    }
-    void await_resume() const noexcept {}
-};
+        requires kTemporaryCondition<F>
+    explicit ConditionWait(F&&) = delete;
 
-struct WaitWhile {
-    template <class F>
-        requires detail::NamedCondition<F&>
-    explicit WaitWhile(F& p) : predicate(p) {}
-    // A temporary condition: name it first (see above).
-    template <class F>
-        requires detail::kTemporaryCondition<F>
-    explicit WaitWhile(F&&) = delete;
     std::function<bool()> predicate;
-    bool await_ready() const { return !predicate(); }
+    bool await_ready() const { return predicate() != WaitWhileTrue; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-        detail::SuspendFor(h.promise().core, detail::WaitKind::While, 0, std::move(predicate));
+        SuspendFor(h.promise().core, WaitWhileTrue ? WaitKind::While : WaitKind::Until, 0, std::move(predicate));
     }
     void await_resume() const noexcept {}
 };
+}  // namespace detail
+
+// Both go on at once when the condition already allows it; otherwise it is checked once per frame.
+using WaitUntil = detail::ConditionWait<false>;
+using WaitWhile = detail::ConditionWait<true>;
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }

@@ -29,6 +29,9 @@ public:
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
 
+    // On an active object the component wakes (Awake, OnEnable) before this returns; inside a
+    // template or scene build it wakes when the build ends. A component whose Awake destroys it
+    // at once is already gone when this returns: hold a Ref when that can happen.
     template <class T, class... A>
     T* AddComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");

@@ -43,17 +43,13 @@ bool EventDispatcher::HasEntry(int eventID, DispatcherType eventType) {
     return slot && slot->buckets[static_cast<int>(eventType)].present;
 }
 
-void EventDispatcherExtension::RegisterListener(const engine::Component*, EventID eventID,
-                                                const EventCallback& callback, DispatcherType eventType) {
+void EventDispatcherExtension::RegisterListener(const engine::Component*, int eventID, const EventCallback& callback,
+                                                DispatcherType eventType) {
     if (auto* d = EventDispatcher::Instance()) d->RegisterListener(eventID, callback, eventType);
 }
 
-void EventDispatcherExtension::PostEvent(const engine::Component*, EventID eventID, const std::any& param) {
+void EventDispatcherExtension::PostEvent(const engine::Component*, int eventID, const std::any& param) {
     if (auto* d = EventDispatcher::Instance()) d->PostEvent(eventID, param);
-}
-
-void EventDispatcherExtension::PostEvent(const engine::Component* sender, EventID eventID) {
-    PostEvent(sender, eventID, std::any{});
 }
 
 }  // namespace game

@@ -183,12 +183,23 @@ private:
 
 // One-call forms for components. The component argument neither filters nor identifies
 // the registration.
+// Without a dispatcher (after it was destroyed on quit) they do nothing.
 class EventDispatcherExtension {
 public:
-    static void RegisterListener(const engine::Component* listener, EventID eventID, const EventCallback& callback,
+    static void RegisterListener(const engine::Component* listener, int eventID, const EventCallback& callback,
                                  DispatcherType eventType = DispatcherType::Normal);
-    static void PostEvent(const engine::Component* sender, EventID eventID, const std::any& param);
-    static void PostEvent(const engine::Component* sender, EventID eventID);
+    static void RegisterListener(const engine::Component* listener, EventID eventID, const EventCallback& callback,
+                                 DispatcherType eventType = DispatcherType::Normal) {
+        RegisterListener(listener, static_cast<int>(eventID), callback, eventType);
+    }
+    static void PostEvent(const engine::Component* sender, int eventID, const std::any& param);
+    static void PostEvent(const engine::Component* sender, EventID eventID, const std::any& param) {
+        PostEvent(sender, static_cast<int>(eventID), param);
+    }
+    static void PostEvent(const engine::Component* sender, int eventID) { PostEvent(sender, eventID, std::any{}); }
+    static void PostEvent(const engine::Component* sender, EventID eventID) {
+        PostEvent(sender, static_cast<int>(eventID), std::any{});
+    }
 };
 
 // A marker component with no behaviour of its own.

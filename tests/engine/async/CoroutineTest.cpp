@@ -212,6 +212,19 @@ TEST_F(Coroutines, WaitUntilGoesOnAtOnceWhenAlreadyTrue) {
     flag = true;
     Step();
     EXPECT_EQ(stage, 2);
+
+    int busyFrames = 0;
+    auto busy = [&] { return ++busyFrames < 3; };
+    bool idle = false;
+    auto waitIdle = [&]() -> Task<> {
+        co_await WaitWhile(busy);
+        idle = true;
+    };
+    h->StartCoroutine(waitIdle());
+    Step();
+    EXPECT_FALSE(idle);
+    Step();
+    EXPECT_TRUE(idle) << "checked at the start and once per frame: false on the third check";
 }
 
 TEST_F(Coroutines, AnActionQueuedFromAnotherThreadRunsInTheNextFrame) {
