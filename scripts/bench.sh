@@ -3,7 +3,5 @@
 # (e.g. --benchmark_filter=Post).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
-cmake --preset release > /dev/null
-cmake --build --preset release --target grimfield_bench -j "$(nproc)"
+./scripts/build.sh release grimfield_bench
 exec ./build/release/bench/grimfield_bench "$@"
