@@ -222,8 +222,7 @@ void CoroutineScheduler::ResumeReady(bool endOfFrame) {
             core->Resume();
         }
     }
-    running_.erase(std::remove_if(running_.begin(), running_.end(), [](auto& c) { return c->Done(); }),
-                   running_.end());
+    running_.erase(std::remove_if(running_.begin(), running_.end(), [](auto& c) { return c->Done(); }), running_.end());
 }
 
 void CoroutineScheduler::StopOwnedBy(const Behaviour* owner) {

@@ -121,56 +121,56 @@ void ForUpdateList(Engine::Internals& I, F&& f) {
 }  // namespace
 
 void EngineAccess::RunStarts(Engine::Internals& I) {
-        while (!I.pendingStart.empty()) {
-            auto batch = std::move(I.pendingStart);
-            I.pendingStart.clear();
-            for (auto& ref : batch) {
-                Behaviour* b = ref.get();
-                if (!b) continue;
-                b->startQueued_ = false;
-                if (b->started_ || !b->enabledActive_) continue;
-                b->started_ = true;
-                EngineAccess::Call(b, "Start", [b] { b->Start(); });
-            }
+    while (!I.pendingStart.empty()) {
+        auto batch = std::move(I.pendingStart);
+        I.pendingStart.clear();
+        for (auto& ref : batch) {
+            Behaviour* b = ref.get();
+            if (!b) continue;
+            b->startQueued_ = false;
+            if (b->started_ || !b->enabledActive_) continue;
+            b->started_ = true;
+            EngineAccess::Call(b, "Start", [b] { b->Start(); });
         }
+    }
 }
 
 void EngineAccess::CompactUpdateList(Engine::Internals& I) {
-        if (I.removedFromUpdate == 0) return;
-        auto& list = I.updateList;
-        size_t w = 0;
-        for (size_t r = 0; r < list.size(); ++r) {
-            if (!list[r]) continue;
-            list[w] = list[r];
-            list[w]->updateIndex_ = static_cast<int>(w);
-            ++w;
-        }
-        list.resize(w);
-        I.removedFromUpdate = 0;
+    if (I.removedFromUpdate == 0) return;
+    auto& list = I.updateList;
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[w] = list[r];
+        list[w]->updateIndex_ = static_cast<int>(w);
+        ++w;
+    }
+    list.resize(w);
+    I.removedFromUpdate = 0;
 }
 
 void EngineAccess::ProcessDestroyQueue(Engine::Internals& I) {
-        for (;;) {
-            double now = Time::state_.time;
-            auto queue = std::move(I.destroyQueue);
-            I.destroyQueue.clear();
-            bool any = false;
-            std::vector<Engine::Internals::DestroyRequest> later;
-            for (auto& r : queue) {
-                Object* obj = r.obj.get();
-                if (!obj) continue;
-                if (r.at >= 0 && now < r.at) {
-                    later.push_back(std::move(r));
-                    continue;
-                }
-                Object::DestroyImmediate(obj);
-                any = true;
+    for (;;) {
+        double now = Time::state_.time;
+        auto queue = std::move(I.destroyQueue);
+        I.destroyQueue.clear();
+        bool any = false;
+        std::vector<Engine::Internals::DestroyRequest> later;
+        for (auto& r : queue) {
+            Object* obj = r.obj.get();
+            if (!obj) continue;
+            if (r.at >= 0 && now < r.at) {
+                later.push_back(std::move(r));
+                continue;
             }
-            // Requests made by OnDestroy calls are in I.destroyQueue; keep the waiting ones too.
-            I.destroyQueue.insert(I.destroyQueue.begin(), std::make_move_iterator(later.begin()),
-                                  std::make_move_iterator(later.end()));
-            if (!any) return;
+            Object::DestroyImmediate(obj);
+            any = true;
         }
+        // Requests made by OnDestroy calls are in I.destroyQueue; keep the waiting ones too.
+        I.destroyQueue.insert(I.destroyQueue.begin(), std::make_move_iterator(later.begin()),
+                              std::make_move_iterator(later.end()));
+        if (!any) return;
+    }
 }
 
 void Engine::Step(float realDeltaSeconds) {
@@ -236,11 +236,13 @@ template <class F>
 void ForAwakeBehavioursOnActiveObjects(F&& f) {
     std::vector<Ref<Behaviour>> targets;
     for (GameObject* root : AllRootObjects()) {
-        root->VisitTree([&](const GameObject& go) {
-            for (auto& c : go.components())
-                if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
-            return true;
-        }, false);
+        root->VisitTree(
+            [&](const GameObject& go) {
+                for (auto& c : go.components())
+                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+                return true;
+            },
+            false);
     }
     for (auto& ref : targets)
         if (Behaviour* b = ref.get(); b && b->gameObject()->activeInHierarchy()) f(b);

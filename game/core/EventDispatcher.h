@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Delegate.h"
@@ -134,7 +133,8 @@ private:
 class EventDispatcher : public PersistentLazySingleton<EventDispatcher> {
 public:
     // Types other than Early, Normal and Late are ignored.
-    void RegisterListener(int eventID, const EventCallback& callback, DispatcherType eventType = DispatcherType::Normal);
+    void RegisterListener(int eventID, const EventCallback& callback,
+                          DispatcherType eventType = DispatcherType::Normal);
     void RegisterListener(EventID eventID, const EventCallback& callback,
                           DispatcherType eventType = DispatcherType::Normal) {
         RegisterListener(static_cast<int>(eventID), callback, eventType);
