@@ -7,6 +7,7 @@
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/TouchPanelEventScript.h"
+#include "game/persistence/DataManager.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ void BuildCoreScene(Scene&) {
     managers->AddComponent<game::GameCoreManager>();
     managers->AddComponent<game::GamePlayManager>();
 
+    GameObject::Create("DataManager")->AddComponent<game::DataManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();

@@ -6,6 +6,7 @@
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MessageGSReady.h"
+#include "game/persistence/DataManager.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ using game::GameStateManager;
 void HeadlessBot::Start() { StartCoroutine(Play()); }
 
 engine::Task<> HeadlessBot::Play() {
+    co_await game::DataManager::DoLoad();  // the start-up routine's first step
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     while (battles == 0 || battlesPlayed < battles) {

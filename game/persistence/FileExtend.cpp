@@ -1,0 +1,71 @@
+// FileExtend's file operations and log lines.
+
+#include "game/persistence/FileExtend.h"
+
+#include <system_error>
+
+#include "engine/core/DateTime.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Paths.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using engine::Debug;
+
+namespace {
+constexpr std::string_view kExtension = ".gd";
+
+fs::path SavePath(std::string_view fileName) {
+    return FileExtend::FileNameToPath(std::string(fileName) + std::string(kExtension));
+}
+}  // namespace
+
+fs::path FileExtend::FileNameToPath(std::string_view fileName) {
+    return engine::Paths::Join(engine::Paths::DataDirectory(), fileName);
+}
+
+void FileExtend::WriteSaveFile(std::string_view fileName, const std::string& bytes) {
+    const fs::path path = SavePath(fileName);
+    std::error_code ec;
+    bool existed = fs::exists(path, ec);
+    std::string error;
+    if (!engine::Files::WriteAtomically(path, bytes, error)) return LogSaveFailure(fileName, error);
+    std::string line = "[SaveData] Done: " + std::string(fileName);
+    if (existed) line += " " + engine::DateTime::Now().ToString();
+    Debug::Log(line + "\n" + path.string());
+}
+
+bool FileExtend::ReadSaveFile(std::string_view fileName, std::string& bytes) {
+    const fs::path path = SavePath(fileName);
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !ec) {
+        Debug::LogWarning("[LoadData] Error " + std::string(fileName) + " NOT found");
+        return false;
+    }
+    std::string error;
+    if (!engine::Files::ReadAll(path, bytes, error)) {
+        LogLoadFailure(fileName, error);
+        return false;
+    }
+    return true;
+}
+
+void FileExtend::LogSaveFailure(std::string_view fileName, std::string_view reason) {
+    Debug::LogError("[SaveData] Exception: " + std::string(fileName) + " " + std::string(reason));
+}
+
+void FileExtend::LogLoadFailure(std::string_view fileName, std::string_view reason) {
+    Debug::LogError("[LoadData]: Exception: " + std::string(fileName) + " " + std::string(reason));
+}
+
+void FileExtend::LogLoaded(std::string_view fileName) { Debug::Log("[LoadData] Done: " + std::string(fileName)); }
+
+void FileExtend::DeleteFile(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);  // a missing file is not an error
+    if (ec) Debug::LogError("[WWWWHeper] + Delete: " + ec.message());
+}
+
+}  // namespace game
