@@ -10,7 +10,7 @@ using engine::Transform;
 using engine::Vector3;
 
 ObjectPool* ObjectPool::instance() {
-    if (_instance) return _instance.get();
+    if (_instance) return _instance.Get();
     if (auto* found = Object::FindObjectOfType<ObjectPool>(true)) {
         _instance = found;
         return found;
@@ -20,7 +20,7 @@ ObjectPool* ObjectPool::instance() {
     ObjectPool* pool = go->AddComponent<ObjectPool>();
     // Inside a scene or template build Awake comes later; the new pool serves from now on.
     if (!_instance) _instance = pool;
-    return _instance.get();
+    return _instance.Get();
 }
 
 void ObjectPool::Awake() {
@@ -78,7 +78,7 @@ GameObject* ObjectPool::Spawn(const TemplatePtr& prefab, Transform* parent, cons
     GameObject* obj = nullptr;
     auto& items = it->second.items;
     while (!obj && !items.empty()) {
-        obj = items.front().get();  // null when destroyed while it waited
+        obj = items.front().Get();  // null when destroyed while it waited
         items.pop_front();
     }
     if (!obj) obj = Object::Instantiate(*prefab);
@@ -108,7 +108,7 @@ void ObjectPool::Recycle(GameObject* obj) {
     if (!obj) return;
     ObjectPool* pool = instance();
     auto it = pool->spawnedObjects.find(obj->GetInstanceID());
-    if (it != pool->spawnedObjects.end() && it->second.obj.get() == obj) {
+    if (it != pool->spawnedObjects.end() && it->second.obj.Get() == obj) {
         TemplatePtr prefab = it->second.prefab;
         Recycle(obj, prefab);
         return;
@@ -141,7 +141,7 @@ void ObjectPool::RecycleAll(const TemplatePtr& prefab) {
     }
     for (int id : gone) pool->spawnedObjects.erase(id);
     for (auto& ref : tempList)
-        if (GameObject* obj = ref.get()) Recycle(obj, prefab);
+        if (GameObject* obj = ref.Get()) Recycle(obj, prefab);
     tempList.clear();
 }
 
@@ -159,7 +159,7 @@ void ObjectPool::RecycleAll() {
     for (int id : gone) pool->spawnedObjects.erase(id);
     for (auto& [ref, prefab] : live) tempList.push_back(ref);
     for (auto& [ref, prefab] : live)
-        if (GameObject* obj = ref.get()) Recycle(obj, prefab);
+        if (GameObject* obj = ref.Get()) Recycle(obj, prefab);
     tempList.clear();
 }
 
@@ -167,7 +167,7 @@ bool ObjectPool::IsSpawned(const GameObject* obj) {
     if (!obj) return false;
     ObjectPool* pool = instance();
     auto it = pool->spawnedObjects.find(obj->GetInstanceID());
-    return it != pool->spawnedObjects.end() && it->second.obj.get() == obj;
+    return it != pool->spawnedObjects.end() && it->second.obj.Get() == obj;
 }
 
 int ObjectPool::CountPooled(const TemplatePtr& prefab) {
@@ -208,7 +208,7 @@ std::vector<GameObject*> ObjectPool::GetPooled(const TemplatePtr& prefab, std::v
     auto it = prefab ? pool->pooledObjects.find(prefab.get()) : pool->pooledObjects.end();
     if (it != pool->pooledObjects.end())
         for (auto& ref : it->second.items)
-            if (ref) out.push_back(ref.get());
+            if (ref) out.push_back(ref.Get());
     return out;
 }
 
@@ -218,7 +218,7 @@ std::vector<GameObject*> ObjectPool::GetSpawned(const TemplatePtr& prefab, std::
     auto& out = Prepare(list, local, append);
     ObjectPool* pool = instance();
     for (auto& [id, s] : pool->spawnedObjects)
-        if (s.prefab == prefab && s.obj) out.push_back(s.obj.get());
+        if (s.prefab == prefab && s.obj) out.push_back(s.obj.Get());
     return out;
 }
 
@@ -239,7 +239,7 @@ void ObjectPool::RemovePooledByName(std::string_view name) {
 
 engine::Task<> ObjectPool::RemoveRoutine(std::vector<Ref<GameObject>> doomed) {
     for (auto& ref : doomed) {
-        if (GameObject* go = ref.get()) Object::Destroy(go);
+        if (GameObject* go = ref.Get()) Object::Destroy(go);
         co_await engine::NextFrame();
     }
 }

@@ -94,7 +94,7 @@ private:
     std::map<int, Spawned> spawnedObjects;
 
     static inline engine::ResetHook reset_{[] {
-        _instance.reset();
+        _instance.Reset();
         tempList.clear();
     }};
 };

@@ -290,16 +290,17 @@ TEST_F(Coroutines, AWaitConditionMayDeactivateItsOwnObject) {
 TEST_F(Coroutines, AWaitConditionsCapturesAreReleasedOnce) {
     auto* host = GameObject::Create("host")->AddComponent<Recorder>(nullptr, "host");
     Ref<GameObject> target = GameObject::Create("target");
+    auto sentinel = std::make_shared<int>(0);
     bool went = false;
-    auto present = [target] { return static_cast<bool>(target); };
+    auto present = [target, sentinel] { return target && *sentinel == 0; };
     auto watch = [&]() -> Task<> {
         co_await WaitUntil(present);
         went = true;
     };
     host->StartCoroutine(watch());
     ASSERT_TRUE(went);
-    // Left: the object's own token, `target` and the copy in `present`.
-    EXPECT_EQ(target->lifeToken().use_count(), 3);
+    // Left: `sentinel` and the copy in `present`.
+    EXPECT_EQ(sentinel.use_count(), 2);
 }
 
 }  // namespace
