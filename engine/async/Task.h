@@ -130,8 +130,8 @@ public:
 
     Task() = default;
 
-    bool valid() const { return core_ != nullptr; }
-    explicit operator bool() const { return valid(); }
+    bool IsValid() const { return core_ != nullptr; }
+    explicit operator bool() const { return IsValid(); }
     TaskStatus Status() const { return core_ ? core_->status : TaskStatus::Cancelled; }
     bool IsDone() const { return !core_ || core_->Done(); }
     bool IsCompleted() const { return core_ && core_->status == TaskStatus::Completed; }

@@ -49,7 +49,7 @@ public:
     bool isDone() const { return state_->done; }
     float progress() const { return state_->done ? 1.0f : state_->progress; }
     // False when the request was refused (unknown scene, last scene); it is also done at once.
-    bool valid() const { return state_->valid; }
+    bool IsValid() const { return state_->valid; }
     // Runs when the operation completes (at once when it already has).
     void OnCompleted(std::function<void(AsyncOperation&)> fn);
 

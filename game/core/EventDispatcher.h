@@ -90,6 +90,7 @@ public:
     }
     // Frees retired lists; only call when no post is running.
     void FreeRetired() { retired_.clear(); }
+    size_t RetiredCount() const { return retired_.size(); }
 
 private:
     static constexpr unsigned kDirect = 1024;
@@ -146,8 +147,10 @@ public:
     }
     void ClearAllListener();
 
-    // For tests: whether a bucket still holds an entry (possibly empty) for the id.
+    // For tests: whether a bucket still holds an entry (possibly empty) for the id, and how many
+    // replaced lists wait for the end of the frame.
     bool HasEntry(int eventID, DispatcherType eventType);
+    size_t RetiredListCount() const { return _listeners.RetiredCount(); }
 
 private:
     void Deliver(detail::ListenerTable::Entry& entry, const engine::Any& param) {

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <thread>
 
 #include "engine/async/MainThreadQueue.h"
@@ -225,6 +227,38 @@ TEST_F(Coroutines, WaitUntilGoesOnAtOnceWhenAlreadyTrue) {
     EXPECT_FALSE(idle);
     Step();
     EXPECT_TRUE(idle) << "checked at the start and once per frame: false on the third check";
+}
+
+// A condition wait begun during Update resumes in a later frame, like every other wait, even
+// when the condition turns true later in the same frame.
+TEST_F(Coroutines, AConditionWaitBegunInUpdateResumesInALaterFrame) {
+    struct Starter : Behaviour {
+        std::function<void()> onUpdate;
+        void Update() override {
+            if (onUpdate) std::exchange(onUpdate, nullptr)();
+        }
+    };
+    auto* starter = GameObject::Create("starter")->AddComponent<Starter>();
+    bool flag = false;
+    int resumedAt = -1;
+    auto raised = [&] { return flag; };
+    auto waiter = [&]() -> Task<> {
+        co_await WaitUntil(raised);
+        resumedAt = Time::frameCount();
+    };
+    // Raises the flag after Update of frame 2, before the waits are looked at.
+    auto raiser = [&]() -> Task<> {
+        co_await NextFrame();
+        flag = true;
+    };
+    Step();
+    starter->StartCoroutine(raiser());
+    starter->onUpdate = [&] { starter->StartCoroutine(waiter()); };
+    Step();
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(resumedAt, -1) << "began waiting in this frame's Update";
+    Step();
+    EXPECT_EQ(resumedAt, 3);
 }
 
 TEST_F(Coroutines, AnActionQueuedFromAnotherThreadRunsInTheNextFrame) {

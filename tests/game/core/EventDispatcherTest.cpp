@@ -125,5 +125,17 @@ TEST_F(EventDispatcherTest, AnExistingDispatcherInTheSceneIsFoundNotCreated) {
     EXPECT_EQ(EventDispatcher::Instance(), placed) << "a second one does not replace the registered one";
 }
 
+TEST_F(EventDispatcherTest, ReplacedListsAreFreedAtTheEndOfTheFrameEvenWhenTheBusIsInactive) {
+    auto* bus = EventDispatcher::Instance();
+    auto cb = EventCallback::From([](const engine::Any&) {});
+    bus->RegisterListener(EventID::OnHit, cb);
+    bus->RegisterListener(EventID::OnHit, cb);
+    bus->RemoveListener(EventID::OnHit, cb);
+    EXPECT_EQ(bus->RetiredListCount(), 2u);
+    bus->gameObject()->SetActive(false);
+    Step();
+    EXPECT_EQ(bus->RetiredListCount(), 0u);
+}
+
 }  // namespace
 }  // namespace game
