@@ -164,7 +164,8 @@ void CoroutineScheduler::Add(const std::shared_ptr<detail::TaskCore>& core) {
     core->schedulerSlot = static_cast<int>(all_.size());
     all_.push_back(core);
     if (core->owned) {
-        if (const Behaviour* owner = core->owner.Get()) {
+        if (Behaviour* owner = core->owner.Get()) {
+            MarkObject(*owner);
             auto& list = byOwner_[owner];
             // Routines that ended on their own leave expired entries; drop them now and then.
             if (list.size() >= 8 && (list.size() & (list.size() - 1)) == 0)
@@ -338,7 +339,8 @@ void CoroutineScheduler::OnEndOfFrame() {
     scratch_.clear();
 }
 
-void CoroutineScheduler::StopOwnedBy(const Behaviour* owner) {
+void CoroutineScheduler::StopOwnedBy(Behaviour* owner) {
+    UnmarkObject(*owner);
     auto it = byOwner_.find(owner);
     if (it == byOwner_.end()) return;
     // Out of the map first: cancelling runs destructors that may start or stop other routines.

@@ -344,7 +344,7 @@ public:
     void Remove(detail::TaskCore* core);
     // Puts a routine that has just suspended on the list its wait needs.
     void Enqueue(detail::TaskCore* core);
-    void StopOwnedBy(const Behaviour* owner);
+    void StopOwnedBy(Behaviour* owner);
     int RunningCount() const { return static_cast<int>(all_.size()); }
 
 private:

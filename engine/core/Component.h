@@ -51,10 +51,13 @@ private:
     bool inConstruction_ = false;  // created inside a template or scene build not yet finished
     bool destroying_ = false;
     bool destroyCalled_ = false;  // OnDestroy runs once, whichever teardown gets there first
+    bool isBehaviour_ = false;    // saves a dynamic_cast on every activation
 };
 
 class Behaviour : public Component {
 public:
+    Behaviour() { isBehaviour_ = true; }
+
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     // Enabled, on an active object, and its OnEnable has run.
@@ -94,6 +97,7 @@ private:
     bool enabledActive_ = false;  // OnEnable ran and OnDisable has not
     bool started_ = false;
     bool startQueued_ = false;
+    bool listed_ = false;  // in the per-frame lists (started and enabled)
     uint8_t callbacks_ = kAllCallbacks;
     int listSlot_[3] = {-1, -1, -1};  // position in the Update, FixedUpdate and LateUpdate lists
 };

@@ -23,7 +23,7 @@ struct ScratchMark {
     V& v;
     size_t base;
     explicit ScratchMark(V& vec) : v(vec), base(vec.size()) {}
-    ~ScratchMark() { v.resize(base); }
+    ~ScratchMark() { v.Truncate(base); }
     ScratchMark(const ScratchMark&) = delete;
     ScratchMark& operator=(const ScratchMark&) = delete;
 };
@@ -94,8 +94,17 @@ Engine& Engine::Current() {
     return *e;
 }
 
+void EngineModule::MarkObject(Object& o) const { o.moduleMarks_ |= markBit_; }
+void EngineModule::UnmarkObject(Object& o) const { o.moduleMarks_ &= ~markBit_; }
+bool EngineModule::IsMarked(const Object& o) const { return (o.moduleMarks_ & markBit_) != 0; }
+
 EngineModule& Engine::AddModule(int typeId, int order, HookMask hooks, std::unique_ptr<EngineModule> module) {
     EngineModule& ref = *module;
+    if (hooks & Hooks(EngineHook::BehaviourStopped, EngineHook::ObjectDestroyed)) {
+        if (markingModules_ >= EngineModule::kMaxMarkingModules)
+            throw std::logic_error("Too many engine modules with per-object hooks");
+        ref.markBit_ = uint32_t{1} << markingModules_++;
+    }
     owned_.push_back(std::move(module));
     if (byType_.size() <= static_cast<size_t>(typeId)) byType_.resize(static_cast<size_t>(typeId) + 1, nullptr);
     byType_[static_cast<size_t>(typeId)] = &ref;
@@ -128,11 +137,19 @@ void Engine::ForHook(EngineHook hook, F&& fn) {
 }
 
 void Engine::NotifyBehaviourStopped(Behaviour& b) {
-    ForHook(EngineHook::BehaviourStopped, [&](EngineModule& m) { m.OnBehaviourStopped(b); });
+    const uint32_t marks = b.moduleMarks_;
+    if (marks == 0) return;
+    ForHook(EngineHook::BehaviourStopped, [&](EngineModule& m) {
+        if (marks & m.markBit_) m.OnBehaviourStopped(b);
+    });
 }
 
 void Engine::NotifyObjectDestroyed(Object& o) {
-    ForHook(EngineHook::ObjectDestroyed, [&](EngineModule& m) { m.OnObjectDestroyed(o); });
+    const uint32_t marks = o.moduleMarks_;
+    if (marks == 0) return;
+    ForHook(EngineHook::ObjectDestroyed, [&](EngineModule& m) {
+        if (marks & m.markBit_) m.OnObjectDestroyed(o);
+    });
 }
 
 namespace {
@@ -145,7 +162,7 @@ void RunPass(CallbackList& list, const char* what, F&& call) {
     const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list.items[i];
-        if (b && EngineAccess::Started(b)) EngineAccess::Call(b, what, [&] { call(b); });
+        if (b) EngineAccess::Call(b, what, [&] { call(b); });
     }
 }
 
@@ -162,6 +179,8 @@ void EngineAccess::RunStarts(Engine::Internals& I) {
             if (b->started_ || !b->enabledActive_) continue;
             b->started_ = true;
             EngineAccess::Call(b, "Start", [b] { b->Start(); });
+            // The per-frame lists hold started behaviours only, so a pass checks nothing.
+            if (ref && b->enabledActive_) AddToLists(I, b);
         }
     }
 }
@@ -278,7 +297,7 @@ void ForAwakeBehavioursOnActiveObjects(F&& f) {
         root->VisitTree(
             [&](const GameObject& go) {
                 for (auto& c : go.components())
-                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+                    if (auto* b = EngineAccess::AsBehaviour(c.get())) targets.emplace_back(b);
                 return true;
             },
             false);
@@ -332,7 +351,7 @@ void EngineAccess::EndConstruction() {
 void EngineAccess::AwakeAndEnable(Component* c) {
     if (c->awoken_ || c->destroying_) return;
     c->awoken_ = true;
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = AsBehaviour(c);
     if (!b) return;
     Ref<Behaviour> self(b);  // Awake may destroy the behaviour or its object at once
     Call(b, "Awake", [b] { b->Awake(); });
@@ -344,11 +363,7 @@ void EngineAccess::EnableBehaviour(Behaviour* b) {
     if (b->enabledActive_ || b->destroying_) return;
     auto& in = I();
     b->enabledActive_ = true;
-    for (size_t k = 0; k < 3; ++k) {
-        if (!(b->callbacks_ & (1u << k))) continue;
-        b->listSlot_[k] = static_cast<int>(in.lists[k].items.size());
-        in.lists[k].items.push_back(b);
-    }
+    if (b->started_) AddToLists(in, b);
     if (!b->started_ && !b->startQueued_) {
         b->startQueued_ = true;
         in.pendingStart.emplace_back(b);
@@ -360,6 +375,23 @@ void EngineAccess::DisableBehaviour(Behaviour* b) {
     if (!b->enabledActive_) return;
     auto& in = I();
     b->enabledActive_ = false;
+    RemoveFromLists(in, b);
+    Call(b, "OnDisable", [b] { b->OnDisable(); });
+}
+
+void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
+    if (b->listed_) return;
+    b->listed_ = true;
+    for (size_t k = 0; k < 3; ++k) {
+        if (!(b->callbacks_ & (1u << k))) continue;
+        b->listSlot_[k] = static_cast<int>(in.lists[k].items.size());
+        in.lists[k].items.push_back(b);
+    }
+}
+
+void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
+    if (!b->listed_) return;
+    b->listed_ = false;
     for (size_t k = 0; k < 3; ++k) {
         int slot = b->listSlot_[k];
         auto& items = in.lists[k].items;
@@ -369,24 +401,20 @@ void EngineAccess::DisableBehaviour(Behaviour* b) {
         }
         b->listSlot_[k] = -1;
     }
-    Call(b, "OnDisable", [b] { b->OnDisable(); });
 }
 
 void EngineAccess::StopBehaviour(Behaviour* b) { Engine::Current().NotifyBehaviourStopped(*b); }
 
 namespace {
-void CollectBecomingActive(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
+// Lists the subtree whose activeInHierarchy changes and sets the new value on each, so every
+// callback afterwards sees the final state.
+void CollectBecoming(GameObject* go, bool active, ScratchStack<Ref<GameObject>>& out) {
+    out.Push(Ref<GameObject>(go));
+    EngineAccess::SetActiveInHierarchy(go, active);
     for (Transform* child : go->transform()->children()) {
         GameObject* c = child->gameObject();
-        if (c->activeSelf() && !c->activeInHierarchy()) CollectBecomingActive(c, out);
-    }
-}
-void CollectBecomingInactive(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
-    for (Transform* child : go->transform()->children()) {
-        GameObject* c = child->gameObject();
-        if (c->activeInHierarchy()) CollectBecomingInactive(c, out);
+        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy())
+            CollectBecoming(c, active, out);
     }
 }
 }  // namespace
@@ -396,41 +424,37 @@ void EngineAccess::PropagateActivation(GameObject* go) {
     bool desired = go->activeSelf_ && (!parent || parent->activeInHierarchy_) && !go->destroying_;
     if (desired == go->activeInHierarchy_) return;
     auto& in = I();
-    // Flags first, for the whole subtree, so that every callback sees the final state; then
-    // the calls, parent before children, skipping what a callback has flipped back meanwhile.
+    // Flags first, for the whole subtree; then the calls, parent before children, skipping what
+    // a callback has flipped back meanwhile.
     ScratchMark refsMark(in.refScratch);
-    {
-        ScratchMark nodesMark(in.nodeScratch);
-        if (desired)
-            CollectBecomingActive(go, in.nodeScratch);
-        else
-            CollectBecomingInactive(go, in.nodeScratch);
-        for (size_t i = nodesMark.base; i < in.nodeScratch.size(); ++i) {
-            in.nodeScratch[i]->activeInHierarchy_ = desired;
-            in.refScratch.emplace_back(in.nodeScratch[i]);
-        }
-    }
+    CollectBecoming(go, desired, in.refScratch);
     const size_t refsEnd = in.refScratch.size();
     for (size_t i = refsMark.base; i < refsEnd; ++i) {
         GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
-        // Callbacks may add (woken at once by AddComponent) or remove components.
-        ScratchMark compsMark(in.componentScratch);
-        for (auto& c : n->components_) in.componentScratch.emplace_back(c.get());
-        const size_t compsEnd = in.componentScratch.size();
-        for (size_t j = compsMark.base; j < compsEnd; ++j) {
-            Component* c = in.componentScratch[j].Get();
+        // Callbacks may add (woken at once by AddComponent) or remove components, so the
+        // behaviours are listed first; other components have no calls and wake here.
+        ScratchMark behavioursMark(in.behaviourScratch);
+        for (auto& c : n->components_) {
+            if (Behaviour* b = AsBehaviour(c.get()))
+                in.behaviourScratch.Push(Ref<Behaviour>(b));
+            else if (desired && !c->awoken_ && !c->inConstruction_ && !c->destroying_)
+                c->awoken_ = true;
+        }
+        const size_t end = in.behaviourScratch.size();
+        for (size_t j = behavioursMark.base; j < end; ++j) {
+            Behaviour* b = in.behaviourScratch[j].Get();
             if (!in.refScratch[i] || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
-            if (!c) continue;
+            if (!b) continue;
             if (desired) {
-                if (c->inConstruction_ || c->destroying_) continue;
-                if (!c->awoken_)
-                    AwakeAndEnable(c);
-                else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled_)
+                if (b->inConstruction_ || b->destroying_) continue;
+                if (!b->awoken_)
+                    AwakeAndEnable(b);
+                else if (b->enabled_)
                     EnableBehaviour(b);
-            } else if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            } else {
                 if (b->enabledActive_) DisableBehaviour(b);
-                if (in.componentScratch[j]) StopBehaviour(b);  // OnDisable may have destroyed it
+                if (in.behaviourScratch[j]) StopBehaviour(b);  // OnDisable may have destroyed it
             }
         }
     }
@@ -482,8 +506,8 @@ Scene* EngineAccess::DontDestroyScene() {
 }
 
 namespace {
-void CollectSubtree(GameObject* go, std::vector<Ref<GameObject>>& out) {
-    out.emplace_back(go);
+void CollectSubtree(GameObject* go, ScratchStack<Ref<GameObject>>& out) {
+    out.Push(Ref<GameObject>(go));
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 }  // namespace
@@ -545,14 +569,15 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     for (size_t i = begin; i < end; ++i) {
         GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
-        ScratchMark compsMark(in.componentScratch);
-        for (auto& c : n->components_) in.componentScratch.emplace_back(c.get());
-        const size_t compsEnd = in.componentScratch.size();
-        for (size_t j = compsMark.base; j < compsEnd; ++j) {
-            auto* b = dynamic_cast<Behaviour*>(in.componentScratch[j].Get());
+        ScratchMark behavioursMark(in.behaviourScratch);
+        for (auto& c : n->components_)
+            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Ref<Behaviour>(b));
+        const size_t end = in.behaviourScratch.size();
+        for (size_t j = behavioursMark.base; j < end; ++j) {
+            Behaviour* b = in.behaviourScratch[j].Get();
             if (!b) continue;
             StopBehaviour(b);
-            if (in.componentScratch[j] && b->awoken_ && !b->destroyCalled_) {
+            if (in.behaviourScratch[j] && b->awoken_ && !b->destroyCalled_) {
                 b->destroyCalled_ = true;
                 Call(b, "OnDestroy", [b] { b->OnDestroy(); });
             }
@@ -566,7 +591,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
             if (!n) continue;
             ScratchMark childMark(in.refScratch);
             for (Transform* t : n->transform_->children_.Items())
-                if (!t->gameObject()->destroying_) in.refScratch.emplace_back(t->gameObject());
+                if (!t->gameObject()->destroying_) in.refScratch.Push(Ref<GameObject>(t->gameObject()));
             const size_t childEnd = in.refScratch.size();
             for (size_t k = childMark.base; k < childEnd; ++k)
                 if (GameObject* child = in.refScratch[k].Get()) {
@@ -589,7 +614,7 @@ void EngineAccess::DestroyComponentNow(Component* c) {
     }
     Ref<Component> self(c);
     c->destroying_ = true;  // hidden from GetComponent, and its object's teardown leaves it be
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = AsBehaviour(c)) {
         if (b->enabledActive_) DisableBehaviour(b);
         if (!self) return;
         StopBehaviour(b);

@@ -6,8 +6,10 @@
 // frames. Main thread only, unless a function says otherwise.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/FramePhases.h"
@@ -27,6 +29,11 @@ class Scene;
 // standard set by InstallStandardModules, engine/runtime) and live until the engine shuts down.
 class EngineModule {
 public:
+    // Per-object hooks (OnBehaviourStopped, OnObjectDestroyed) reach a module only for the
+    // objects it has marked, so objects nobody keeps state for cost nothing there. At most
+    // kMaxMarkingModules modules may take per-object hooks.
+    static constexpr int kMaxMarkingModules = 32;
+
     virtual ~EngineModule() = default;
     virtual void OnInput() {}
     virtual void OnFixedStep(float fixedDeltaTime) {}
@@ -41,6 +48,15 @@ public:
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
     virtual void OnShutdown() {}
+
+protected:
+    void MarkObject(Object& o) const;
+    void UnmarkObject(Object& o) const;
+    bool IsMarked(const Object& o) const;
+
+private:
+    friend class Engine;
+    uint32_t markBit_ = 0;
 };
 
 namespace detail {
@@ -115,6 +131,7 @@ private:
     std::vector<EngineModule*> byType_;
     std::vector<ModuleEntry> byHook_[static_cast<size_t>(EngineHook::Count)];
     std::unique_ptr<Internals> internals_;
+    int markingModules_ = 0;
     static std::atomic<Engine*> current_;
 };
 

@@ -87,6 +87,7 @@ protected:
 
 private:
     friend class Engine;
+    friend class EngineModule;
     friend struct EngineAccess;
     // Marks the object destroyed: every handle to it reads null from now on.
     void Kill();
@@ -94,6 +95,7 @@ private:
     std::string name_;
     int instanceId_;
     ObjectId id_;
+    uint32_t moduleMarks_ = 0;  // modules that keep state for this object (EngineModule::MarkObject)
 };
 
 // A weak handle to an object. Reads as null once the object is destroyed.

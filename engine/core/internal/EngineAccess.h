@@ -3,6 +3,7 @@
 // GameObject, Transform, Behaviour and SceneManager share. Not for modules or game code.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,31 @@
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+// A stack of trivially copyable scratch entries with an inline push: nested calls push their
+// own range above the caller's and drop it before returning.
+template <class T>
+class ScratchStack {
+public:
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    void Push(const T& v) {
+        if (size_ == capacity_) Grow();
+        data_[size_++] = v;
+    }
+    void Truncate(size_t n) { size_ = n < size_ ? n : size_; }
+
+private:
+    void Grow() {
+        size_t next = capacity_ ? capacity_ * 2 : 256;
+        auto bigger = std::make_unique<T[]>(next);
+        for (size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+        data_ = std::move(bigger);
+        capacity_ = next;
+    }
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
 
 // Behaviours with one per-frame call, in enable order. Removal leaves a hole (the behaviour
 // keeps its position); holes go once the frame is over, so a pass in progress is never shifted.
@@ -58,9 +84,8 @@ struct Engine::Internals {
 
     // Scratch for activation and destruction, shared by nested calls: each call works on the
     // range it pushed and pops it when done, so a steady frame allocates nothing.
-    std::vector<GameObject*> nodeScratch;
-    std::vector<Ref<GameObject>> refScratch;
-    std::vector<Ref<Component>> componentScratch;
+    ScratchStack<Ref<GameObject>> refScratch;
+    ScratchStack<Ref<Behaviour>> behaviourScratch;
 };
 
 struct EngineAccess {
@@ -105,7 +130,10 @@ struct EngineAccess {
     // Detaches and frees one object without any calls; its components go with it.
     static void FreeObject(GameObject* go);
     static void DestroyComponentNow(Component* c);
-    static bool Started(const Behaviour* b) { return b->started_; }
+    static void SetActiveInHierarchy(GameObject* go, bool active) { go->activeInHierarchy_ = active; }
+    static Behaviour* AsBehaviour(Component* c) { return c && c->isBehaviour_ ? static_cast<Behaviour*>(c) : nullptr; }
+    static void AddToLists(Engine::Internals& in, Behaviour* b);
+    static void RemoveFromLists(Engine::Internals& in, Behaviour* b);
     static bool Awoken(const Component* c) { return c->awoken_; }
 
     static Scene* TargetSceneForNewObject();
