@@ -13,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/runtime/StandardModules.h"
 
 namespace app {
 
@@ -30,6 +31,7 @@ int RunGame(const Options& options) {
     int frames = options.frames;
     {
         engine::Engine engine;
+        engine::InstallStandardModules(engine);
         RegisterScenes();
         if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
         engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();

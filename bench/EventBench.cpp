@@ -5,14 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <any>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "engine/core/Any.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/StandardModules.h"
 #include "game/core/EventDispatcher.h"
 
 namespace {
@@ -24,14 +25,15 @@ using game::EventID;
 // A listener as the game writes them: a component that reads its payload.
 struct HitCounter : engine::Behaviour {
     long long sum = 0;
-    void OnHit(const std::any& p) {
-        if (const int* v = std::any_cast<int>(&p)) sum += *v;
+    void OnHit(const engine::Any& p) {
+        if (const int* v = engine::any_cast<int>(&p)) sum += *v;
     }
 };
 
 void BM_PostVersusPlainLoop(benchmark::State& state) {
     const int listeners = static_cast<int>(state.range(0));
     engine::Engine engine;
+    engine::InstallStandardModules(engine);
     EventDispatcher* bus = EventDispatcher::Instance();
     std::vector<EventCallback> plain;
     std::vector<HitCounter*> counters;
@@ -42,7 +44,7 @@ void BM_PostVersusPlainLoop(benchmark::State& state) {
         bus->RegisterListener(EventID::OnHit, cb);
         plain.push_back(cb);
     }
-    const std::any payload = 7;
+    const engine::Any payload = 7;
     constexpr int kBlock = 256;
     using Clock = std::chrono::steady_clock;
     Clock::duration busTime{}, plainTime{};

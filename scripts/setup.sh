@@ -15,6 +15,22 @@ packages=(
   nlohmann-json3-dev
   libspdlog-dev
   libfmt-dev
+  libbullet-dev
+  librecast-dev
+  libsdl2-dev
+  libepoxy-dev
+  libgl-dev
+  libegl-dev
+  libgl1-mesa-dri
+  libopenal-dev
+  libsndfile1-dev
+  libimgui-dev
+  libstb-dev
+  libcurl4-openssl-dev
+  fonts-noto-cjk
+  fonts-dejavu-core
+  clang
+  xvfb
 )
 
 missing=()

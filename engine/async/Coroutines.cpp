@@ -37,6 +37,7 @@ void TaskCore::Finish() {
     if (status != TaskStatus::Faulted && status != TaskStatus::Cancelled) status = TaskStatus::Completed;
     wait = WaitKind::None;
     predicate = nullptr;
+    if (auto* s = Scheduler()) s->Remove(this);
     auto ws = std::move(waiters);
     waiters.clear();
     for (auto& w : ws)
@@ -60,7 +61,11 @@ void TaskCore::End(TaskStatus finalStatus) {
         frame = nullptr;
         h.destroy();
     }
-    if (auto* s = Scheduler()) s->CancelLinkedTo(this);
+    if (auto* s = Scheduler()) s->Remove(this);
+    auto children = std::move(linkedChildren);
+    linkedChildren.clear();
+    for (auto& w : children)
+        if (auto c = w.lock(); c && !c->Done()) c->Cancel();
     auto ws = std::move(waiters);
     waiters.clear();
     for (auto& w : ws)
@@ -110,7 +115,10 @@ void StartTask(const std::shared_ptr<TaskCore>& core, Behaviour* owner, const st
         core->owned = parent->owned;
         core->owner = parent->owner;
     }
-    if (parent) core->linkParent = parent;
+    if (parent) {
+        core->linkParent = parent;
+        parent->linkedChildren.push_back(core);
+    }
     core->status = TaskStatus::Running;
     scheduler.Add(core);
     core->Resume();
@@ -122,6 +130,7 @@ void SuspendFor(TaskCore* core, WaitKind kind, double amount, std::function<bool
     if (kind == WaitKind::GameTime) core->waitUntil = Time::timeAsDouble() + amount;
     if (kind == WaitKind::RealTime) core->waitUntil = Time::realtimeSinceStartupAsDouble() + amount;
     core->predicate = std::move(predicate);
+    if (auto* s = Scheduler()) s->Enqueue(core);
 }
 
 bool AwaitChild(TaskCore* parent, const std::shared_ptr<TaskCore>& child) {
@@ -151,95 +160,194 @@ bool AwaitAll(TaskCore* parent, const std::vector<std::shared_ptr<TaskCore>>& ch
 
 }  // namespace detail
 
-void Behaviour::StopAllCoroutines() {
-    if (auto* s = detail::Scheduler()) s->StopOwnedBy(this);
+void CoroutineScheduler::Add(const std::shared_ptr<detail::TaskCore>& core) {
+    core->schedulerSlot = static_cast<int>(all_.size());
+    all_.push_back(core);
+    if (core->owned) {
+        if (Behaviour* owner = core->owner.Get()) {
+            MarkObject(*owner);
+            auto& list = byOwner_[owner];
+            // Routines that ended on their own leave expired entries; drop them now and then.
+            if (list.size() >= 8 && (list.size() & (list.size() - 1)) == 0)
+                std::erase_if(list, [](auto& w) {
+                    auto c = w.lock();
+                    return !c || c->Done();
+                });
+            list.push_back(core);
+        }
+    }
 }
 
-void CoroutineScheduler::OnAfterUpdate() { ResumeReady(false); }
-void CoroutineScheduler::OnEndOfFrame() { ResumeReady(true); }
+void CoroutineScheduler::Remove(detail::TaskCore* core) {
+    int slot = core->schedulerSlot;
+    if (slot < 0 || static_cast<size_t>(slot) >= all_.size() || all_[static_cast<size_t>(slot)].get() != core) return;
+    core->schedulerSlot = -1;
+    // The last reference may be this one: let go of it once the list is consistent again.
+    std::shared_ptr<detail::TaskCore> keep = std::move(all_[static_cast<size_t>(slot)]);
+    if (static_cast<size_t>(slot) + 1 != all_.size()) {
+        all_[static_cast<size_t>(slot)] = std::move(all_.back());
+        all_[static_cast<size_t>(slot)]->schedulerSlot = slot;
+    }
+    all_.pop_back();
+}
+
+void CoroutineScheduler::Enqueue(detail::TaskCore* core) {
+    using detail::WaitKind;
+    core->waitSeq = nextSeq_++;
+    auto self = core->shared_from_this();
+    switch (core->wait) {
+        case WaitKind::NextFrame: nextFrame_.push_back({core->waitSeq, std::move(self)}); break;
+        case WaitKind::GameTime:
+            gameTimers_.push_back({core->waitUntil, core->waitSeq, std::move(self)});
+            std::push_heap(gameTimers_.begin(), gameTimers_.end(), Later);
+            break;
+        case WaitKind::RealTime:
+            realTimers_.push_back({core->waitUntil, core->waitSeq, std::move(self)});
+            std::push_heap(realTimers_.begin(), realTimers_.end(), Later);
+            break;
+        case WaitKind::Until:
+        case WaitKind::While: conditions_.push_back({core->waitSeq, std::move(self)}); break;
+        case WaitKind::EndOfFrame: endOfFrame_.push_back({core->waitSeq, std::move(self)}); break;
+        default: break;
+    }
+}
 
 void CoroutineScheduler::OnShutdown() {
-    auto all = running_;
+    auto all = all_;
     for (auto& c : all) c->Cancel();
-    running_.clear();
+    all_.clear();
+    nextFrame_.clear();
+    gameTimers_.clear();
+    realTimers_.clear();
+    conditions_.clear();
+    endOfFrame_.clear();
+    byOwner_.clear();
 }
 
-void CoroutineScheduler::ResumeReady(bool endOfFrame) {
+namespace {
+// Tolerance so that ten steps of 0.1 s count as one second.
+constexpr double kSlack = 1e-6;
+}  // namespace
+
+void CoroutineScheduler::TakeDueTimers(std::vector<Timer>& heap, double now, int frame) {
+    while (!heap.empty() && heap.front().at <= now + kSlack) {
+        std::pop_heap(heap.begin(), heap.end(), Later);
+        Timer t = std::move(heap.back());
+        heap.pop_back();
+        detail::TaskCore* c = t.core.get();
+        if (c->waitSeq != t.seq || c->Done()) continue;  // stale: stopped, or waiting on something else
+        if (c->waitFrame >= frame) {
+            deferred_.push_back(std::move(t));  // began waiting this frame: resumes in a later one
+            continue;
+        }
+        due_.push_back({t.seq, std::move(t.core)});
+    }
+    for (auto& t : deferred_) {
+        heap.push_back(std::move(t));
+        std::push_heap(heap.begin(), heap.end(), Later);
+    }
+    deferred_.clear();
+}
+
+void CoroutineScheduler::ResumeEntry(Waiting& entry) {
+    detail::TaskCore* core = entry.core.get();
+    if (core->waitSeq != entry.seq || core->Done() || core->executing) return;
+    if (core->owned && !core->owner) {
+        core->Cancel();
+        return;
+    }
+    core->wait = detail::WaitKind::None;
+    core->predicate = nullptr;
+    core->Resume();
+}
+
+void CoroutineScheduler::OnAfterUpdate() {
     using detail::WaitKind;
     const int frame = Time::frameCount();
-    const double now = Time::timeAsDouble();
-    const double real = Time::realtimeSinceStartupAsDouble();
-    // Tolerance so that ten steps of 0.1 s count as one second.
-    constexpr double kSlack = 1e-6;
-    size_t n = running_.size();
-    for (size_t i = 0; i < n; ++i) {
-        auto core = running_[i];
-        if (core->Done() || core->executing) continue;
+
+    // Frame waits: all of them are due, except those begun in this frame.
+    scratch_.swap(nextFrame_);
+    for (auto& w : scratch_) {
+        detail::TaskCore* c = w.core.get();
+        if (c->waitSeq != w.seq || c->Done()) continue;
+        if (c->waitFrame >= frame)
+            nextFrame_.push_back(std::move(w));
+        else
+            due_.push_back(std::move(w));
+    }
+    scratch_.clear();
+    TakeDueTimers(gameTimers_, Time::timeAsDouble(), frame);
+    TakeDueTimers(realTimers_, Time::realtimeSinceStartupAsDouble(), frame);
+    std::sort(due_.begin(), due_.end(), [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+
+    // Resume in the order the routines began to wait, asking conditions in that same order.
+    // Routines that wait again meanwhile join lists that are read from the next frame on.
+    scratch_.swap(conditions_);
+    size_t d = 0, k = 0;
+    while (d < due_.size() || k < scratch_.size()) {
+        bool takeCondition = k < scratch_.size() && (d >= due_.size() || scratch_[k].seq < due_[d].seq);
+        if (!takeCondition) {
+            ResumeEntry(due_[d++]);
+            continue;
+        }
+        Waiting& w = scratch_[k++];
+        detail::TaskCore* core = w.core.get();
+        if (core->waitSeq != w.seq || core->Done()) continue;
+        if (core->waitFrame >= frame || core->executing) {
+            conditions_.push_back(std::move(w));
+            continue;
+        }
         if (core->owned && !core->owner) {
             core->Cancel();
             continue;
         }
-        bool ready = false;
-        switch (core->wait) {
-            case WaitKind::NextFrame: ready = !endOfFrame && frame > core->waitFrame; break;
-            case WaitKind::GameTime:
-                ready = !endOfFrame && frame > core->waitFrame && now + kSlack >= core->waitUntil;
-                break;
-            case WaitKind::RealTime:
-                ready = !endOfFrame && frame > core->waitFrame && real + kSlack >= core->waitUntil;
-                break;
-            case WaitKind::Until:
-            case WaitKind::While: {
-                if (endOfFrame) break;
-                // The condition counts as the routine running: if it stops the routine (say,
-                // by deactivating its object), the stop waits until the condition returns.
-                bool failed = false;
-                core->executing = true;
-                try {
-                    bool value = core->predicate && core->predicate();
-                    ready = core->wait == WaitKind::Until ? value : !value;
-                } catch (const std::exception& e) {
-                    Debug::LogException("Coroutine wait condition", e);
-                    failed = true;
-                }
-                core->executing = false;
-                if (failed) {
-                    core->End(TaskStatus::Faulted);
-                    continue;
-                }
-                if (core->cancelRequested) {
-                    core->Cancel();
-                    continue;
-                }
-                break;
-            }
-            case WaitKind::EndOfFrame: ready = endOfFrame; break;
-            default: break;
+        // The condition counts as the routine running: if it stops the routine (say, by
+        // deactivating its object), the stop waits until the condition returns.
+        bool failed = false, ready = false;
+        core->executing = true;
+        try {
+            bool value = core->predicate && core->predicate();
+            ready = core->wait == WaitKind::Until ? value : !value;
+        } catch (const std::exception& e) {
+            Debug::LogException("Coroutine wait condition", e);
+            failed = true;
         }
-        if (ready) {
-            core->wait = WaitKind::None;
-            core->predicate = nullptr;
-            core->Resume();
+        core->executing = false;
+        if (failed) {
+            core->End(TaskStatus::Faulted);
+        } else if (core->cancelRequested) {
+            core->Cancel();
+        } else if (ready) {
+            ResumeEntry(w);
+        } else {
+            conditions_.push_back(std::move(w));
         }
     }
-    running_.erase(std::remove_if(running_.begin(), running_.end(), [](auto& c) { return c->Done(); }), running_.end());
+    // Conditions that began to wait during this walk were appended behind the kept ones, in
+    // order; keep the whole list sorted for the next frame's merge.
+    if (!std::is_sorted(conditions_.begin(), conditions_.end(),
+                        [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; }))
+        std::stable_sort(conditions_.begin(), conditions_.end(),
+                         [](const Waiting& a, const Waiting& b) { return a.seq < b.seq; });
+    scratch_.clear();
+    due_.clear();
 }
 
-void CoroutineScheduler::StopOwnedBy(const Behaviour* owner) {
-    // Copy: cancelling runs destructors that may start or stop other routines.
-    auto all = running_;
-    for (auto& c : all)
-        if (c->owned && c->owner.get() == owner) c->Cancel();
+void CoroutineScheduler::OnEndOfFrame() {
+    scratch_.swap(endOfFrame_);
+    for (auto& w : scratch_) ResumeEntry(w);
+    scratch_.clear();
 }
 
-void CoroutineScheduler::CancelLinkedTo(const detail::TaskCore* parent) {
-    auto all = running_;
-    for (auto& c : all)
-        if (!c->Done() && c->linkParent.lock().get() == parent) c->Cancel();
-}
-
-int CoroutineScheduler::RunningCount() const {
-    return static_cast<int>(std::count_if(running_.begin(), running_.end(), [](auto& c) { return !c->Done(); }));
+void CoroutineScheduler::StopOwnedBy(Behaviour* owner) {
+    UnmarkObject(*owner);
+    auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) return;
+    // Out of the map first: cancelling runs destructors that may start or stop other routines.
+    auto list = std::move(it->second);
+    byOwner_.erase(it);
+    for (auto& w : list)
+        if (auto c = w.lock(); c && c->owned && c->owner.Get() == owner) c->Cancel();
 }
 
 }  // namespace engine

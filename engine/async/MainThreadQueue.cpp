@@ -28,17 +28,22 @@ int MainThreadQueue::PendingCount() {
 }
 
 void MainThreadQueue::OnAfterUpdate() {
-    std::vector<std::function<void()>> batch;
-    {
-        std::lock_guard lock(g_mutex);
-        batch.swap(g_queue);
-    }
-    for (auto& action : batch) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            Debug::LogException("Main-thread action", e);
+    // Actions queued by these actions run in this same pass. The batch buffer is kept, so a
+    // steady stream of posts allocates nothing.
+    for (;;) {
+        {
+            std::lock_guard lock(g_mutex);
+            if (g_queue.empty()) return;
+            batch_.swap(g_queue);
         }
+        for (auto& action : batch_) {
+            try {
+                action();
+            } catch (const std::exception& e) {
+                Debug::LogException("Main-thread action", e);
+            }
+        }
+        batch_.clear();
     }
 }
 

@@ -16,11 +16,13 @@
 // logged and ends that routine only; a routine awaiting it goes on (check IsFaulted()).
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,9 +50,13 @@ struct TaskCore : std::enable_shared_from_this<TaskCore> {
     Ref<Behaviour> owner;
     std::weak_ptr<TaskCore> linkParent;  // started by awaiting it from that routine
 
+    std::vector<std::weak_ptr<TaskCore>> linkedChildren;  // routines started by awaiting them here
+
     WaitKind wait = WaitKind::None;
     int waitFrame = 0;
     double waitUntil = 0;
+    uint64_t waitSeq = 0;  // order of suspension; also tells a wait-list entry from a stale one
+    int schedulerSlot = -1;
     std::function<bool()> predicate;
     const TaskCore* waitingOn = nullptr;
     int pendingChildren = 0;
@@ -124,8 +130,8 @@ public:
 
     Task() = default;
 
-    bool valid() const { return core_ != nullptr; }
-    explicit operator bool() const { return valid(); }
+    bool IsValid() const { return core_ != nullptr; }
+    explicit operator bool() const { return IsValid(); }
     TaskStatus Status() const { return core_ ? core_->status : TaskStatus::Cancelled; }
     bool IsDone() const { return !core_ || core_->Done(); }
     bool IsCompleted() const { return core_ && core_->status == TaskStatus::Completed; }
@@ -316,26 +322,60 @@ Task<T> Behaviour::StartCoroutine(Task<T> routine) {
 
 template <class T>
 void Behaviour::StopCoroutine(const Task<T>& routine) {
-    if (routine.core() && routine.core()->owner.get() == this) routine.core()->Cancel();
+    if (routine.core() && routine.core()->owner.Get() == this) routine.core()->Cancel();
 }
 
-// The frame's coroutine runner.
+// The frame's coroutine runner. A waiting routine costs nothing per frame until it is due:
+// time waits sit in wake-time queues, frame waits in one list taken whole, and only
+// conditions are asked every frame. Due routines resume in the order they began to wait.
 class CoroutineScheduler : public EngineModule {
 public:
     static constexpr int kOrder = 100;
+    static constexpr HookMask kHooks =
+        Hooks(EngineHook::AfterUpdate, EngineHook::EndOfFrame, EngineHook::BehaviourStopped, EngineHook::Shutdown);
 
     void OnAfterUpdate() override;
     void OnEndOfFrame() override;
     void OnShutdown() override;
+    // The owner's object was deactivated or it is being destroyed: its routines stop.
+    void OnBehaviourStopped(Behaviour& owner) override { StopOwnedBy(&owner); }
 
-    void Add(std::shared_ptr<detail::TaskCore> core) { running_.push_back(std::move(core)); }
-    void StopOwnedBy(const Behaviour* owner);
-    void CancelLinkedTo(const detail::TaskCore* parent);
-    int RunningCount() const;
+    void Add(const std::shared_ptr<detail::TaskCore>& core);
+    void Remove(detail::TaskCore* core);
+    // Puts a routine that has just suspended on the list its wait needs.
+    void Enqueue(detail::TaskCore* core);
+    void StopOwnedBy(Behaviour* owner);
+    int RunningCount() const { return static_cast<int>(all_.size()); }
 
 private:
-    void ResumeReady(bool endOfFrame);
-    std::vector<std::shared_ptr<detail::TaskCore>> running_;
+    struct Timer {
+        double at;
+        uint64_t seq;
+        std::shared_ptr<detail::TaskCore> core;
+    };
+    struct Waiting {
+        uint64_t seq;
+        std::shared_ptr<detail::TaskCore> core;
+    };
+    static bool Later(const Timer& a, const Timer& b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
+    void TakeDueTimers(std::vector<Timer>& heap, double now, int frame);
+    void ResumeEntry(Waiting& entry);
+
+    std::vector<std::shared_ptr<detail::TaskCore>> all_;  // every started routine not yet done
+    std::vector<Waiting> nextFrame_;
+    std::vector<Timer> gameTimers_, realTimers_;  // min-heaps by wake time
+    std::vector<Waiting> conditions_;
+    std::vector<Waiting> endOfFrame_;
+    std::unordered_map<const Behaviour*, std::vector<std::weak_ptr<detail::TaskCore>>> byOwner_;
+    // Scratch, kept between frames.
+    std::vector<Waiting> due_, scratch_;
+    std::vector<Timer> deferred_;
+    uint64_t nextSeq_ = 1;
 };
+
+inline void Behaviour::StopAllCoroutines() {
+    if (Engine* e = Engine::TryCurrent())
+        if (auto* s = e->FindModule<CoroutineScheduler>()) s->StopOwnedBy(this);
+}
 
 }  // namespace engine

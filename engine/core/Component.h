@@ -2,7 +2,9 @@
 // A Component belongs to exactly one GameObject. Behaviour adds `enabled` and the life-cycle
 // calls the frame loop makes.
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -49,10 +51,13 @@ private:
     bool inConstruction_ = false;  // created inside a template or scene build not yet finished
     bool destroying_ = false;
     bool destroyCalled_ = false;  // OnDestroy runs once, whichever teardown gets there first
+    bool isBehaviour_ = false;    // saves a dynamic_cast on every activation
 };
 
 class Behaviour : public Component {
 public:
+    Behaviour() { isBehaviour_ = true; }
+
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     // Enabled, on an active object, and its OnEnable has run.
@@ -78,16 +83,46 @@ public:
     Task<T> StartCoroutine(Task<T> routine);
     template <class T>
     void StopCoroutine(const Task<T>& routine);
-    void StopAllCoroutines();
+    inline void StopAllCoroutines();
+
+    // The per-frame calls a behaviour type overrides; the frame walks only those lists.
+    enum Callback : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAllCallbacks = 7 };
+    uint8_t callbacks() const { return callbacks_; }
 
 private:
     friend class Engine;
+    friend class GameObject;
     friend struct EngineAccess;
     bool enabled_ = true;
     bool enabledActive_ = false;  // OnEnable ran and OnDisable has not
     bool started_ = false;
     bool startQueued_ = false;
-    int updateIndex_ = -1;
+    bool listed_ = false;  // in the per-frame lists (started and enabled)
+    uint8_t callbacks_ = kAllCallbacks;
+    int listSlot_[3] = {-1, -1, -1};  // position in the Update, FixedUpdate and LateUpdate lists
 };
+
+namespace detail {
+// Whether T (or a base between it and Behaviour) overrides a per-frame call. A call that cannot
+// be named from here (a private override) counts as overridden.
+#define GRIMFIELD_OVERRIDES(Fn)                                                   \
+    template <class T>                                                            \
+    constexpr bool Overrides##Fn() {                                              \
+        if constexpr (requires { &T::Fn; })                                       \
+            return !std::is_same_v<decltype(&T::Fn), void (Behaviour::*)()>;      \
+        else                                                                      \
+            return true;                                                          \
+    }
+GRIMFIELD_OVERRIDES(Update)
+GRIMFIELD_OVERRIDES(FixedUpdate)
+GRIMFIELD_OVERRIDES(LateUpdate)
+#undef GRIMFIELD_OVERRIDES
+
+template <class T>
+constexpr uint8_t CallbacksOf() {
+    return (OverridesUpdate<T>() ? Behaviour::kUpdate : 0) | (OverridesFixedUpdate<T>() ? Behaviour::kFixedUpdate : 0) |
+           (OverridesLateUpdate<T>() ? Behaviour::kLateUpdate : 0);
+}
+}  // namespace detail
 
 }  // namespace engine

@@ -87,7 +87,7 @@ public:
     explicit operator bool() const { return thunk_ != nullptr; }
 
     // False when bound to an engine object that has been destroyed.
-    bool IsAlive() const { return !life_ || life_->alive; }
+    bool IsAlive() const { return life_.slot == 0 || life_.IsAlive(); }
 
     void operator()(Args... args) const {
         if (thunk_ && IsAlive()) thunk_(context_, std::forward<Args>(args)...);
@@ -100,11 +100,11 @@ public:
 
 private:
     template <class T>
-    static std::shared_ptr<LifeToken> LifeOf(const T* target) {
+    static ObjectId LifeOf(const T* target) {
         if constexpr (std::is_base_of_v<Object, T>) {
-            return target ? static_cast<const Object*>(target)->lifeToken() : nullptr;
+            return target ? static_cast<const Object*>(target)->Id() : ObjectId{};
         } else {
-            return nullptr;
+            return ObjectId{};
         }
     }
 
@@ -113,7 +113,7 @@ private:
     void* context_ = nullptr;
     Thunk thunk_ = nullptr;
     std::shared_ptr<void> storage_;
-    std::shared_ptr<LifeToken> life_;
+    ObjectId life_;  // slot 0: not bound to an engine object
 };
 
 template <class... Args>

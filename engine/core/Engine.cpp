@@ -4,44 +4,51 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/async/MainThreadQueue.h"
-#include "engine/async/Task.h"
-#include "engine/core/EngineAccess.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Preferences.h"
-#include "engine/tween/Tween.h"
+#include "engine/core/internal/EngineAccess.h"
 
 namespace engine {
 
-Engine* Engine::current_ = nullptr;
+std::atomic<Engine*> Engine::current_{nullptr};
 
 namespace {
 std::vector<std::function<void()>>& ResetHooks() {
     static std::vector<std::function<void()>> hooks;
     return hooks;
 }
+
+// Drops a scratch range on the way out, whatever happens inside.
+template <class V>
+struct ScratchMark {
+    V& v;
+    size_t base;
+    explicit ScratchMark(V& vec) : v(vec), base(vec.size()) {}
+    ~ScratchMark() { v.Truncate(base); }
+    ScratchMark(const ScratchMark&) = delete;
+    ScratchMark& operator=(const ScratchMark&) = delete;
+};
 }  // namespace
+
+int detail::NextModuleTypeId() {
+    static std::atomic<int> next{0};
+    return next++;
+}
 
 void Engine::AddResetHook(std::function<void()> hook) { ResetHooks().push_back(std::move(hook)); }
 
 Engine::Engine() : internals_(std::make_unique<Internals>()) {
-    if (current_) throw std::logic_error("Only one Engine can exist at a time");
-    current_ = this;
+    Engine* none = nullptr;
+    if (!current_.compare_exchange_strong(none, this)) throw std::logic_error("Only one Engine can exist at a time");
     Time::state_ = Time::State{};
     Application::state_ = Application::State{};
     Application::state_.isPlaying = true;
     QualitySettings::vSyncCount_ = 1;
-    // The standard modules exist from the start so that their order in a frame is fixed and
-    // other threads can hand work to the main thread before anything else touched them.
-    Module<CoroutineScheduler>();
-    Module<TweenManager>();
-    Module<MainThreadQueue>();
 }
 
 Engine::~Engine() {
     auto& I = *internals_;
     I.shuttingDown = true;
-    ForModules([](EngineModule& m) { m.OnShutdown(); });
+    ForHook(EngineHook::Shutdown, [](EngineModule& m) { m.OnShutdown(); });
     // Everything still alive gets its disable and destroy calls, as on quitting the game.
     // Those calls may make new objects (a pickup that respawns); a few rounds give them their
     // calls too, then whatever is left is freed without any.
@@ -53,52 +60,75 @@ Engine::~Engine() {
         std::vector<Ref<GameObject>> rest(I.objects.size());
         for (size_t i = 0; i < I.objects.size(); ++i) rest[i] = I.objects[i].get();
         for (auto& r : rest)
-            if (GameObject* go = r.get(); go && !go->transform()->parent()) EngineAccess::DestroyGameObjectNow(go);
+            if (GameObject* go = r.Get(); go && !go->transform()->parent()) EngineAccess::DestroyGameObjectNow(go);
     }
     if (!I.objects.empty()) {
         Debug::LogWarning("Objects were still being created while the game quit; freed " +
                           std::to_string(I.objects.size()) + " without their destroy calls.");
         I.constructionDepth = 0;
         for (auto& go : I.objects) {
-            for (auto& c : go->components_) c->lifeToken()->alive = false;
-            go->lifeToken()->alive = false;
-            go->transform_->children_.clear();
+            for (auto& c : go->components_) {
+                NotifyObjectDestroyed(*c);
+                c->Kill();
+            }
+            NotifyObjectDestroyed(*go);
+            go->Kill();
+            go->transform_->children_.Clear();
         }
         I.objects.clear();
     }
     for (Scene* s : I.loaded) s->loaded_ = false;
-    modules_.clear();
+    // Modules go newest first, after every object.
+    for (auto& list : byHook_) list.clear();
+    byType_.clear();
+    while (!owned_.empty()) owned_.pop_back();
     for (auto& hook : ResetHooks()) hook();
     Time::state_ = Time::State{};
     Application::state_ = Application::State{};
-    current_ = nullptr;
+    current_.store(nullptr, std::memory_order_release);
 }
 
 Engine& Engine::Current() {
-    if (!current_) throw std::logic_error("No Engine is running");
-    return *current_;
+    Engine* e = TryCurrent();
+    if (!e) throw std::logic_error("No Engine is running");
+    return *e;
 }
 
-Engine* Engine::TryCurrent() { return current_; }
+void EngineModule::MarkObject(Object& o) const { o.moduleMarks_ |= markBit_; }
+void EngineModule::UnmarkObject(Object& o) const { o.moduleMarks_ &= ~markBit_; }
+bool EngineModule::IsMarked(const Object& o) const { return (o.moduleMarks_ & markBit_) != 0; }
 
-EngineModule& Engine::AddModule(std::type_index type, int order, std::unique_ptr<EngineModule> module) {
-    auto it = std::upper_bound(modules_.begin(), modules_.end(), order,
-                               [](int o, const ModuleEntry& e) { return o < e.order; });
+EngineModule& Engine::AddModule(int typeId, int order, HookMask hooks, std::unique_ptr<EngineModule> module) {
     EngineModule& ref = *module;
-    modules_.insert(it, ModuleEntry{type, order, std::move(module)});
+    if (hooks & Hooks(EngineHook::BehaviourStopped, EngineHook::ObjectDestroyed)) {
+        if (markingModules_ >= EngineModule::kMaxMarkingModules)
+            throw std::logic_error("Too many engine modules with per-object hooks");
+        ref.markBit_ = uint32_t{1} << markingModules_++;
+    }
+    owned_.push_back(std::move(module));
+    if (byType_.size() <= static_cast<size_t>(typeId)) byType_.resize(static_cast<size_t>(typeId) + 1, nullptr);
+    byType_[static_cast<size_t>(typeId)] = &ref;
+    for (size_t h = 0; h < static_cast<size_t>(EngineHook::Count); ++h) {
+        if (!(hooks & (HookMask{1} << h))) continue;
+        auto& list = byHook_[h];
+        auto it = std::upper_bound(list.begin(), list.end(), order,
+                                   [](int o, const ModuleEntry& e) { return o < e.order; });
+        list.insert(it, ModuleEntry{order, &ref});
+    }
     return ref;
 }
 
 template <class F>
-void Engine::ForModules(F&& f) {
-    for (size_t i = 0; i < modules_.size(); ++i) {
-        EngineModule* m = modules_[i].module.get();
-        size_t before = modules_.size();
-        f(*m);
-        if (modules_.size() != before) {
+void Engine::ForHook(EngineHook hook, F&& fn) {
+    auto& list = byHook_[static_cast<size_t>(hook)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        EngineModule* m = list[i].module;
+        size_t before = list.size();
+        fn(*m);
+        if (list.size() != before) {
             // A module was added meanwhile; continue after the one that just ran.
-            for (size_t j = 0; j < modules_.size(); ++j)
-                if (modules_[j].module.get() == m) {
+            for (size_t j = 0; j < list.size(); ++j)
+                if (list[j].module == m) {
                     i = j;
                     break;
                 }
@@ -106,15 +136,33 @@ void Engine::ForModules(F&& f) {
     }
 }
 
+void Engine::NotifyBehaviourStopped(Behaviour& b) {
+    const uint32_t marks = b.moduleMarks_;
+    if (marks == 0) return;
+    ForHook(EngineHook::BehaviourStopped, [&](EngineModule& m) {
+        if (marks & m.markBit_) m.OnBehaviourStopped(b);
+    });
+}
+
+void Engine::NotifyObjectDestroyed(Object& o) {
+    const uint32_t marks = o.moduleMarks_;
+    if (marks == 0) return;
+    ForHook(EngineHook::ObjectDestroyed, [&](EngineModule& m) {
+        if (marks & m.markBit_) m.OnObjectDestroyed(o);
+    });
+}
+
 namespace {
 
+constexpr size_t kUpdateList = 0, kFixedList = 1, kLateList = 2;
+
+// Behaviours enabled during this pass join from the next frame; disabled ones leave a hole.
 template <class F>
-void ForUpdateList(Engine::Internals& I, F&& f) {
-    // Behaviours enabled during this pass join from the next frame.
-    size_t n = I.updateList.size();
+void RunPass(CallbackList& list, const char* what, F&& call) {
+    const size_t n = list.items.size();
     for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = I.updateList[i];
-        if (b) f(b);
+        Behaviour* b = list.items[i];
+        if (b) EngineAccess::Call(b, what, [&] { call(b); });
     }
 }
 
@@ -125,108 +173,118 @@ void EngineAccess::RunStarts(Engine::Internals& I) {
         auto batch = std::move(I.pendingStart);
         I.pendingStart.clear();
         for (auto& ref : batch) {
-            Behaviour* b = ref.get();
+            Behaviour* b = ref.Get();
             if (!b) continue;
             b->startQueued_ = false;
             if (b->started_ || !b->enabledActive_) continue;
             b->started_ = true;
             EngineAccess::Call(b, "Start", [b] { b->Start(); });
+            // The per-frame lists hold started behaviours only, so a pass checks nothing.
+            if (ref && b->enabledActive_) AddToLists(I, b);
         }
     }
 }
 
-void EngineAccess::CompactUpdateList(Engine::Internals& I) {
-    if (I.removedFromUpdate == 0) return;
-    auto& list = I.updateList;
-    size_t w = 0;
-    for (size_t r = 0; r < list.size(); ++r) {
-        if (!list[r]) continue;
-        list[w] = list[r];
-        list[w]->updateIndex_ = static_cast<int>(w);
-        ++w;
+void EngineAccess::CompactCallbackLists(Engine::Internals& I) {
+    for (size_t k = 0; k < 3; ++k) {
+        auto& list = I.lists[k];
+        if (list.holes == 0) continue;
+        size_t w = 0;
+        for (size_t r = 0; r < list.items.size(); ++r) {
+            Behaviour* b = list.items[r];
+            if (!b) continue;
+            b->listSlot_[k] = static_cast<int>(w);
+            list.items[w++] = b;
+        }
+        list.items.resize(w);
+        list.holes = 0;
     }
-    list.resize(w);
-    I.removedFromUpdate = 0;
 }
 
 void EngineAccess::ProcessDestroyQueue(Engine::Internals& I) {
     for (;;) {
-        double now = Time::state_.time;
-        auto queue = std::move(I.destroyQueue);
-        I.destroyQueue.clear();
+        const double now = Time::state_.time;
+        // Requests made by the OnDestroy calls below land in destroyQueue; the current ones
+        // are walked from the scratch list.
+        auto& queue = I.destroyScratch;
+        queue.swap(I.destroyQueue);
         bool any = false;
-        std::vector<Engine::Internals::DestroyRequest> later;
-        for (auto& r : queue) {
-            Object* obj = r.obj.get();
+        size_t waiting = 0;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            Object* obj = queue[i].obj.Get();
             if (!obj) continue;
-            if (r.at >= 0 && now < r.at) {
-                later.push_back(std::move(r));
+            if (queue[i].at >= 0 && now < queue[i].at) {
+                queue[waiting++] = std::move(queue[i]);
                 continue;
             }
             Object::DestroyImmediate(obj);
             any = true;
         }
-        // Requests made by OnDestroy calls are in I.destroyQueue; keep the waiting ones too.
-        I.destroyQueue.insert(I.destroyQueue.begin(), std::make_move_iterator(later.begin()),
-                              std::make_move_iterator(later.end()));
+        queue.resize(waiting);
+        queue.insert(queue.end(), std::make_move_iterator(I.destroyQueue.begin()),
+                     std::make_move_iterator(I.destroyQueue.end()));
+        I.destroyQueue.clear();
+        queue.swap(I.destroyQueue);
         if (!any) return;
     }
 }
 
 void Engine::Step(float realDeltaSeconds) {
     auto& I = *internals_;
+    I.frameRealStep = (std::isfinite(realDeltaSeconds) && realDeltaSeconds > 0) ? realDeltaSeconds : 0.0;
+    for (FramePhase phase : kFrameOrder) RunPhase(phase);
+}
+
+void Engine::RunPhase(FramePhase phase) {
+    auto& I = *internals_;
     auto& t = Time::state_;
-    double real = (std::isfinite(realDeltaSeconds) && realDeltaSeconds > 0) ? realDeltaSeconds : 0.0;
-
-    // 1. time
-    t.frameCount++;
-    t.realtime += real;
-    double clamped = std::min(real, static_cast<double>(t.maximumDeltaTime));
-    t.unscaledDeltaTime = clamped;
-    t.unscaledTime += clamped;
-    t.deltaTime = clamped * t.timeScale;
-    t.time += t.deltaTime;
-
-    // 2. input
-    ForModules([](EngineModule& m) { m.OnInput(); });
-
-    // 3. fixed steps, catching the fixed clock up with game time
-    const double fixedStep = t.fixedDeltaTime;
-    while (t.fixedTime + fixedStep <= t.time + 1e-9) {
-        t.fixedTime += fixedStep;
-        t.inFixedStep = true;
-        ForUpdateList(I, [](Behaviour* b) {
-            if (b->started_) EngineAccess::Call(b, "FixedUpdate", [b] { b->FixedUpdate(); });
-        });
-        ForModules([&](EngineModule& m) { m.OnFixedStep(static_cast<float>(fixedStep)); });
-        t.inFixedStep = false;
+    switch (phase) {
+        case FramePhase::Time: {
+            const double real = I.frameRealStep;
+            t.frameCount++;
+            t.realtime += real;
+            double clamped = std::min(real, static_cast<double>(t.maximumDeltaTime));
+            t.unscaledDeltaTime = clamped;
+            t.unscaledTime += clamped;
+            t.deltaTime = clamped * t.timeScale;
+            t.time += t.deltaTime;
+            break;
+        }
+        case FramePhase::Input: ForHook(EngineHook::Input, [](EngineModule& m) { m.OnInput(); }); break;
+        case FramePhase::FixedSteps: {
+            // Catches the fixed clock up with game time. Behaviours new since the last frame
+            // start first, so their first FixedUpdate is not skipped.
+            const double fixedStep = t.fixedDeltaTime;
+            bool first = true;
+            while (t.fixedTime + fixedStep <= t.time + 1e-9) {
+                if (first) EngineAccess::RunStarts(I);
+                first = false;
+                t.fixedTime += fixedStep;
+                t.inFixedStep = true;
+                RunPass(I.lists[kFixedList], "FixedUpdate", [](Behaviour* b) { b->FixedUpdate(); });
+                ForHook(EngineHook::FixedStep, [&](EngineModule& m) { m.OnFixedStep(static_cast<float>(fixedStep)); });
+                t.inFixedStep = false;
+            }
+            break;
+        }
+        case FramePhase::Start: EngineAccess::RunStarts(I); break;
+        case FramePhase::Update: RunPass(I.lists[kUpdateList], "Update", [](Behaviour* b) { b->Update(); }); break;
+        case FramePhase::SceneOperations: EngineAccess::ProcessSceneOperations(); break;
+        case FramePhase::AfterUpdate: ForHook(EngineHook::AfterUpdate, [](EngineModule& m) { m.OnAfterUpdate(); }); break;
+        case FramePhase::Animate: ForHook(EngineHook::Animate, [](EngineModule& m) { m.OnAnimate(); }); break;
+        case FramePhase::LateUpdate:
+            RunPass(I.lists[kLateList], "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
+            break;
+        case FramePhase::Render: ForHook(EngineHook::Render, [](EngineModule& m) { m.OnRender(); }); break;
+        case FramePhase::EndOfFrame: ForHook(EngineHook::EndOfFrame, [](EngineModule& m) { m.OnEndOfFrame(); }); break;
+        case FramePhase::Destruction:
+            EngineAccess::ProcessDestroyQueue(I);
+            EngineAccess::CompactCallbackLists(I);
+            for (Scene* s : I.loaded) s->roots_.Compact();
+            if (I.dontDestroy) I.dontDestroy->roots_.Compact();
+            break;
+        case FramePhase::FrameEnd: ForHook(EngineHook::FrameEnd, [](EngineModule& m) { m.OnFrameEnd(); }); break;
     }
-
-    // 4. Start, then Update
-    EngineAccess::RunStarts(I);
-    ForUpdateList(I, [](Behaviour* b) {
-        if (b->started_) EngineAccess::Call(b, "Update", [b] { b->Update(); });
-    });
-
-    // 5. scene operations, then coroutines, tweens and queued actions
-    EngineAccess::ProcessSceneOperations();
-    ForModules([](EngineModule& m) { m.OnAfterUpdate(); });
-
-    // 6. navigation and animation
-    ForModules([](EngineModule& m) { m.OnAnimate(); });
-
-    // 7. LateUpdate
-    ForUpdateList(I, [](Behaviour* b) {
-        if (b->started_) EngineAccess::Call(b, "LateUpdate", [b] { b->LateUpdate(); });
-    });
-
-    // 8. rendering, then end-of-frame waits
-    ForModules([](EngineModule& m) { m.OnRender(); });
-    ForModules([](EngineModule& m) { m.OnEndOfFrame(); });
-
-    // 9. deferred destruction
-    EngineAccess::ProcessDestroyQueue(I);
-    EngineAccess::CompactUpdateList(I);
 }
 
 namespace {
@@ -239,37 +297,34 @@ void ForAwakeBehavioursOnActiveObjects(F&& f) {
         root->VisitTree(
             [&](const GameObject& go) {
                 for (auto& c : go.components())
-                    if (auto* b = dynamic_cast<Behaviour*>(c.get())) targets.emplace_back(b);
+                    if (auto* b = EngineAccess::AsBehaviour(c.get())) targets.emplace_back(b);
                 return true;
             },
             false);
     }
     for (auto& ref : targets)
-        if (Behaviour* b = ref.get(); b && b->gameObject()->activeInHierarchy()) f(b);
+        if (Behaviour* b = ref.Get(); b && b->gameObject()->activeInHierarchy() && EngineAccess::Awoken(b)) f(b);
 }
 }  // namespace
 
 void Engine::SendApplicationPause(bool paused) {
-    ForAwakeBehavioursOnActiveObjects([&](Behaviour* b) {
-        if (static_cast<Component*>(b)->awoken_)
-            EngineAccess::Call(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
-    });
+    ForAwakeBehavioursOnActiveObjects(
+        [&](Behaviour* b) { EngineAccess::Call(b, "OnApplicationPause", [&] { b->OnApplicationPause(paused); }); });
+    ForHook(EngineHook::ApplicationPause, [&](EngineModule& m) { m.OnApplicationPause(paused); });
 }
 
 void Engine::SendApplicationFocus(bool focused) {
     Application::state_.isFocused = focused;
-    ForAwakeBehavioursOnActiveObjects([&](Behaviour* b) {
-        if (static_cast<Component*>(b)->awoken_)
-            EngineAccess::Call(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); });
-    });
+    ForAwakeBehavioursOnActiveObjects(
+        [&](Behaviour* b) { EngineAccess::Call(b, "OnApplicationFocus", [&] { b->OnApplicationFocus(focused); }); });
+    ForHook(EngineHook::ApplicationFocus, [&](EngineModule& m) { m.OnApplicationFocus(focused); });
 }
 
 void Engine::SendApplicationQuit() {
-    ForAwakeBehavioursOnActiveObjects([&](Behaviour* b) {
-        if (static_cast<Component*>(b)->awoken_)
-            EngineAccess::Call(b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); });
-    });
-    Preferences::Save();
+    ForAwakeBehavioursOnActiveObjects(
+        [&](Behaviour* b) { EngineAccess::Call(b, "OnApplicationQuit", [&] { b->OnApplicationQuit(); }); });
+    // Modules after the game, so what the game stores on quit is saved with them.
+    ForHook(EngineHook::ApplicationQuit, [](EngineModule& m) { m.OnApplicationQuit(); });
 }
 
 // ---- life cycle ----
@@ -282,22 +337,25 @@ void EngineAccess::EndConstruction() {
     auto list = std::move(in.constructed);
     in.constructed.clear();
     for (auto& r : list)
-        if (Component* c = r.get()) c->inConstruction_ = false;
+        if (Component* c = r.Get()) c->inConstruction_ = false;
     for (auto& r : list) {
-        Component* c = r.get();
+        Component* c = r.Get();
         if (!c || c->awoken_ || c->destroying_) continue;
         if (c->gameObject_->activeInHierarchy_) AwakeAndEnable(c);
     }
+    // Keep the buffer for the next build.
+    list.clear();
+    if (in.constructed.empty()) in.constructed.swap(list);
 }
 
 void EngineAccess::AwakeAndEnable(Component* c) {
     if (c->awoken_ || c->destroying_) return;
     c->awoken_ = true;
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = AsBehaviour(c);
     if (!b) return;
-    auto life = b->lifeToken();  // Awake may destroy the behaviour or its object at once
+    Ref<Behaviour> self(b);  // Awake may destroy the behaviour or its object at once
     Call(b, "Awake", [b] { b->Awake(); });
-    if (!life->alive) return;
+    if (!self) return;
     if (b->enabled_ && b->gameObject_->activeInHierarchy_ && !b->destroying_) EnableBehaviour(b);
 }
 
@@ -305,8 +363,7 @@ void EngineAccess::EnableBehaviour(Behaviour* b) {
     if (b->enabledActive_ || b->destroying_) return;
     auto& in = I();
     b->enabledActive_ = true;
-    b->updateIndex_ = static_cast<int>(in.updateList.size());
-    in.updateList.push_back(b);
+    if (b->started_) AddToLists(in, b);
     if (!b->started_ && !b->startQueued_) {
         b->startQueued_ = true;
         in.pendingStart.emplace_back(b);
@@ -318,28 +375,46 @@ void EngineAccess::DisableBehaviour(Behaviour* b) {
     if (!b->enabledActive_) return;
     auto& in = I();
     b->enabledActive_ = false;
-    if (b->updateIndex_ >= 0 && static_cast<size_t>(b->updateIndex_) < in.updateList.size() &&
-        in.updateList[static_cast<size_t>(b->updateIndex_)] == b) {
-        in.updateList[static_cast<size_t>(b->updateIndex_)] = nullptr;
-        in.removedFromUpdate++;
-    }
-    b->updateIndex_ = -1;
+    RemoveFromLists(in, b);
     Call(b, "OnDisable", [b] { b->OnDisable(); });
 }
 
-namespace {
-void CollectBecomingActive(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
-    for (Transform* child : go->transform()->children()) {
-        GameObject* c = child->gameObject();
-        if (c->activeSelf() && !c->activeInHierarchy()) CollectBecomingActive(c, out);
+void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
+    if (b->listed_) return;
+    b->listed_ = true;
+    for (size_t k = 0; k < 3; ++k) {
+        if (!(b->callbacks_ & (1u << k))) continue;
+        b->listSlot_[k] = static_cast<int>(in.lists[k].items.size());
+        in.lists[k].items.push_back(b);
     }
 }
-void CollectBecomingInactive(GameObject* go, std::vector<GameObject*>& out) {
-    out.push_back(go);
+
+void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
+    if (!b->listed_) return;
+    b->listed_ = false;
+    for (size_t k = 0; k < 3; ++k) {
+        int slot = b->listSlot_[k];
+        auto& items = in.lists[k].items;
+        if (slot >= 0 && static_cast<size_t>(slot) < items.size() && items[static_cast<size_t>(slot)] == b) {
+            items[static_cast<size_t>(slot)] = nullptr;
+            in.lists[k].holes++;
+        }
+        b->listSlot_[k] = -1;
+    }
+}
+
+void EngineAccess::StopBehaviour(Behaviour* b) { Engine::Current().NotifyBehaviourStopped(*b); }
+
+namespace {
+// Lists the subtree whose activeInHierarchy changes and sets the new value on each, so every
+// callback afterwards sees the final state.
+void CollectBecoming(GameObject* go, bool active, ScratchStack<Ref<GameObject>>& out) {
+    out.Push(Ref<GameObject>(go));
+    EngineAccess::SetActiveInHierarchy(go, active);
     for (Transform* child : go->transform()->children()) {
         GameObject* c = child->gameObject();
-        if (c->activeInHierarchy()) CollectBecomingInactive(c, out);
+        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy())
+            CollectBecoming(c, active, out);
     }
 }
 }  // namespace
@@ -348,35 +423,38 @@ void EngineAccess::PropagateActivation(GameObject* go) {
     GameObject* parent = go->ParentObject();
     bool desired = go->activeSelf_ && (!parent || parent->activeInHierarchy_) && !go->destroying_;
     if (desired == go->activeInHierarchy_) return;
-    // Flags first, for the whole subtree, so that every callback sees the final state; then
-    // the calls, parent before children, skipping what a callback has flipped back meanwhile.
-    std::vector<GameObject*> nodes;
-    if (desired)
-        CollectBecomingActive(go, nodes);
-    else
-        CollectBecomingInactive(go, nodes);
-    for (GameObject* n : nodes) n->activeInHierarchy_ = desired;
-    std::vector<Ref<GameObject>> refs(nodes.begin(), nodes.end());
-    for (auto& ref : refs) {
-        GameObject* n = ref.get();
+    auto& in = I();
+    // Flags first, for the whole subtree; then the calls, parent before children, skipping what
+    // a callback has flipped back meanwhile.
+    ScratchMark refsMark(in.refScratch);
+    CollectBecoming(go, desired, in.refScratch);
+    const size_t refsEnd = in.refScratch.size();
+    for (size_t i = refsMark.base; i < refsEnd; ++i) {
+        GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
-        // Callbacks may add (woken at once by AddComponent) or remove components.
-        std::vector<Ref<Component>> comps;
-        comps.reserve(n->components_.size());
-        for (auto& c : n->components_) comps.emplace_back(c.get());
-        for (auto& cref : comps) {
-            Component* c = cref.get();
-            if (!ref || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
-            if (!c) continue;
+        // Callbacks may add (woken at once by AddComponent) or remove components, so the
+        // behaviours are listed first; other components have no calls and wake here.
+        ScratchMark behavioursMark(in.behaviourScratch);
+        for (auto& c : n->components_) {
+            if (Behaviour* b = AsBehaviour(c.get()))
+                in.behaviourScratch.Push(Ref<Behaviour>(b));
+            else if (desired && !c->awoken_ && !c->inConstruction_ && !c->destroying_)
+                c->awoken_ = true;
+        }
+        const size_t end = in.behaviourScratch.size();
+        for (size_t j = behavioursMark.base; j < end; ++j) {
+            Behaviour* b = in.behaviourScratch[j].Get();
+            if (!in.refScratch[i] || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
+            if (!b) continue;
             if (desired) {
-                if (c->inConstruction_ || c->destroying_) continue;
-                if (!c->awoken_)
-                    AwakeAndEnable(c);
-                else if (auto* b = dynamic_cast<Behaviour*>(c); b && b->enabled_)
+                if (b->inConstruction_ || b->destroying_) continue;
+                if (!b->awoken_)
+                    AwakeAndEnable(b);
+                else if (b->enabled_)
                     EnableBehaviour(b);
-            } else if (auto* b = dynamic_cast<Behaviour*>(c)) {
+            } else {
                 if (b->enabledActive_) DisableBehaviour(b);
-                if (cref) b->StopAllCoroutines();  // OnDisable may have destroyed it
+                if (in.behaviourScratch[j]) StopBehaviour(b);  // OnDisable may have destroyed it
             }
         }
     }
@@ -385,18 +463,16 @@ void EngineAccess::PropagateActivation(GameObject* go) {
 void EngineAccess::DetachFromParentOrScene(GameObject* go) {
     Transform* t = go->transform_;
     if (t->parent_) {
-        auto& list = t->parent_->children_;
-        list.erase(std::remove(list.begin(), list.end(), t), list.end());
+        t->parent_->children_.Remove(t);
         t->parent_ = nullptr;
     } else if (go->scene_) {
-        auto& roots = go->scene_->roots_;
-        roots.erase(std::remove(roots.begin(), roots.end(), go), roots.end());
+        go->scene_->roots_.Remove(go);
     }
 }
 
 void EngineAccess::SetSceneRecursive(GameObject* go, Scene* scene) {
     go->scene_ = scene;
-    for (Transform* c : go->transform_->children_) SetSceneRecursive(c->gameObject(), scene);
+    for (Transform* c : go->transform_->children_.Items()) SetSceneRecursive(c->gameObject(), scene);
 }
 
 Scene* EngineAccess::TargetSceneForNewObject() {
@@ -430,34 +506,40 @@ Scene* EngineAccess::DontDestroyScene() {
 }
 
 namespace {
-void CollectSubtree(GameObject* go, std::vector<Ref<GameObject>>& out) {
-    out.emplace_back(go);
+void CollectSubtree(GameObject* go, ScratchStack<Ref<GameObject>>& out) {
+    out.Push(Ref<GameObject>(go));
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 }  // namespace
 
 void EngineAccess::DestroyRoots(Scene* scene) {
     // By handle: a root's OnDestroy may destroy another root at once.
-    std::vector<Ref<GameObject>> roots(scene->roots_.begin(), scene->roots_.end());
+    const auto& items = scene->roots_.Items();
+    std::vector<Ref<GameObject>> roots(items.begin(), items.end());
     for (auto& r : roots)
-        if (GameObject* go = r.get()) DestroyGameObjectNow(go);
+        if (GameObject* go = r.Get()) DestroyGameObjectNow(go);
 }
 
 void EngineAccess::FreeObject(GameObject* n) {
     auto& in = I();
     DetachFromParentOrScene(n);
     // Nothing should hang here any more; whatever does is put at the scene's root.
-    auto orphans = std::move(n->transform_->children_);
-    n->transform_->children_.clear();
-    for (Transform* t : orphans) {
-        t->parent_ = nullptr;
-        if (n->scene_) n->scene_->roots_.push_back(t->gameObject());
+    if (!n->transform_->children_.Empty()) {
+        auto orphans = n->transform_->children_.Items();
+        n->transform_->children_.Clear();
+        for (Transform* t : orphans) {
+            t->parent_ = nullptr;
+            if (n->scene_) n->scene_->roots_.Add(t->gameObject());
+        }
     }
+    Engine& engine = Engine::Current();
     for (auto& c : n->components_) {
         c->destroying_ = true;
-        c->lifeToken()->alive = false;
+        if (c->IsAlive()) engine.NotifyObjectDestroyed(*c);
+        c->Kill();
     }
-    n->lifeToken()->alive = false;
+    if (n->IsAlive()) engine.NotifyObjectDestroyed(*n);
+    n->Kill();
     size_t idx = n->storeIndex_;
     if (idx >= in.objects.size() || in.objects[idx].get() != n) return;
     std::unique_ptr<GameObject> doomed = std::move(in.objects[idx]);
@@ -471,6 +553,7 @@ void EngineAccess::FreeObject(GameObject* n) {
 
 void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     if (!go || go->destroying_ || !go->IsAlive()) return;
+    auto& in = I();
     Ref<GameObject> root(go);
     // Deactivate first (OnDisable, coroutines stop), then OnDestroy for whatever woke up.
     go->destroying_ = true;  // also keeps PropagateActivation from switching it back on
@@ -479,19 +562,22 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
 
     // The tree as it stands after the OnDisable calls goes down whole, wherever its parts are
     // moved by the OnDestroy calls.
-    std::vector<Ref<GameObject>> doomed;
-    CollectSubtree(go, doomed);
-    for (auto& r : doomed) r->destroying_ = true;
-    for (auto& r : doomed) {
-        GameObject* n = r.get();
+    ScratchMark doomedMark(in.refScratch);
+    CollectSubtree(go, in.refScratch);
+    const size_t begin = doomedMark.base, end = in.refScratch.size();
+    for (size_t i = begin; i < end; ++i) in.refScratch[i]->destroying_ = true;
+    for (size_t i = begin; i < end; ++i) {
+        GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
-        std::vector<Ref<Component>> comps;
-        for (auto& c : n->components_) comps.emplace_back(c.get());
-        for (auto& cref : comps) {
-            auto* b = dynamic_cast<Behaviour*>(cref.get());
+        ScratchMark behavioursMark(in.behaviourScratch);
+        for (auto& c : n->components_)
+            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Ref<Behaviour>(b));
+        const size_t end = in.behaviourScratch.size();
+        for (size_t j = behavioursMark.base; j < end; ++j) {
+            Behaviour* b = in.behaviourScratch[j].Get();
             if (!b) continue;
-            b->StopAllCoroutines();
-            if (b->awoken_ && !b->destroyCalled_) {
+            StopBehaviour(b);
+            if (in.behaviourScratch[j] && b->awoken_ && !b->destroyCalled_) {
                 b->destroyCalled_ = true;
                 Call(b, "OnDestroy", [b] { b->OnDestroy(); });
             }
@@ -500,21 +586,22 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     // Objects moved under the dying ones meanwhile get their own calls before they go.
     for (bool found = true; found;) {
         found = false;
-        for (auto& r : doomed) {
-            GameObject* n = r.get();
+        for (size_t i = begin; i < end; ++i) {
+            GameObject* n = in.refScratch[i].Get();
             if (!n) continue;
-            std::vector<Ref<GameObject>> children;
-            for (Transform* t : n->transform_->children_)
-                if (!t->gameObject()->destroying_) children.emplace_back(t->gameObject());
-            for (auto& c : children)
-                if (GameObject* child = c.get()) {
+            ScratchMark childMark(in.refScratch);
+            for (Transform* t : n->transform_->children_.Items())
+                if (!t->gameObject()->destroying_) in.refScratch.Push(Ref<GameObject>(t->gameObject()));
+            const size_t childEnd = in.refScratch.size();
+            for (size_t k = childMark.base; k < childEnd; ++k)
+                if (GameObject* child = in.refScratch[k].Get()) {
                     DestroyGameObjectNow(child);
                     found = true;
                 }
         }
     }
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-        if (GameObject* n = it->get()) FreeObject(n);
+    for (size_t i = end; i-- > begin;)
+        if (GameObject* n = in.refScratch[i].Get()) FreeObject(n);
 }
 
 void EngineAccess::DestroyComponentNow(Component* c) {
@@ -527,17 +614,19 @@ void EngineAccess::DestroyComponentNow(Component* c) {
     }
     Ref<Component> self(c);
     c->destroying_ = true;  // hidden from GetComponent, and its object's teardown leaves it be
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = AsBehaviour(c)) {
         if (b->enabledActive_) DisableBehaviour(b);
         if (!self) return;
-        b->StopAllCoroutines();
+        StopBehaviour(b);
+        if (!self) return;
         if (b->awoken_ && !b->destroyCalled_) {
             b->destroyCalled_ = true;
             Call(b, "OnDestroy", [b] { b->OnDestroy(); });
         }
         if (!self) return;  // its OnDestroy took the whole object down
     }
-    c->lifeToken()->alive = false;
+    Engine::Current().NotifyObjectDestroyed(*c);
+    c->Kill();
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
         if (it->get() == c) {

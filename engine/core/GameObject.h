@@ -48,6 +48,7 @@ public:
         }
         owner = previous;
         T* raw = c.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) raw->callbacks_ = detail::CallbacksOf<T>();
         Attach(std::move(c));
         return raw;
     }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "engine/core/EngineAccess.h"
+#include "engine/core/internal/EngineAccess.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -22,16 +22,42 @@ std::string DemangledTypeName(const std::type_info& info) {
     return out;
 }
 
-Object::Object(std::string name)
-    : name_(std::move(name)), instanceId_(g_nextInstanceId++), life_(std::make_shared<LifeToken>()) {}
+uint32_t detail::ObjectSlots::Acquire() {
+    if (freeHead != 0) {
+        uint32_t slot = freeHead;
+        freeHead = table[slot].nextFree;
+        table[slot].nextFree = 0;
+        return slot;
+    }
+    table.push_back(ObjectSlot{});
+    return static_cast<uint32_t>(table.size() - 1);
+}
 
-Object::~Object() { life_->alive = false; }
+void detail::ObjectSlots::Release(uint32_t slot) {
+    ObjectSlot& s = table[slot];
+    // A new generation: every handle to the old object reads stale from now on.
+    if (++s.generation == 0) s.generation = 1;
+    s.nextFree = freeHead;
+    freeHead = slot;
+}
+
+Object::Object(std::string name) : name_(std::move(name)), instanceId_(g_nextInstanceId++) {
+    id_.slot = detail::ObjectSlots::Acquire();
+    id_.generation = detail::ObjectSlots::table[id_.slot].generation;
+}
+
+Object::~Object() { Kill(); }
+
+void Object::Kill() {
+    if (!id_.IsAlive()) return;
+    detail::ObjectSlots::Release(id_.slot);
+}
 
 void Object::Destroy(Object* obj, float delay) {
     if (!obj || !obj->IsAlive()) return;
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return;
-    auto& I = engine->internals();
+    auto* in = EngineAccess::TryI();
+    if (!in) return;
+    auto& I = *in;
     double at = delay > 0.0f ? Time::timeAsDouble() + delay : -1.0;
     I.destroyQueue.push_back({Ref<Object>(obj), at});
 }
@@ -58,7 +84,7 @@ void Object::DontDestroyOnLoad(Object* obj) {
     if (go->scene() == keep) return;
     EngineAccess::DetachFromParentOrScene(go);
     EngineAccess::SetSceneRecursive(go, keep);
-    EngineAccess::SceneRoots(keep).push_back(go);
+    EngineAccess::SceneRoots(keep).Add(go);
 }
 
 GameObject* Object::Instantiate(const Template& tmpl) { return Instantiate(tmpl, nullptr); }
@@ -67,9 +93,9 @@ GameObject* Object::Instantiate(const Template& tmpl, Transform* parent) {
     GameObject* go = nullptr;
     {
         EngineAccess::ConstructionScope scope;
-        go = GameObject::Create(tmpl.name() + "(Clone)");
+        go = GameObject::Create(tmpl.name() + "(Clone)", parent);
         go->activeSelf_ = tmpl.activeSelf();
-        go->activeInHierarchy_ = tmpl.activeSelf();
+        go->activeInHierarchy_ = tmpl.activeSelf() && (!parent || parent->gameObject()->activeInHierarchy());
         if (tmpl.builder()) {
             try {
                 tmpl.builder()(*go);
@@ -77,7 +103,6 @@ GameObject* Object::Instantiate(const Template& tmpl, Transform* parent) {
                 Debug::LogException("Instantiate '" + tmpl.name() + "'", e);
             }
         }
-        if (parent) go->transform()->SetParent(parent, false);
     }
     return go;
 }
@@ -118,23 +143,29 @@ GameObject::~GameObject() {
     while (!components_.empty()) components_.pop_back();
 }
 
-GameObject* GameObject::Create(std::string name) {
+GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto& I = EngineAccess::I();
-    Scene* scene = EngineAccess::TargetSceneForNewObject();
+    if (parent && !parent->IsAlive()) parent = nullptr;
+    // A child goes straight under its parent, with its local values as they are.
+    Scene* scene = parent ? parent->gameObject()->scene() : EngineAccess::TargetSceneForNewObject();
     std::unique_ptr<GameObject> go(new GameObject(std::move(name)));
     GameObject* raw = go.get();
     raw->scene_ = scene;
     raw->storeIndex_ = I.objects.size();
     I.objects.push_back(std::move(go));
-    EngineAccess::SceneRoots(scene).push_back(raw);
+    if (parent) {
+        raw->transform_->parent_ = parent;
+        parent->children_.Add(raw->transform_);
+        raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+    } else {
+        EngineAccess::SceneRoots(scene).Add(raw);
+    }
     return raw;
 }
 
-GameObject* GameObject::Create(std::string name, Transform* parent) {
-    GameObject* go = Create(std::move(name));
-    if (parent) go->transform()->SetParent(parent, false);
-    return go;
-}
+int& SceneRootSlot(GameObject* go) { return TransformListSlot(go->transform()); }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();

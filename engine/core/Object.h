@@ -2,6 +2,7 @@
 // Base of everything that lives in a scene. Objects are owned by the engine; code that
 // does not own one holds a Ref<T>, which reads as null once the object is destroyed.
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,10 +16,29 @@ namespace engine {
 class GameObject;
 class Transform;
 class Template;
+class Object;
 
-// Shared between an object and every handle to it; flipped when the object is destroyed.
-struct LifeToken {
-    bool alive = true;
+namespace detail {
+// Liveness of every object: a slot per live object, whose generation moves on when the object
+// is destroyed. Handles keep (slot, generation), so a stale one is detected, never followed.
+struct ObjectSlot {
+    uint32_t generation = 1;
+    uint32_t nextFree = 0;
+};
+struct ObjectSlots {
+    static inline std::vector<ObjectSlot> table{ObjectSlot{}};  // slot 0 is never handed out
+    static inline uint32_t freeHead = 0;
+    static uint32_t Acquire();
+    static void Release(uint32_t slot);
+};
+}  // namespace detail
+
+// Identity of an object that outlives it: reads not alive once the object is destroyed.
+struct ObjectId {
+    uint32_t slot = 0;
+    uint32_t generation = 0;
+    bool IsAlive() const { return slot != 0 && detail::ObjectSlots::table[slot].generation == generation; }
+    friend bool operator==(const ObjectId&, const ObjectId&) = default;
 };
 
 // Thrown when code dereferences a Ref whose object is gone. The frame loop logs it.
@@ -39,8 +59,8 @@ public:
 
     // False once the object has been destroyed (its memory may still be alive for a moment
     // inside the engine's teardown).
-    bool IsAlive() const { return life_->alive; }
-    const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+    bool IsAlive() const { return id_.IsAlive(); }
+    ObjectId Id() const { return id_; }
 
     // Destruction is deferred to the end of the frame (or `delay` seconds of game time later).
     static void Destroy(Object* obj, float delay = 0.0f);
@@ -67,9 +87,15 @@ protected:
 
 private:
     friend class Engine;
+    friend class EngineModule;
+    friend struct EngineAccess;
+    // Marks the object destroyed: every handle to it reads null from now on.
+    void Kill();
+
     std::string name_;
     int instanceId_;
-    std::shared_ptr<LifeToken> life_;
+    ObjectId id_;
+    uint32_t moduleMarks_ = 0;  // modules that keep state for this object (EngineModule::MarkObject)
 };
 
 // A weak handle to an object. Reads as null once the object is destroyed.
@@ -78,42 +104,42 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p), life_(p ? static_cast<const Object*>(p)->lifeToken() : nullptr) {}
+    Ref(T* p) : ptr_(p), id_(p ? static_cast<const Object*>(p)->Id() : ObjectId{}) {}
     Ref(T& p) : Ref(&p) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
-    T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
-    explicit operator bool() const { return get() != nullptr; }
+    T* Get() const { return (ptr_ && id_.IsAlive()) ? ptr_ : nullptr; }
+    explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return &Deref(); }
     T& operator*() const { return Deref(); }
 
-    void reset() {
+    void Reset() {
         ptr_ = nullptr;
-        life_.reset();
+        id_ = {};
     }
 
     // Equal when both name the same live object, or both are null/destroyed.
-    friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
-    friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
-    friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
     template <class U>
     Ref<U> As() const {
-        return Ref<U>(dynamic_cast<U*>(get()));
+        return Ref<U>(dynamic_cast<U*>(Get()));
     }
 
 private:
     T& Deref() const {
-        T* p = get();
+        T* p = Get();
         if (!p) throw MissingReferenceException("The object of type '" + TypeName() + "' has been destroyed or was never set.");
         return *p;
     }
     static std::string TypeName();
 
     T* ptr_ = nullptr;
-    std::shared_ptr<LifeToken> life_;
+    ObjectId id_;
 };
 
 std::string DemangledTypeName(const std::type_info& info);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/EngineAccess.h"
+#include "engine/core/internal/EngineAccess.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -143,8 +143,8 @@ void EngineAccess::UnloadNow(Scene* scene) {
     in.loaded.erase(std::remove(in.loaded.begin(), in.loaded.end(), scene), in.loaded.end());
     if (in.active == scene) SetActiveSceneInternal(in.loaded.empty() ? nullptr : in.loaded.front());
     // Objects moved into it by those calls go too, for a few rounds.
-    for (int round = 0; round < 4 && !scene->roots_.empty(); ++round) DestroyRoots(scene);
-    while (!scene->roots_.empty()) FreeObject(scene->roots_.back());
+    for (int round = 0; round < 4 && !scene->roots_.Empty(); ++round) DestroyRoots(scene);
+    while (!scene->roots_.Empty()) FreeObject(scene->roots_.Items().back());
     Notify("sceneUnloaded", [&] { SceneManager::sceneUnloaded.Invoke(*scene); });
 }
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "engine/core/Delegate.h"
+#include "engine/core/SlotList.h"
 
 namespace engine {
 
 class GameObject;
+// Where a root keeps its position in its scene's root list (its transform's list slot).
+int& SceneRootSlot(GameObject* go);
 
 class Scene {
 public:
@@ -22,8 +25,8 @@ public:
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
     bool IsValid() const { return handle_ != 0; }
-    int rootCount() const { return static_cast<int>(roots_.size()); }
-    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_; }
+    int rootCount() const { return roots_.Count(); }
+    const std::vector<GameObject*>& GetRootGameObjects() const { return roots_.Items(); }
 
 private:
     friend class Engine;
@@ -34,7 +37,7 @@ private:
     int handle_ = 0;
     int buildIndex_ = -1;
     bool loaded_ = false;
-    std::vector<GameObject*> roots_;
+    SlotList<GameObject, &SceneRootSlot> roots_;
 };
 
 enum class LoadSceneMode { Single, Additive };
@@ -46,7 +49,7 @@ public:
     bool isDone() const { return state_->done; }
     float progress() const { return state_->done ? 1.0f : state_->progress; }
     // False when the request was refused (unknown scene, last scene); it is also done at once.
-    bool valid() const { return state_->valid; }
+    bool IsValid() const { return state_->valid; }
     // Runs when the operation completes (at once when it already has).
     void OnCompleted(std::function<void(AsyncOperation&)> fn);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/EngineAccess.h"
+#include "engine/core/internal/EngineAccess.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ void Transform::MarkDirty() {
     hasChanged_ = true;
     if (dirty_) return;  // a dirty node's descendants are dirty already
     dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
+    for (Transform* c : children_.Items()) c->MarkDirty();
 }
 
 void Transform::UpdateWorld() const {
@@ -141,7 +141,7 @@ Transform* Transform::GetChild(int index) const {
         Debug::LogError("Transform child out of bounds");
         return nullptr;
     }
-    return children_[static_cast<size_t>(index)];
+    return children_.Items()[static_cast<size_t>(index)];
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -151,7 +151,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
         const Transform* next = nullptr;
-        for (Transform* c : current->children_)
+        for (Transform* c : current->children_.Items())
             if (c->gameObject()->name() == part) {
                 next = c;
                 break;
@@ -169,38 +169,22 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    if (parent_) {
-        auto& list = parent_->children_;
-        return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
-    }
-    auto& roots = gameObject()->scene()->GetRootGameObjects();
-    return static_cast<int>(std::find(roots.begin(), roots.end(), gameObject()) - roots.begin());
+    auto* self = const_cast<Transform*>(this);
+    if (parent_) return parent_->children_.IndexOf(self);
+    return EngineAccess::SceneRoots(gameObject()->scene()).IndexOf(gameObject());
 }
-
-namespace {
-template <class T>
-void MoveInList(std::vector<T>& list, T item, int index) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return;
-    list.erase(it);
-    index = std::clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, item);
-}
-}  // namespace
 
 void Transform::SetSiblingIndex(int index) {
-    if (parent_) {
-        MoveInList(parent_->children_, this, index);
-    } else {
-        auto& roots = EngineAccess::SceneRoots(gameObject()->scene());
-        MoveInList(roots, gameObject(), index);
-    }
+    if (parent_)
+        parent_->children_.Move(this, index);
+    else
+        EngineAccess::SceneRoots(gameObject()->scene()).Move(gameObject(), index);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 
 void Transform::DetachChildren() {
-    auto copy = children_;
+    auto copy = children_.Items();
     for (Transform* c : copy) c->SetParent(nullptr, true);
 }
 
@@ -222,11 +206,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     EngineAccess::DetachFromParentOrScene(go);
     parent_ = newParent;
     if (newParent) {
-        newParent->children_.push_back(this);
+        newParent->children_.Add(this);
         if (newParent->gameObject()->scene() != go->scene())
             EngineAccess::SetSceneRecursive(go, newParent->gameObject()->scene());
     } else {
-        EngineAccess::SceneRoots(go->scene()).push_back(go);
+        EngineAccess::SceneRoots(go->scene()).Add(go);
     }
     if (worldPositionStays) {
         if (newParent) {

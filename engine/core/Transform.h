@@ -7,8 +7,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SlotList.h"
 
 namespace engine {
+
+class Transform;
+// Where a transform keeps its position among its siblings (or its scene's roots).
+int& TransformListSlot(Transform* t);
 
 enum class Space { World, Self };
 
@@ -71,9 +76,9 @@ public:
     // With worldPositionStays the world pose is kept; otherwise the local values are.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     Transform* root() const;
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return children_.Count(); }
     Transform* GetChild(int index) const;
-    const std::vector<Transform*>& children() const { return children_; }
+    const std::vector<Transform*>& children() const { return children_.Items(); }
     // A direct child by name, or a path of names separated by '/'.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform* ancestor) const;  // true for itself
@@ -88,7 +93,9 @@ public:
 
 private:
     friend class Engine;
+    friend class GameObject;
     friend struct EngineAccess;
+    friend int& TransformListSlot(Transform* t);
     void MarkDirty();
     void UpdateWorld() const;
 
@@ -96,12 +103,15 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    SlotList<Transform, &TransformListSlot> children_;
+    int listSlot_ = -1;
 
     mutable bool dirty_ = true;
     mutable Matrix4x4 localToWorld_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     bool hasChanged_ = true;
 };
+
+inline int& TransformListSlot(Transform* t) { return t->listSlot_; }
 
 }  // namespace engine

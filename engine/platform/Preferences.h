@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Engine.h"
+
 namespace engine {
 
 class Preferences {
@@ -29,6 +31,14 @@ public:
     // Forgets the in-memory values (unsaved changes included); the next access reads the
     // file of the current data directory. Also run by the engine's reset.
     static void Reload();
+};
+
+// Saves the store when the application quits.
+class PreferencesModule : public EngineModule {
+public:
+    static constexpr int kOrder = 900;
+    static constexpr HookMask kHooks = Hooks(EngineHook::ApplicationQuit);
+    void OnApplicationQuit() override { Preferences::Save(); }
 };
 
 }  // namespace engine

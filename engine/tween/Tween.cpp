@@ -54,8 +54,8 @@ TweenHandle Tween::SetRelative(bool relative) {
     return shared_from_this();
 }
 
-TweenHandle Tween::SetLink(std::shared_ptr<LifeToken> token) {
-    link_ = std::move(token);
+TweenHandle Tween::SetLink(ObjectId id) {
+    link_ = id;
     return shared_from_this();
 }
 

@@ -109,9 +109,9 @@ public:
     // Only meaningful before the tween starts.
     TweenHandle SetRelative(bool relative = true);
     // The tween dies with the object: it is killed, without completing, before it would run.
-    TweenHandle SetLink(const Object* object) { return SetLink(object ? object->lifeToken() : nullptr); }
-    TweenHandle SetLink(std::shared_ptr<LifeToken> token);
-    TweenHandle SetLink(std::nullptr_t) { return SetLink(std::shared_ptr<LifeToken>()); }
+    TweenHandle SetLink(const Object* object) { return SetLink(object ? object->Id() : ObjectId{}); }
+    TweenHandle SetLink(ObjectId id);
+    TweenHandle SetLink(std::nullptr_t) { return SetLink(ObjectId{}); }
 
     TweenHandle OnStart(TweenCallback fn);
     TweenHandle OnUpdate(TweenCallback fn);
@@ -152,7 +152,7 @@ private:
     friend class TweenManager;
 
     bool Matches(const TweenKey& key) const;
-    bool LinkDead() const { return link_ && !link_->alive; }
+    bool LinkDead() const { return link_.slot != 0 && !link_.IsAlive(); }
     float Progress() const;
     void Advance(float deltaTime);
     void Start();
@@ -171,7 +171,7 @@ private:
     std::optional<AnimationCurve> curve_;
     TweenKey id_;
     const void* target_ = nullptr;
-    std::shared_ptr<LifeToken> link_;
+    ObjectId link_;  // slot 0: not linked
     TweenCallback onStart_, onUpdate_, onComplete_, onKill_;
     bool ignoreTimeScale_ = false;
     bool relative_ = false;
@@ -243,6 +243,7 @@ public:
 class TweenManager : public EngineModule {
 public:
     static constexpr int kOrder = 200;
+    static constexpr HookMask kHooks = Hooks(EngineHook::AfterUpdate, EngineHook::Shutdown);
 
     TweenManager() = default;
     ~TweenManager() override;

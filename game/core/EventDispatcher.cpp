@@ -4,6 +4,15 @@
 
 namespace game {
 
+detail::ListenerTable::ListenerTable() : engine_(engine::Engine::TryCurrent()) {
+    if (engine_) engine_->Module<RetiredListReaper>().tables.push_back(this);
+}
+
+detail::ListenerTable::~ListenerTable() {
+    if (!engine_ || engine::Engine::TryCurrent() != engine_) return;
+    if (auto* reaper = engine_->FindModule<RetiredListReaper>()) std::erase(reaper->tables, this);
+}
+
 namespace {
 bool IsBucket(DispatcherType type) {
     return type == DispatcherType::Early || type == DispatcherType::Normal || type == DispatcherType::Late;
@@ -45,11 +54,7 @@ bool EventDispatcher::HasEntry(int eventID, DispatcherType eventType) {
 
 void EventDispatcherExtension::RegisterListener(const engine::Component*, int eventID, const EventCallback& callback,
                                                 DispatcherType eventType) {
-    if (auto* d = EventDispatcher::Instance()) d->RegisterListener(eventID, callback, eventType);
-}
-
-void EventDispatcherExtension::PostEvent(const engine::Component*, int eventID, const std::any& param) {
-    if (auto* d = EventDispatcher::Instance()) d->PostEvent(eventID, param);
+    if (auto* d = EventDispatcher::Current()) d->RegisterListener(eventID, callback, eventType);
 }
 
 }  // namespace game

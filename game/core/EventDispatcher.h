@@ -3,60 +3,23 @@
 // to the callbacks registered for that id, bucket by bucket (Early, Normal, Late). No queue,
 // no deferred delivery, no filtering by sender. Main thread only.
 
-#include <any>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Any.h"
 #include "engine/core/Delegate.h"
+#include "engine/core/Engine.h"
+#include "game/core/EventID.h"
 #include "game/core/Singletons.h"
 
 namespace game {
 
 enum class DispatcherType : int32_t { Early = 0, Normal = 1, Late = 2 };
 
-enum class EventID : int32_t {
-    None = 0,
-    OnFSMStateEnter = 1,
-    OnFSMStateUpdate = 2,
-    OnFSMStateExit = 3,
-    OnAnimatorTrigger = 4,
-    OnAttack = 5,
-    OnDeath = 6,
-    OnInit = 7,
-    OnHit = 8,
-    OnSwitchControl = 9,
-    OnVehicleInteractEnter = 10,
-    OnVehicleInteractExit = 11,
-    OnWeaponChange = 12,
-    OnAttackTrigger = 13,
-    OnWeaponFire = 14,
-    OnReborn = 15,
-    OnCrosshairResize = 16,
-    OnSpawnByHit = 17,
-    OnWeaponPickup = 18,
-    OnBuffByHit = 19,
-    OnCarInteract = 100,
-    OnCarChangeDoorState = 101,
-    OnCarGetIn = 102,
-    OnBtnJump = 1000,
-    OnBtnEnterVehicle = 1001,
-    OnBtnExitVehicle = 1002,
-    OnBtnVehicleAccelerator = 1003,
-    OnBtnVehicleBrake = 1004,
-    OnBtnVehicleLeft = 1005,
-    OnBtnVehicleRight = 1006,
-    OnBtnAttack = 1007,
-    OnBtnWeapon = 1008,
-    OnUIWeaponUpdate = 1009,
-    OnUIPlayerStatUpdate = 1010,
-    OnUIKillAll = 1011,
-    OnUIChangePlanet = 1012,
-};
-
-// A listener: one argument, the payload (an empty std::any for none).
-using EventCallback = engine::Delegate<const std::any&>;
+// A listener: one argument, the payload (an empty engine::Any for none).
+using EventCallback = engine::Delegate<const engine::Any&>;
 
 namespace detail {
 
@@ -71,6 +34,13 @@ namespace detail {
 // so a post needs no bookkeeping of its own.
 class ListenerTable {
 public:
+    // Each table frees its retired lists once the frame is over (an engine hook, so that an
+    // inactive dispatcher object does not keep them).
+    ListenerTable();
+    ~ListenerTable();
+    ListenerTable(const ListenerTable&) = delete;
+    ListenerTable& operator=(const ListenerTable&) = delete;
+
     using List = std::vector<EventCallback>;
     struct Entry {
         bool present = false;
@@ -120,18 +90,37 @@ public:
     }
     // Frees retired lists; only call when no post is running.
     void FreeRetired() { retired_.clear(); }
+    size_t RetiredCount() const { return retired_.size(); }
 
 private:
     static constexpr unsigned kDirect = 1024;
     std::unique_ptr<Slot[]> direct_;
     std::unordered_map<int, Slot> sparse_;
     std::vector<std::unique_ptr<const List>> retired_;
+    engine::Engine* engine_ = nullptr;
+};
+
+// Frees the retired lists of every listener table at the end of each frame.
+class RetiredListReaper : public engine::EngineModule {
+public:
+    static constexpr int kOrder = 1000;
+    static constexpr engine::HookMask kHooks = engine::Hooks(engine::EngineHook::FrameEnd);
+    void OnFrameEnd() override {
+        for (ListenerTable* t : tables) t->FreeRetired();
+    }
+    std::vector<ListenerTable*> tables;
 };
 
 }  // namespace detail
 
 class EventDispatcher : public PersistentLazySingleton<EventDispatcher> {
 public:
+    // The dispatcher; once it exists this takes no lock (the component shorthands post on hot paths).
+    static EventDispatcher* Current() {
+        if (EventDispatcher* d = _instance.Get()) return d;
+        return Instance();
+    }
+
     // Types other than Early, Normal and Late are ignored.
     void RegisterListener(int eventID, const EventCallback& callback,
                           DispatcherType eventType = DispatcherType::Normal);
@@ -143,14 +132,14 @@ public:
     // callback that registers into a later bucket is already called in this post, while
     // changes to the bucket being delivered apply from the next post.
     // Inline: posting is on hot paths (every hit); an id nobody listens to costs one look-up.
-    void PostEvent(int eventID, const std::any& param = {}) {
+    void PostEvent(int eventID, const engine::Any& param = {}) {
         detail::ListenerTable::Slot* slot = _listeners.Find(eventID);
         if (!slot) return;
         Deliver(slot->buckets[0], param);
         Deliver(slot->buckets[1], param);
         Deliver(slot->buckets[2], param);
     }
-    void PostEvent(EventID eventID, const std::any& param = {}) { PostEvent(static_cast<int>(eventID), param); }
+    void PostEvent(EventID eventID, const engine::Any& param = {}) { PostEvent(static_cast<int>(eventID), param); }
     // Removes the last equal registration from each bucket.
     void RemoveListener(int eventID, const EventCallback& callback);
     void RemoveListener(EventID eventID, const EventCallback& callback) {
@@ -158,14 +147,13 @@ public:
     }
     void ClearAllListener();
 
-    // For tests: whether a bucket still holds an entry (possibly empty) for the id.
+    // For tests: whether a bucket still holds an entry (possibly empty) for the id, and how many
+    // replaced lists wait for the end of the frame.
     bool HasEntry(int eventID, DispatcherType eventType);
-
-    // Between frames no post is running: lists replaced during the frame can go.
-    void LateUpdate() override { _listeners.FreeRetired(); }
+    size_t RetiredListCount() const { return _listeners.RetiredCount(); }
 
 private:
-    void Deliver(detail::ListenerTable::Entry& entry, const std::any& param) {
+    void Deliver(detail::ListenerTable::Entry& entry, const engine::Any& param) {
         if (!entry.present) return;
         if (entry.first == entry.last) {
             entry.present = false;  // emptied by removals: dropped now
@@ -192,13 +180,15 @@ public:
                                  DispatcherType eventType = DispatcherType::Normal) {
         RegisterListener(listener, static_cast<int>(eventID), callback, eventType);
     }
-    static void PostEvent(const engine::Component* sender, int eventID, const std::any& param);
-    static void PostEvent(const engine::Component* sender, EventID eventID, const std::any& param) {
+    static void PostEvent(const engine::Component*, int eventID, const engine::Any& param) {
+        if (auto* d = EventDispatcher::Current()) d->PostEvent(eventID, param);
+    }
+    static void PostEvent(const engine::Component* sender, EventID eventID, const engine::Any& param) {
         PostEvent(sender, static_cast<int>(eventID), param);
     }
-    static void PostEvent(const engine::Component* sender, int eventID) { PostEvent(sender, eventID, std::any{}); }
+    static void PostEvent(const engine::Component* sender, int eventID) { PostEvent(sender, eventID, engine::Any{}); }
     static void PostEvent(const engine::Component* sender, EventID eventID) {
-        PostEvent(sender, static_cast<int>(eventID), std::any{});
+        PostEvent(sender, static_cast<int>(eventID), engine::Any{});
     }
 };
 

@@ -16,21 +16,21 @@ public:
 
     void Start() override;
 
-    void IdleGame(const std::any& data) override;
-    void LoadGame(const std::any& data) override;
-    void InitGame(const std::any& data) override;
-    void PlayGame(const std::any& data) override;
-    void PauseGame(const std::any& data) override;
-    void ResumeGame(const std::any& data) override;
-    void RestartGame(const std::any& data) override;
-    void NextGame(const std::any& data) override;
-    void WaitingGameOver(const std::any& data) override;
-    void WaitingGameComplete(const std::any& data) override;
-    void GameOver(const std::any& data) override;
-    void CompleteGame(const std::any& data) override;
-    void ReadyGame(const std::any& data) override;
-    void RebornContinueGame(const std::any& data) override;
-    void RebornCheckPointGame(const std::any& data) override;
+    void IdleGame(const engine::Any& data) override;
+    void LoadGame(const engine::Any& data) override;
+    void InitGame(const engine::Any& data) override;
+    void PlayGame(const engine::Any& data) override;
+    void PauseGame(const engine::Any& data) override;
+    void ResumeGame(const engine::Any& data) override;
+    void RestartGame(const engine::Any& data) override;
+    void NextGame(const engine::Any& data) override;
+    void WaitingGameOver(const engine::Any& data) override;
+    void WaitingGameComplete(const engine::Any& data) override;
+    void GameOver(const engine::Any& data) override;
+    void CompleteGame(const engine::Any& data) override;
+    void ReadyGame(const engine::Any& data) override;
+    void RebornContinueGame(const engine::Any& data) override;
+    void RebornCheckPointGame(const engine::Any& data) override;
 
     // A press on the touch panel starts the battle while it waits in Ready.
     void OnTouchPanelPointerDown(engine::Vector3 screenPosition);

@@ -3,7 +3,7 @@
 // state to one handler. Managers live in the core scene for the whole run and never
 // unsubscribe.
 
-#include <any>
+#include "engine/core/Any.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Time.h"
@@ -27,27 +27,27 @@ public:
         GameStateManager::OnStateChanged += StateDelegate::Bind<&GameManagerBase::StateManager_OnStateChanged>(this);
     }
 
-    virtual void IdleGame(const std::any& data) = 0;
-    virtual void LoadGame(const std::any& data) = 0;
-    virtual void InitGame(const std::any& data) = 0;
-    virtual void PlayGame(const std::any& data) = 0;
-    virtual void PauseGame(const std::any& data) = 0;
-    virtual void ResumeGame(const std::any& data) = 0;
-    virtual void RestartGame(const std::any& data) = 0;
-    virtual void NextGame(const std::any& data) = 0;
-    virtual void WaitingGameOver(const std::any& data) = 0;
-    virtual void WaitingGameComplete(const std::any& data) = 0;
-    virtual void GameOver(const std::any& data) = 0;
-    virtual void CompleteGame(const std::any& data) = 0;
-    virtual void ReadyGame(const std::any& data) = 0;
-    virtual void RebornContinueGame(const std::any&) {}
-    virtual void RebornCheckPointGame(const std::any&) {}
-    virtual void LoadMain(const std::any&) {}
-    virtual void GoToShop(const std::any&) {}
-    virtual void LuckyWheel(const std::any&) {}
-    virtual void Login(const std::any&) {}
+    virtual void IdleGame(const engine::Any& data) = 0;
+    virtual void LoadGame(const engine::Any& data) = 0;
+    virtual void InitGame(const engine::Any& data) = 0;
+    virtual void PlayGame(const engine::Any& data) = 0;
+    virtual void PauseGame(const engine::Any& data) = 0;
+    virtual void ResumeGame(const engine::Any& data) = 0;
+    virtual void RestartGame(const engine::Any& data) = 0;
+    virtual void NextGame(const engine::Any& data) = 0;
+    virtual void WaitingGameOver(const engine::Any& data) = 0;
+    virtual void WaitingGameComplete(const engine::Any& data) = 0;
+    virtual void GameOver(const engine::Any& data) = 0;
+    virtual void CompleteGame(const engine::Any& data) = 0;
+    virtual void ReadyGame(const engine::Any& data) = 0;
+    virtual void RebornContinueGame(const engine::Any&) {}
+    virtual void RebornCheckPointGame(const engine::Any&) {}
+    virtual void LoadMain(const engine::Any&) {}
+    virtual void GoToShop(const engine::Any&) {}
+    virtual void LuckyWheel(const engine::Any&) {}
+    virtual void Login(const engine::Any&) {}
 
-    void StateManager_OnStateChanged(GameState current, GameState last, const std::any& data) {
+    void StateManager_OnStateChanged(GameState current, GameState last, const engine::Any& data) {
         switch (current) {
             case GameState::LoadMain: LoadMain(data); break;
             case GameState::Login: Login(data); break;

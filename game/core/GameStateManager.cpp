@@ -29,17 +29,17 @@ std::string_view ToString(GameState state) {
 }
 
 GameState GameStateManager::CurrentState() {
-    GameStateManager* m = instance.get();
+    GameStateManager* m = instance.Get();
     return m ? m->current : GameState::None;
 }
 
 GameState GameStateManager::LastState() {
-    GameStateManager* m = instance.get();
+    GameStateManager* m = instance.Get();
     return m ? m->lastState : GameState::None;
 }
 
 void GameStateManager::SetCurrentState(GameState state) {
-    GameStateManager* m = instance.get();
+    GameStateManager* m = instance.Get();
     if (!m) return;
     // The previous state is noted even when nothing changes.
     m->lastState = m->current;
@@ -47,39 +47,39 @@ void GameStateManager::SetCurrentState(GameState state) {
     m->current = state;
     if (OnStateChanged.Empty()) return;
     // Subscribers keep the data of this transition even if one of them starts another.
-    std::any data = stateChangedData;
+    engine::Any data = stateChangedData;
     OnStateChanged.Invoke(m->current, m->lastState, data);
 }
 
-void GameStateManager::Transition(GameState state, std::any data) {
+void GameStateManager::Transition(GameState state, engine::Any data) {
     stateChangedData = std::move(data);
     SetCurrentState(state);
 }
 
-void GameStateManager::None(std::any data) { Transition(GameState::None, std::move(data)); }
-void GameStateManager::LoadMain(std::any data) { Transition(GameState::LoadMain, std::move(data)); }
-void GameStateManager::Login(std::any data) { Transition(GameState::Login, std::move(data)); }
+void GameStateManager::None(engine::Any data) { Transition(GameState::None, std::move(data)); }
+void GameStateManager::LoadMain(engine::Any data) { Transition(GameState::LoadMain, std::move(data)); }
+void GameStateManager::Login(engine::Any data) { Transition(GameState::Login, std::move(data)); }
 
-void GameStateManager::Idle(std::any data, bool force) {
+void GameStateManager::Idle(engine::Any data, bool force) {
     if (force) SetCurrentState(GameState::None);
     Transition(GameState::Idle, std::move(data));
 }
 
-void GameStateManager::LoadGame(std::any data) { Transition(GameState::LoadGame, std::move(data)); }
-void GameStateManager::Init(std::any data) { Transition(GameState::Init, std::move(data)); }
-void GameStateManager::Ready(std::any data) { Transition(GameState::Ready, std::move(data)); }
-void GameStateManager::Play(std::any data) { Transition(GameState::Play, std::move(data)); }
-void GameStateManager::Pause(std::any data) { Transition(GameState::Pause, std::move(data)); }
-void GameStateManager::RebornContinue(std::any data) { Transition(GameState::RebornContinue, std::move(data)); }
-void GameStateManager::RebornCheckPoint(std::any data) { Transition(GameState::RebornCheckPoint, std::move(data)); }
-void GameStateManager::WaitGameOver(std::any data) { Transition(GameState::WaitGameOver, std::move(data)); }
-void GameStateManager::GameOver(std::any data) { Transition(GameState::GameOver, std::move(data)); }
-void GameStateManager::WaitComplete(std::any data) { Transition(GameState::WaitComplete, std::move(data)); }
-void GameStateManager::Complete(std::any data) { Transition(GameState::Complete, std::move(data)); }
-void GameStateManager::Restart(std::any data) { Transition(GameState::Restart, std::move(data)); }
-void GameStateManager::Next(std::any data) { Transition(GameState::Next, std::move(data)); }
-void GameStateManager::InShop(std::any data) { Transition(GameState::InShop, std::move(data)); }
-void GameStateManager::LuckyWheel(std::any data) { Transition(GameState::LuckySpin, std::move(data)); }
+void GameStateManager::LoadGame(engine::Any data) { Transition(GameState::LoadGame, std::move(data)); }
+void GameStateManager::Init(engine::Any data) { Transition(GameState::Init, std::move(data)); }
+void GameStateManager::Ready(engine::Any data) { Transition(GameState::Ready, std::move(data)); }
+void GameStateManager::Play(engine::Any data) { Transition(GameState::Play, std::move(data)); }
+void GameStateManager::Pause(engine::Any data) { Transition(GameState::Pause, std::move(data)); }
+void GameStateManager::RebornContinue(engine::Any data) { Transition(GameState::RebornContinue, std::move(data)); }
+void GameStateManager::RebornCheckPoint(engine::Any data) { Transition(GameState::RebornCheckPoint, std::move(data)); }
+void GameStateManager::WaitGameOver(engine::Any data) { Transition(GameState::WaitGameOver, std::move(data)); }
+void GameStateManager::GameOver(engine::Any data) { Transition(GameState::GameOver, std::move(data)); }
+void GameStateManager::WaitComplete(engine::Any data) { Transition(GameState::WaitComplete, std::move(data)); }
+void GameStateManager::Complete(engine::Any data) { Transition(GameState::Complete, std::move(data)); }
+void GameStateManager::Restart(engine::Any data) { Transition(GameState::Restart, std::move(data)); }
+void GameStateManager::Next(engine::Any data) { Transition(GameState::Next, std::move(data)); }
+void GameStateManager::InShop(engine::Any data) { Transition(GameState::InShop, std::move(data)); }
+void GameStateManager::LuckyWheel(engine::Any data) { Transition(GameState::LuckySpin, std::move(data)); }
 
 void GameStateManager::Awake() { instance = this; }
 

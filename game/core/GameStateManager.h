@@ -5,7 +5,7 @@
 // its notifications, completes first). No transition rules live here: any state may follow any
 // other, the battle's rules live in the callers.
 
-#include <any>
+#include "engine/core/Any.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
@@ -15,7 +15,7 @@
 namespace game {
 
 // (current, last, data): the new state, the state it replaced, and the transition's data.
-using StateDelegate = engine::Delegate<GameState, GameState, const std::any&>;
+using StateDelegate = engine::Delegate<GameState, GameState, const engine::Any&>;
 
 class GameStateManager : public engine::Behaviour {
 public:
@@ -23,9 +23,9 @@ public:
     GameState current = GameState::None;
 
     static inline engine::Ref<GameStateManager> instance;
-    static inline engine::Event<GameState, GameState, const std::any&> OnStateChanged;
+    static inline engine::Event<GameState, GameState, const engine::Any&> OnStateChanged;
     // Data of the most recent transition call; not cleared afterwards.
-    static inline std::any stateChangedData;
+    static inline engine::Any stateChangedData;
     // Mirrors the last application-pause flag; the data manager skips its save on pause while set.
     static inline bool isBusy = false;
 
@@ -37,36 +37,36 @@ public:
     static GameState LastState();
 
     // One operation per state: store `data` in stateChangedData, then set the state.
-    static void None(std::any data = {});
-    static void LoadMain(std::any data = {});
-    static void Login(std::any data = {});
+    static void None(engine::Any data = {});
+    static void LoadMain(engine::Any data = {});
+    static void Login(engine::Any data = {});
     // With `force`, None is set first so that a repeated Idle is announced again; that None
     // notification still carries the previous transition's data.
-    static void Idle(std::any data = {}, bool force = false);
-    static void LoadGame(std::any data = {});
-    static void Init(std::any data = {});
-    static void Ready(std::any data = {});
-    static void Play(std::any data = {});
-    static void Pause(std::any data = {});
-    static void RebornContinue(std::any data = {});
-    static void RebornCheckPoint(std::any data = {});
-    static void WaitGameOver(std::any data = {});
-    static void GameOver(std::any data = {});
-    static void WaitComplete(std::any data = {});
-    static void Complete(std::any data = {});
-    static void Restart(std::any data = {});
-    static void Next(std::any data = {});
-    static void InShop(std::any data = {});
+    static void Idle(engine::Any data = {}, bool force = false);
+    static void LoadGame(engine::Any data = {});
+    static void Init(engine::Any data = {});
+    static void Ready(engine::Any data = {});
+    static void Play(engine::Any data = {});
+    static void Pause(engine::Any data = {});
+    static void RebornContinue(engine::Any data = {});
+    static void RebornCheckPoint(engine::Any data = {});
+    static void WaitGameOver(engine::Any data = {});
+    static void GameOver(engine::Any data = {});
+    static void WaitComplete(engine::Any data = {});
+    static void Complete(engine::Any data = {});
+    static void Restart(engine::Any data = {});
+    static void Next(engine::Any data = {});
+    static void InShop(engine::Any data = {});
     // Enters GameState::LuckySpin.
-    static void LuckyWheel(std::any data = {});
+    static void LuckyWheel(engine::Any data = {});
 
     void Awake() override;
     void OnApplicationPause(bool pause) override;
 
 private:
-    static void Transition(GameState state, std::any data);
+    static void Transition(GameState state, engine::Any data);
     static inline engine::ResetHook reset_{[] {
-        instance.reset();
+        instance.Reset();
         OnStateChanged.Clear();
         stateChangedData.reset();
         isBusy = false;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/async/MainThreadQueue.h"
+
 namespace game {
 
 MainThreadDispatcher& MainThreadDispatcher::Instance() {
@@ -19,25 +21,31 @@ engine::Task<> MainThreadDispatcher::ActionWrapper(std::function<void()> action)
     co_await engine::NextFrame();
 }
 
+void MainThreadDispatcher::RunOrKeep(Entry& entry) {
+    MainThreadDispatcher* d = _instance.Get();
+    if (d && d->gameObject()->activeInHierarchy())
+        entry(*d);
+    else
+        _waiting.push_back(std::move(entry));
+}
+
+void MainThreadDispatcher::Post(Entry entry) {
+    engine::MainThreadQueue::Post([entry = std::move(entry)]() mutable { RunOrKeep(entry); });
+}
+
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
-    std::lock_guard lock(_lock);
-    _executionQueue.push_back(
-        [action = std::move(action)](MainThreadDispatcher& d) { d.StartCoroutine(ActionWrapper(action)); });
+    Post([action = std::move(action)](MainThreadDispatcher& d) { d.StartCoroutine(ActionWrapper(action)); });
 }
 
 void MainThreadDispatcher::Enqueue(engine::Task<> routine) {
-    std::lock_guard lock(_lock);
-    _executionQueue.push_back([routine](MainThreadDispatcher& d) { d.StartCoroutine(routine); });
+    Post([routine](MainThreadDispatcher& d) { d.StartCoroutine(routine); });
 }
 
 void MainThreadDispatcher::Update() {
-    std::lock_guard lock(_lock);
-    engine::Ref<MainThreadDispatcher> self(this);
-    while (self && !_executionQueue.empty()) {  // an entry may destroy the dispatcher
-        auto entry = std::move(_executionQueue.front());
-        _executionQueue.pop_front();
-        entry(*this);
-    }
+    if (_waiting.empty()) return;
+    auto waiting = std::move(_waiting);
+    _waiting.clear();
+    for (auto& entry : waiting) RunOrKeep(entry);
 }
 
 void MainThreadDispatcher::Awake() {
@@ -48,7 +56,7 @@ void MainThreadDispatcher::Awake() {
 }
 
 void MainThreadDispatcher::OnDestroy() {
-    if (_instance.get() == this) _instance.reset();
+    if (_instance.Get() == this) _instance.Reset();
 }
 
 }  // namespace game

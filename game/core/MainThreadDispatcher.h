@@ -1,10 +1,9 @@
 #pragma once
-// A queue of work that other threads hand to the main thread: queued entries run in the
-// dispatcher's next per-frame update, oldest first. Enqueue may be called from any thread.
+// A queue of work that other threads hand to the main thread: queued entries run in the next
+// frame, oldest first, on the engine's main-thread queue. Enqueue may be called from any thread.
 
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <vector>
 
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
@@ -19,9 +18,9 @@ public:
     static MainThreadDispatcher& Instance();
     static bool Exists();
 
-    // Queues a routine that runs `action` and then waits one frame.
+    // Queues a routine that runs `action` and then waits one frame. Safe from any thread.
     void Enqueue(std::function<void()> action);
-    // Queues the start of `routine` on the dispatcher.
+    // Queues the start of `routine` on the dispatcher. Safe from any thread.
     void Enqueue(engine::Task<> routine);
 
     void Awake() override;
@@ -29,16 +28,18 @@ public:
     void OnDestroy() override;
 
 private:
+    using Entry = std::function<void(MainThreadDispatcher&)>;
+    static void Post(Entry entry);
+    // Runs an entry on the registered dispatcher, or keeps it until one can take it.
+    static void RunOrKeep(Entry& entry);
     static engine::Task<> ActionWrapper(std::function<void()> action);
 
     static inline engine::Ref<MainThreadDispatcher> _instance;
-    // Recursive: a queued action may enqueue more while the queue is being drained.
-    static inline std::recursive_mutex _lock;
-    static inline std::deque<std::function<void(MainThreadDispatcher&)>> _executionQueue;
+    // Entries that found no active dispatcher when their frame came; main thread only.
+    static inline std::vector<Entry> _waiting;
     static inline engine::ResetHook reset_{[] {
-        std::lock_guard lock(_lock);
-        _instance.reset();
-        _executionQueue.clear();
+        _instance.Reset();
+        _waiting.clear();
     }};
 };
 

@@ -9,8 +9,72 @@ using engine::TemplatePtr;
 using engine::Transform;
 using engine::Vector3;
 
+void ObjectPool::Pool::PushBack(GameObject* obj) {
+    // Storage before `head` is reused once it is at least half of the list.
+    if (head > 0 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+    items.emplace_back(obj);
+}
+
+Ref<GameObject> ObjectPool::Pool::PopFront() {
+    Ref<GameObject> front = items[head++];
+    if (head == items.size()) {
+        items.clear();
+        head = 0;
+    }
+    return front;
+}
+
+int ObjectPool::SpawnedTable::Find(const GameObject* obj) const {
+    uint32_t slot = obj->Id().slot;
+    if (slot >= bySlot.size()) return -1;
+    int index = bySlot[slot];
+    return (index >= 0 && records[static_cast<size_t>(index)].obj.Get() == obj) ? index : -1;
+}
+
+void ObjectPool::SpawnedTable::Add(GameObject* obj, const TemplatePtr& prefab) {
+    if (int old = Find(obj); old >= 0) Erase(old);
+    if (holes > 16 && holes * 2 >= records.size()) Compact();
+    uint32_t slot = obj->Id().slot;
+    if (slot >= bySlot.size()) bySlot.resize(slot + 1, -1);
+    bySlot[slot] = static_cast<int>(records.size());
+    records.push_back(Spawned{obj, prefab, slot});
+}
+
+void ObjectPool::SpawnedTable::Erase(int index) {
+    Spawned& s = records[static_cast<size_t>(index)];
+    if (!s.prefab) return;
+    if (s.slot < bySlot.size() && bySlot[s.slot] == index) bySlot[s.slot] = -1;
+    s = Spawned{};
+    if (static_cast<size_t>(index) + 1 == records.size()) {
+        records.pop_back();
+        while (!records.empty() && !records.back().prefab) {
+            records.pop_back();
+            --holes;
+        }
+        return;
+    }
+    ++holes;
+}
+
+void ObjectPool::SpawnedTable::Compact() {
+    // Squeeze the holes out, keeping the order.
+    size_t w = 0;
+    for (size_t r = 0; r < records.size(); ++r) {
+        if (!records[r].prefab) continue;
+        if (records[r].slot < bySlot.size() && bySlot[records[r].slot] == static_cast<int>(r))
+            bySlot[records[r].slot] = static_cast<int>(w);
+        if (w != r) records[w] = std::move(records[r]);
+        ++w;
+    }
+    records.resize(w);
+    holes = 0;
+}
+
 ObjectPool* ObjectPool::instance() {
-    if (_instance) return _instance.get();
+    if (_instance) return _instance.Get();
     if (auto* found = Object::FindObjectOfType<ObjectPool>(true)) {
         _instance = found;
         return found;
@@ -20,7 +84,7 @@ ObjectPool* ObjectPool::instance() {
     ObjectPool* pool = go->AddComponent<ObjectPool>();
     // Inside a scene or template build Awake comes later; the new pool serves from now on.
     if (!_instance) _instance = pool;
-    return _instance.get();
+    return _instance.Get();
 }
 
 void ObjectPool::Awake() {
@@ -50,10 +114,8 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
     // Copies are made inactive, so they do not wake up before they are spawned.
     bool wasActive = prefab->activeSelf();
     prefab->SetActive(false);
-    while (static_cast<int>(entry.items.size()) < initialPoolSize) {
-        GameObject* obj = Object::Instantiate(*prefab, pool->transform());
-        entry.items.emplace_back(obj);
-    }
+    while (static_cast<int>(entry.Count()) < initialPoolSize)
+        entry.PushBack(Object::Instantiate(*prefab, pool->transform()));
     prefab->SetActive(wasActive);
 }
 
@@ -76,14 +138,11 @@ GameObject* ObjectPool::Spawn(const TemplatePtr& prefab, Transform* parent, cons
         return obj;
     }
     GameObject* obj = nullptr;
-    auto& items = it->second.items;
-    while (!obj && !items.empty()) {
-        obj = items.front().get();  // null when destroyed while it waited
-        items.pop_front();
-    }
+    auto& entry = it->second;
+    while (!obj && entry.Count() > 0) obj = entry.PopFront().Get();  // null when destroyed while it waited
     if (!obj) obj = Object::Instantiate(*prefab);
     // Recorded before activation, so code woken by it already sees it as spawned.
-    pool->spawnedObjects[obj->GetInstanceID()] = Spawned{obj, prefab};
+    pool->spawnedObjects.Add(obj, prefab);
     Place(obj, parent, position, rotation);
     return obj;
 }
@@ -107,9 +166,8 @@ GameObject* ObjectPool::Spawn(const TemplatePtr& prefab) {
 void ObjectPool::Recycle(GameObject* obj) {
     if (!obj) return;
     ObjectPool* pool = instance();
-    auto it = pool->spawnedObjects.find(obj->GetInstanceID());
-    if (it != pool->spawnedObjects.end() && it->second.obj.get() == obj) {
-        TemplatePtr prefab = it->second.prefab;
+    if (int index = pool->spawnedObjects.Find(obj); index >= 0) {
+        TemplatePtr prefab = pool->spawnedObjects.records[static_cast<size_t>(index)].prefab;
         Recycle(obj, prefab);
         return;
     }
@@ -122,26 +180,27 @@ void ObjectPool::Recycle(GameObject* obj, const TemplatePtr& prefab) {
     ObjectPool* pool = instance();
     auto& entry = pool->pooledObjects[prefab.get()];
     if (!entry.prefab) entry.prefab = prefab;
-    entry.items.emplace_back(obj);
-    pool->spawnedObjects.erase(obj->GetInstanceID());
-    obj->transform()->SetParent(pool->transform());
+    entry.PushBack(obj);
+    if (int index = pool->spawnedObjects.Find(obj); index >= 0) pool->spawnedObjects.Erase(index);
+    // Local values as they are: Spawn sets them all again, and a waiting instance is never seen.
+    obj->transform()->SetParent(pool->transform(), false);
     obj->SetActive(false);
 }
 
 void ObjectPool::RecycleAll(const TemplatePtr& prefab) {
     ObjectPool* pool = instance();
     tempList.clear();
-    std::vector<int> gone;
-    for (auto& [id, s] : pool->spawnedObjects) {
-        if (s.prefab != prefab) continue;
+    auto& table = pool->spawnedObjects;
+    for (size_t i = 0; i < table.records.size(); ++i) {
+        const Spawned& s = table.records[i];
+        if (!s.prefab || s.prefab != prefab) continue;
         if (s.obj)
             tempList.push_back(s.obj);
         else
-            gone.push_back(id);
+            table.Erase(static_cast<int>(i));  // destroyed meanwhile: only forgotten
     }
-    for (int id : gone) pool->spawnedObjects.erase(id);
     for (auto& ref : tempList)
-        if (GameObject* obj = ref.get()) Recycle(obj, prefab);
+        if (GameObject* obj = ref.Get()) Recycle(obj, prefab);
     tempList.clear();
 }
 
@@ -149,46 +208,46 @@ void ObjectPool::RecycleAll() {
     ObjectPool* pool = instance();
     tempList.clear();
     std::vector<std::pair<Ref<GameObject>, TemplatePtr>> live;
-    std::vector<int> gone;
-    for (auto& [id, s] : pool->spawnedObjects) {
+    auto& table = pool->spawnedObjects;
+    for (size_t i = 0; i < table.records.size(); ++i) {
+        const Spawned& s = table.records[i];
+        if (!s.prefab) continue;
         if (s.obj)
             live.emplace_back(s.obj, s.prefab);
         else
-            gone.push_back(id);
+            table.Erase(static_cast<int>(i));
     }
-    for (int id : gone) pool->spawnedObjects.erase(id);
     for (auto& [ref, prefab] : live) tempList.push_back(ref);
     for (auto& [ref, prefab] : live)
-        if (GameObject* obj = ref.get()) Recycle(obj, prefab);
+        if (GameObject* obj = ref.Get()) Recycle(obj, prefab);
     tempList.clear();
 }
 
 bool ObjectPool::IsSpawned(const GameObject* obj) {
     if (!obj) return false;
-    ObjectPool* pool = instance();
-    auto it = pool->spawnedObjects.find(obj->GetInstanceID());
-    return it != pool->spawnedObjects.end() && it->second.obj.get() == obj;
+    return instance()->spawnedObjects.Find(obj) >= 0;
 }
 
 int ObjectPool::CountPooled(const TemplatePtr& prefab) {
     if (!prefab) return 0;
     ObjectPool* pool = instance();
     auto it = pool->pooledObjects.find(prefab.get());
-    return it == pool->pooledObjects.end() ? 0 : static_cast<int>(it->second.items.size());
+    return it == pool->pooledObjects.end() ? 0 : static_cast<int>(it->second.Count());
 }
 
 int ObjectPool::CountSpawned(const TemplatePtr& prefab) {
     ObjectPool* pool = instance();
     int n = 0;
-    for (auto& [id, s] : pool->spawnedObjects)
+    pool->spawnedObjects.ForEach([&](const Spawned& s) {
         if (s.prefab == prefab && s.obj) ++n;
+    });
     return n;
 }
 
 int ObjectPool::CountAllPooled() {
     ObjectPool* pool = instance();
     int n = 0;
-    for (auto& [t, p] : pool->pooledObjects) n += static_cast<int>(p.items.size());
+    for (auto& [t, p] : pool->pooledObjects) n += static_cast<int>(p.Count());
     return n;
 }
 
@@ -206,9 +265,11 @@ std::vector<GameObject*> ObjectPool::GetPooled(const TemplatePtr& prefab, std::v
     auto& out = Prepare(list, local, append);
     ObjectPool* pool = instance();
     auto it = prefab ? pool->pooledObjects.find(prefab.get()) : pool->pooledObjects.end();
-    if (it != pool->pooledObjects.end())
-        for (auto& ref : it->second.items)
-            if (ref) out.push_back(ref.get());
+    if (it != pool->pooledObjects.end()) {
+        auto& items = it->second.items;
+        for (size_t i = it->second.head; i < items.size(); ++i)
+            if (items[i]) out.push_back(items[i].Get());
+    }
     return out;
 }
 
@@ -217,8 +278,9 @@ std::vector<GameObject*> ObjectPool::GetSpawned(const TemplatePtr& prefab, std::
     std::vector<GameObject*> local;
     auto& out = Prepare(list, local, append);
     ObjectPool* pool = instance();
-    for (auto& [id, s] : pool->spawnedObjects)
-        if (s.prefab == prefab && s.obj) out.push_back(s.obj.get());
+    pool->spawnedObjects.ForEach([&](const Spawned& s) {
+        if (s.prefab == prefab && s.obj) out.push_back(s.obj.Get());
+    });
     return out;
 }
 
@@ -239,7 +301,7 @@ void ObjectPool::RemovePooledByName(std::string_view name) {
 
 engine::Task<> ObjectPool::RemoveRoutine(std::vector<Ref<GameObject>> doomed) {
     for (auto& ref : doomed) {
-        if (GameObject* go = ref.get()) Object::Destroy(go);
+        if (GameObject* go = ref.Get()) Object::Destroy(go);
         co_await engine::NextFrame();
     }
 }

@@ -3,8 +3,7 @@
 // the front of the template's list, a recycle appends at its end. Waiting instances live,
 // deactivated, under the pool's own object.
 
-#include <deque>
-#include <map>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -76,13 +75,37 @@ public:
     void Start() override;
 
 private:
+    // Waiting instances, oldest first: a vector read from `head`, so taking from the front and
+    // appending at the end reuse the same storage once the pool is warm.
     struct Pool {
         engine::TemplatePtr prefab;
-        std::deque<engine::Ref<engine::GameObject>> items;
+        std::vector<engine::Ref<engine::GameObject>> items;
+        size_t head = 0;
+        size_t Count() const { return items.size() - head; }
+        void PushBack(engine::GameObject* obj);
+        engine::Ref<engine::GameObject> PopFront();
     };
     struct Spawned {
         engine::Ref<engine::GameObject> obj;
         engine::TemplatePtr prefab;
+        uint32_t slot = 0;  // the instance's object slot
+    };
+    // Instances handed out by pooled spawns, in hand-out order, found through their object
+    // slot: recording one allocates nothing once the pool is warm. Removal leaves a hole;
+    // holes are squeezed out when records are added, never while the list is being walked.
+    struct SpawnedTable {
+        std::vector<Spawned> records;
+        std::vector<int> bySlot;
+        size_t holes = 0;
+        int Find(const engine::GameObject* obj) const;
+        void Add(engine::GameObject* obj, const engine::TemplatePtr& prefab);
+        void Erase(int index);
+        void Compact();
+        template <class F>
+        void ForEach(F&& fn) const {
+            for (const Spawned& s : records)
+                if (s.prefab) fn(s);
+        }
     };
 
     static void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& position,
@@ -90,11 +113,10 @@ private:
     engine::Task<> RemoveRoutine(std::vector<engine::Ref<engine::GameObject>> doomed);
 
     std::unordered_map<const engine::Template*, Pool> pooledObjects;
-    // Keyed by instance id (ids are never reused, addresses may be), in hand-out order.
-    std::map<int, Spawned> spawnedObjects;
+    SpawnedTable spawnedObjects;
 
     static inline engine::ResetHook reset_{[] {
-        _instance.reset();
+        _instance.Reset();
         tempList.clear();
     }};
 };

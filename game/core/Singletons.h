@@ -33,7 +33,7 @@ public:
                 engine::Debug::LogError(
                     "[Singleton] Something went really wrong  - there should never be more than 1 singleton! "
                     "Reopenning the scene might fix it.");
-                return _instance.get();
+                return _instance.Get();
             }
             if (!_instance) {
                 engine::GameObject* go = engine::GameObject::Create();
@@ -45,7 +45,7 @@ public:
                                    "' was created with DontDestroyOnLoad.");
             }
         }
-        return _instance.get();
+        return _instance.Get();
     }
 
     void OnDestroy() override { applicationIsQuitting = true; }
@@ -60,7 +60,7 @@ protected:
 
 private:
     static inline engine::ResetHook reset_{[] {
-        _instance.reset();
+        _instance.Reset();
         applicationIsQuitting = false;
     }};
 };
@@ -79,21 +79,21 @@ public:
             // Inside a scene or template build Awake comes later; the new one is the instance now.
             if (!instance) instance = made;
         }
-        return instance.get();
+        return instance.Get();
     }
 
     void Awake() override {
         if (!instance && !singletonDestroyed) {
             instance = static_cast<T*>(this);
-        } else if (instance && instance.get() != this) {
+        } else if (instance && instance.Get() != this) {
             engine::Object::Destroy(this);
         }
     }
 
     void OnDestroy() override {
-        if (instance.get() == this) {
+        if (instance.Get() == this) {
             singletonDestroyed = true;
-            instance.reset();
+            instance.Reset();
         }
     }
 
@@ -103,7 +103,7 @@ protected:
 
 private:
     static inline engine::ResetHook reset_{[] {
-        instance.reset();
+        instance.Reset();
         singletonDestroyed = false;
     }};
 };
@@ -113,7 +113,7 @@ class SimpleSingleton : public engine::Behaviour {
 public:
     static T* Instance() {
         if (!instance) instance = engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
-        return instance.get();
+        return instance.Get();
     }
 
     void Awake() override { instance = static_cast<T*>(this); }

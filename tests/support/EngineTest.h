@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/runtime/StandardModules.h"
 #include "tests/engine/platform/TempDir.h"
 
 namespace engine::test {
@@ -44,6 +45,7 @@ protected:
     EngineTest() : dataDir_("grimfield-engine") {
         Paths::SetDataDirectory(dataDir_.path());
         engine_ = std::make_unique<Engine>();
+        InstallStandardModules(*engine_);
     }
     ~EngineTest() override {
         engine_.reset();

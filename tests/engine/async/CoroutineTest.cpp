@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <stdexcept>
+#include <utility>
 #include <thread>
 
 #include "engine/async/MainThreadQueue.h"
@@ -227,6 +229,38 @@ TEST_F(Coroutines, WaitUntilGoesOnAtOnceWhenAlreadyTrue) {
     EXPECT_TRUE(idle) << "checked at the start and once per frame: false on the third check";
 }
 
+// A condition wait begun during Update resumes in a later frame, like every other wait, even
+// when the condition turns true later in the same frame.
+TEST_F(Coroutines, AConditionWaitBegunInUpdateResumesInALaterFrame) {
+    struct Starter : Behaviour {
+        std::function<void()> onUpdate;
+        void Update() override {
+            if (onUpdate) std::exchange(onUpdate, nullptr)();
+        }
+    };
+    auto* starter = GameObject::Create("starter")->AddComponent<Starter>();
+    bool flag = false;
+    int resumedAt = -1;
+    auto raised = [&] { return flag; };
+    auto waiter = [&]() -> Task<> {
+        co_await WaitUntil(raised);
+        resumedAt = Time::frameCount();
+    };
+    // Raises the flag after Update of frame 2, before the waits are looked at.
+    auto raiser = [&]() -> Task<> {
+        co_await NextFrame();
+        flag = true;
+    };
+    Step();
+    starter->StartCoroutine(raiser());
+    starter->onUpdate = [&] { starter->StartCoroutine(waiter()); };
+    Step();
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(resumedAt, -1) << "began waiting in this frame's Update";
+    Step();
+    EXPECT_EQ(resumedAt, 3);
+}
+
 TEST_F(Coroutines, AnActionQueuedFromAnotherThreadRunsInTheNextFrame) {
     engine().Module<MainThreadQueue>();
     std::thread::id ranOn;
@@ -290,16 +324,17 @@ TEST_F(Coroutines, AWaitConditionMayDeactivateItsOwnObject) {
 TEST_F(Coroutines, AWaitConditionsCapturesAreReleasedOnce) {
     auto* host = GameObject::Create("host")->AddComponent<Recorder>(nullptr, "host");
     Ref<GameObject> target = GameObject::Create("target");
+    auto sentinel = std::make_shared<int>(0);
     bool went = false;
-    auto present = [target] { return static_cast<bool>(target); };
+    auto present = [target, sentinel] { return target && *sentinel == 0; };
     auto watch = [&]() -> Task<> {
         co_await WaitUntil(present);
         went = true;
     };
     host->StartCoroutine(watch());
     ASSERT_TRUE(went);
-    // Left: the object's own token, `target` and the copy in `present`.
-    EXPECT_EQ(target->lifeToken().use_count(), 3);
+    // Left: `sentinel` and the copy in `present`.
+    EXPECT_EQ(sentinel.use_count(), 2);
 }
 
 }  // namespace

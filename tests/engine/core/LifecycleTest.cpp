@@ -243,6 +243,17 @@ struct FixedCounter : Behaviour {
     }
 };
 
+TEST_F(Lifecycle, StartRunsBeforeTheFirstFixedUpdate) {
+    struct Fixed : Recorder {
+        using Recorder::Recorder;
+        void FixedUpdate() override { Rec("FixedUpdate"); }
+    };
+    GameObject::Create("f")->AddComponent<Fixed>(&journal, "f");
+    journal.Clear();
+    Step(0.02f);  // one fixed step
+    EXPECT_THAT(journal.lines, ElementsAre("f.Start", "f.FixedUpdate", "f.Update", "f.LateUpdate"));
+}
+
 TEST_F(Lifecycle, FixedStepsCatchUpWithGameTime) {
     auto* f = GameObject::Create("f")->AddComponent<FixedCounter>();
     Step(0.01f);  // less than one fixed step

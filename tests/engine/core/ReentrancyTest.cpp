@@ -250,7 +250,7 @@ TEST_F(Reentrancy, AnObjectSpawnedInOnDestroyDuringASceneChangeIsNotOrphaned) {
     SceneManager::LoadSceneAsync("B");
     Run(3);
     ASSERT_EQ(Count("enemy.OnDestroy"), 1);
-    EXPECT_TRUE(!debris || (debris->scene()->isLoaded() && GameObject::Find("debris") == debris.get()))
+    EXPECT_TRUE(!debris || (debris->scene()->isLoaded() && GameObject::Find("debris") == debris.Get()))
         << "debris is alive in unloaded scene '" << (debris ? debris->scene()->name() : "") << "' and has run "
         << Count("debris.Update") << " updates";
 }

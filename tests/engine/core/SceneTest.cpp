@@ -68,11 +68,11 @@ TEST_F(SceneTest, UnloadDestroysTheScenesObjectsButNeverTheLastScene) {
 
     AsyncOperation refused = SceneManager::UnloadSceneAsync(core);
     EXPECT_TRUE(refused.isDone());
-    EXPECT_FALSE(refused.valid());
+    EXPECT_FALSE(refused.IsValid());
     EXPECT_TRUE(core->isLoaded());
 
     AsyncOperation unknown = SceneManager::LoadSceneAsync("Nowhere", LoadSceneMode::Additive);
-    EXPECT_FALSE(unknown.valid());
+    EXPECT_FALSE(unknown.IsValid());
     EXPECT_TRUE(log.Contains("Scene 'Nowhere' couldn't be loaded because it has not been registered."));
 }
 

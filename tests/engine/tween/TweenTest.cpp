@@ -263,7 +263,9 @@ TEST_F(TweenTest, TweensCreatedInACallbackStartOnTheNextUpdate) {
 }
 
 TEST_F(TweenTest, LinkedTweenDiesWithItsObjectWithoutCompleting) {
-    auto life = std::make_shared<LifeToken>();
+    // An object's identity, without an engine to make the object.
+    ObjectId life{detail::ObjectSlots::Acquire(), 0};
+    life.generation = detail::ObjectSlots::table[life.slot].generation;
     float a = 0, b = 0;
     int completes = 0, kills = 0;
     auto ta = FloatTo(a, 10, 1)->SetLink(life)->OnComplete([&] { ++completes; })->OnKill([&] { ++kills; });
@@ -271,7 +273,7 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObjectWithoutCompleting) {
     manager.Update(0.5f, 0.5f);
     EXPECT_FLOAT_EQ(a, 5);
 
-    life->alive = false;
+    detail::ObjectSlots::Release(life.slot);
     // Completing must not write into the dead object either.
     EXPECT_EQ(Tweens::Complete("b"), 1);
     EXPECT_FLOAT_EQ(b, 5);

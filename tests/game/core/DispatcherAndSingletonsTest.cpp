@@ -68,7 +68,7 @@ TEST_F(MainThreadDispatcherTest, ARoutineCanBeQueued) {
 }
 
 struct Lazy : LazySingleton<Lazy> {
-    static Lazy* Registered() { return instance.get(); }
+    static Lazy* Registered() { return instance.Get(); }
 };
 struct Simple : SimpleSingleton<Simple> {};
 

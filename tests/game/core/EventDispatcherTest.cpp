@@ -13,7 +13,7 @@ using ::testing::ElementsAre;
 struct Listener {
     std::vector<std::string>* out;
     std::string name;
-    void On(const std::any& p) { out->push_back(name + (p.has_value() ? ":" + std::to_string(std::any_cast<int>(p)) : "")); }
+    void On(const engine::Any& p) { out->push_back(name + (p.has_value() ? ":" + std::to_string(engine::any_cast<int>(p)) : "")); }
     EventCallback Cb() { return EventCallback::Bind<&Listener::On>(this); }
 };
 
@@ -64,7 +64,7 @@ TEST_F(EventDispatcherTest, ChangesDuringAPostFollowTheSnapshotRules) {
     EventCallback self;
     int selfCalls = 0;
     static const char selfKey = 0;
-    self = EventCallback::FromLambda(nullptr, &selfKey, [&](const std::any&) {
+    self = EventCallback::FromLambda(nullptr, &selfKey, [&](const engine::Any&) {
         ++selfCalls;
         bus().RemoveListener(kId, self);
     });
@@ -72,7 +72,7 @@ TEST_F(EventDispatcherTest, ChangesDuringAPostFollowTheSnapshotRules) {
     // Adds to its own bucket (next post) and to a later bucket (this post).
     static const char adderKey = 0;
     bool added = false;
-    bus().RegisterListener(kId, EventCallback::FromLambda(nullptr, &adderKey, [&](const std::any&) {
+    bus().RegisterListener(kId, EventCallback::FromLambda(nullptr, &adderKey, [&](const engine::Any&) {
         if (added) return;
         added = true;
         bus().RegisterListener(kId, normal.Cb(), DispatcherType::Early);
@@ -89,7 +89,7 @@ TEST_F(EventDispatcherTest, ChangesDuringAPostFollowTheSnapshotRules) {
 }
 
 TEST_F(EventDispatcherTest, AFailingCallbackStopsTheRestOfThePost) {
-    bus().RegisterListener(kId, EventCallback::From([](const std::any&) { throw std::runtime_error("listener failed"); }),
+    bus().RegisterListener(kId, EventCallback::From([](const engine::Any&) { throw std::runtime_error("listener failed"); }),
                            DispatcherType::Early);
     bus().RegisterListener(kId, normal.Cb());
     EXPECT_THROW(bus().PostEvent(kId), std::runtime_error);
@@ -123,6 +123,18 @@ TEST_F(EventDispatcherTest, AnExistingDispatcherInTheSceneIsFoundNotCreated) {
     EXPECT_EQ(EventDispatcher::Instance(), placed);
     engine::GameObject::Create("Bus2")->AddComponent<EventDispatcher>();
     EXPECT_EQ(EventDispatcher::Instance(), placed) << "a second one does not replace the registered one";
+}
+
+TEST_F(EventDispatcherTest, ReplacedListsAreFreedAtTheEndOfTheFrameEvenWhenTheBusIsInactive) {
+    auto* bus = EventDispatcher::Instance();
+    auto cb = EventCallback::From([](const engine::Any&) {});
+    bus->RegisterListener(EventID::OnHit, cb);
+    bus->RegisterListener(EventID::OnHit, cb);
+    bus->RemoveListener(EventID::OnHit, cb);
+    EXPECT_EQ(bus->RetiredListCount(), 2u);
+    bus->gameObject()->SetActive(false);
+    Step();
+    EXPECT_EQ(bus->RetiredListCount(), 0u);
 }
 
 }  // namespace

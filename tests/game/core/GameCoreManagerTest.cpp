@@ -34,7 +34,7 @@ protected:
 TEST_F(Battle, ManagersSetTheFrameRateAndRegisterThemselves) {
     EXPECT_EQ(engine::QualitySettings::vSyncCount(), 0);
     EXPECT_EQ(engine::Application::targetFrameRate(), 60);
-    EXPECT_NE(GameCoreManager::instance.get(), nullptr);
+    EXPECT_NE(GameCoreManager::instance.Get(), nullptr);
 }
 
 TEST_F(Battle, ReadyTurnsIntoPlayInsideTheNotificationWithTheSameData) {
@@ -42,9 +42,9 @@ TEST_F(Battle, ReadyTurnsIntoPlayInsideTheNotificationWithTheSameData) {
     const void* dataSeen = nullptr;
     static const char key = 0;
     GameStateManager::OnStateChanged += StateDelegate::FromLambda(nullptr, &key,
-        [&](GameState c, GameState l, const std::any& d) {
+        [&](GameState c, GameState l, const engine::Any& d) {
             later.emplace_back(c, l);
-            if (c == GameState::Play) dataSeen = std::any_cast<std::shared_ptr<MessageGSReady>>(d).get();
+            if (c == GameState::Play) dataSeen = engine::any_cast<std::shared_ptr<MessageGSReady>>(d).get();
         });
     GameStateManager::LoadGame();
     GameStateManager::Init();
@@ -103,7 +103,7 @@ TEST_F(Battle, ATouchStartsTheBattleOnlyWhileItWaitsInReady) {
     EXPECT_EQ(Now(), GameState::Idle);
 
     // Stay in Ready: take away the core manager's own Ready -> Play step.
-    GameManagerBase<GameCoreManager>* core = GameCoreManager::instance.get();
+    GameManagerBase<GameCoreManager>* core = GameCoreManager::instance.Get();
     GameStateManager::OnStateChanged -= StateDelegate::Bind<&GameManagerBase<GameCoreManager>::StateManager_OnStateChanged>(core);
     GameStateManager::Ready();
     ASSERT_EQ(Now(), GameState::Ready);

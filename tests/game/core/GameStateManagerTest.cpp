@@ -22,8 +22,8 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 
 struct Subscriber {
     std::vector<Seen>* out;
-    void OnState(GameState c, GameState l, const std::any& d) {
-        out->push_back({c, l, d.has_value() ? std::any_cast<int>(d) : -1, GameStateManager::CurrentState()});
+    void OnState(GameState c, GameState l, const engine::Any& d) {
+        out->push_back({c, l, d.has_value() ? engine::any_cast<int>(d) : -1, GameStateManager::CurrentState()});
     }
     StateDelegate Delegate() { return StateDelegate::Bind<&Subscriber::OnState>(this); }
 };
@@ -43,7 +43,7 @@ TEST_F(GameStateManagerTest, SettingTheSameStateAgainAnnouncesNothingButMovesLas
     EXPECT_THAT(seen, ElementsAre(Seen{GameState::Init, GameState::None, 1, GameState::Init},
                                   Seen{GameState::Play, GameState::Init, 2, GameState::Play}));
     EXPECT_EQ(GameStateManager::LastState(), GameState::Play);
-    EXPECT_EQ(std::any_cast<int>(GameStateManager::stateChangedData), 3);
+    EXPECT_EQ(engine::any_cast<int>(GameStateManager::stateChangedData), 3);
 }
 
 TEST_F(GameStateManagerTest, ForcedIdleAnnouncesNoneWithThePreviousDataThenIdle) {
@@ -58,7 +58,7 @@ TEST_F(GameStateManagerTest, ANestedTransitionCompletesBeforeLaterSubscribersHea
     std::vector<Seen> first, later;
     Subscriber a{&first}, b{&later};
     GameStateManager::OnStateChanged += a.Delegate();
-    GameStateManager::OnStateChanged += StateDelegate::From([](GameState c, GameState, const std::any& d) {
+    GameStateManager::OnStateChanged += StateDelegate::From([](GameState c, GameState, const engine::Any& d) {
         if (c == GameState::Ready) GameStateManager::Play(d);
     });
     GameStateManager::OnStateChanged += b.Delegate();
@@ -87,7 +87,7 @@ TEST_F(GameStateManagerTest, SubscriptionsCountAndAFailingSubscriberStopsTheRest
 
     GameStateManager::OnStateChanged.Clear();
     GameStateManager::OnStateChanged += StateDelegate::From(
-        [](GameState, GameState, const std::any&) { throw std::runtime_error("subscriber failed"); });
+        [](GameState, GameState, const engine::Any&) { throw std::runtime_error("subscriber failed"); });
     GameStateManager::OnStateChanged += sub.Delegate();
     seen.clear();
     EXPECT_THROW(GameStateManager::Pause(), std::runtime_error);

@@ -1,8 +1,9 @@
 #pragma once
-// Internal to engine/core: the engine's object store and the life-cycle machinery that
-// GameObject, Transform, Behaviour and SceneManager share. Not for game code.
+// Private to engine/core: the engine's object store and the life-cycle machinery that
+// GameObject, Transform, Behaviour and SceneManager share. Not for modules or game code.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,40 @@
 
 namespace engine {
 
+// A stack of trivially copyable scratch entries with an inline push: nested calls push their
+// own range above the caller's and drop it before returning.
+template <class T>
+class ScratchStack {
+public:
+    size_t size() const { return size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    void Push(const T& v) {
+        if (size_ == capacity_) Grow();
+        data_[size_++] = v;
+    }
+    void Truncate(size_t n) { size_ = n < size_ ? n : size_; }
+
+private:
+    void Grow() {
+        size_t next = capacity_ ? capacity_ * 2 : 256;
+        auto bigger = std::make_unique<T[]>(next);
+        for (size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+        data_ = std::move(bigger);
+        capacity_ = next;
+    }
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+// Behaviours with one per-frame call, in enable order. Removal leaves a hole (the behaviour
+// keeps its position); holes go once the frame is over, so a pass in progress is never shifted.
+struct CallbackList {
+    std::vector<Behaviour*> items;
+    size_t holes = 0;
+};
+
 struct Engine::Internals {
-    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<std::unique_ptr<GameObject>> objects;  // swap-removed through storeIndex_
     std::vector<std::unique_ptr<Scene>> allScenes;
     std::vector<Scene*> loaded;  // position N in load order
     Scene* active = nullptr;
@@ -24,8 +57,7 @@ struct Engine::Internals {
     int nextSceneHandle = 1;
     std::vector<std::pair<std::string, SceneManager::Builder>> builders;
 
-    std::vector<Behaviour*> updateList;  // enabled behaviours in enable order; null = removed
-    size_t removedFromUpdate = 0;
+    CallbackList lists[3];  // Update, FixedUpdate, LateUpdate
     std::vector<Ref<Behaviour>> pendingStart;
 
     struct DestroyRequest {
@@ -33,6 +65,7 @@ struct Engine::Internals {
         double at;  // game time; negative = end of this frame
     };
     std::vector<DestroyRequest> destroyQueue;
+    std::vector<DestroyRequest> destroyScratch;
 
     struct SceneOp {
         bool load;
@@ -44,13 +77,23 @@ struct Engine::Internals {
     };
     std::deque<SceneOp> sceneOps;
 
+    double frameRealStep = 0;  // the real step of the frame being run
     int constructionDepth = 0;
     std::vector<Ref<Component>> constructed;
     bool shuttingDown = false;
+
+    // Scratch for activation and destruction, shared by nested calls: each call works on the
+    // range it pushed and pops it when done, so a steady frame allocates nothing.
+    ScratchStack<Ref<GameObject>> refScratch;
+    ScratchStack<Ref<Behaviour>> behaviourScratch;
 };
 
 struct EngineAccess {
     static Engine::Internals& I() { return Engine::Current().internals(); }
+    static Engine::Internals* TryI() {
+        Engine* e = Engine::TryCurrent();
+        return e ? &e->internals() : nullptr;
+    }
 
     template <class F>
     static void Call(Component* c, const char* what, F&& fn) {
@@ -78,6 +121,8 @@ struct EngineAccess {
     static void DisableBehaviour(Behaviour* b);
     // Recomputes activeInHierarchy below `go` after its own flag or its parent changed.
     static void PropagateActivation(GameObject* go);
+    // Coroutines and module state of the behaviour stop (deactivation, destruction).
+    static void StopBehaviour(Behaviour* b);
 
     static void DestroyGameObjectNow(GameObject* go);
     // Destroys every root of the scene now, with their calls.
@@ -85,16 +130,21 @@ struct EngineAccess {
     // Detaches and frees one object without any calls; its components go with it.
     static void FreeObject(GameObject* go);
     static void DestroyComponentNow(Component* c);
+    static void SetActiveInHierarchy(GameObject* go, bool active) { go->activeInHierarchy_ = active; }
+    static Behaviour* AsBehaviour(Component* c) { return c && c->isBehaviour_ ? static_cast<Behaviour*>(c) : nullptr; }
+    static void AddToLists(Engine::Internals& in, Behaviour* b);
+    static void RemoveFromLists(Engine::Internals& in, Behaviour* b);
+    static bool Awoken(const Component* c) { return c->awoken_; }
 
     static Scene* TargetSceneForNewObject();
     static Scene* DontDestroyScene();
     static void DetachFromParentOrScene(GameObject* go);
     static void SetSceneRecursive(GameObject* go, Scene* scene);
     static std::vector<std::unique_ptr<Component>>& Components(GameObject* go) { return go->components_; }
-    static std::vector<GameObject*>& SceneRoots(Scene* s) { return s->roots_; }
+    static SlotList<GameObject, &SceneRootSlot>& SceneRoots(Scene* s) { return s->roots_; }
 
     static void RunStarts(Engine::Internals& I);
-    static void CompactUpdateList(Engine::Internals& I);
+    static void CompactCallbackLists(Engine::Internals& I);
     static void ProcessDestroyQueue(Engine::Internals& I);
 
     static Scene* BuildScene(const std::string& name, LoadSceneMode mode);
