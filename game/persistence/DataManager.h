@@ -73,7 +73,7 @@ private:
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
-        instance.reset();
+        instance.Reset();
         selectedLevel = -1;
         IsFirstTime = false;
         adInterOrRewardClicked = false;
