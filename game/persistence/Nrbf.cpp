@@ -138,6 +138,10 @@ public:
     void Run() {
         if (s_.size() > std::numeric_limits<uint32_t>::max()) Fail("the file is larger than 4 GiB");
         g_.stream_ = s_;
+        // Rough shares of a typical file, so that growing the tables rarely copies them; the
+        // reserve stays a small fraction of the file's size.
+        g_.objects_.reserve(s_.size() / 24);
+        g_.values_.reserve(s_.size() / 8);
         ReadHeader();
         for (;;) {
             size_t at = pos_;
@@ -182,9 +186,20 @@ private:
     }
     uint64_t Fixed(size_t n, const char* what) {
         Need(n, what);
-        uint64_t v = 0;
-        std::memcpy(&v, s_.data() + pos_, n);
+        const uint8_t* p = s_.data() + pos_;
         pos_ += n;
+        // Fixed-size loads: a copy of variable length into a wider value stalls on every read.
+        switch (n) {
+            case 1: return *p;
+            case 2: return Load<uint16_t>(p);
+            case 4: return Load<uint32_t>(p);
+            default: return Load<uint64_t>(p);
+        }
+    }
+    template <class T>
+    static uint64_t Load(const uint8_t* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
         return v;
     }
     int32_t Count(const char* what) {
@@ -302,11 +317,7 @@ private:
         uint32_t classIndex;
         if (type == RecordType::ClassWithId) {
             int32_t metadataId = I32("a class record");
-            auto it = metadata_.find(metadataId);
-            if (it == metadata_.end())
-                FailAt(at, "object " + std::to_string(id) + " reuses the class of object " + std::to_string(metadataId) +
-                               ", which has none");
-            classIndex = it->second;
+            classIndex = ClassOf(metadataId, id, at);
         } else {
             classIndex = ReadClassInfo(type, at);
             if (!metadata_.emplace(id, classIndex).second) FailAt(at, "object id " + std::to_string(id) + " is used twice");
@@ -333,6 +344,20 @@ private:
         }
         g_.objects_.push_back(o);
         return id;
+    }
+
+    // A list's items alternate between two reused classes (the item and its enumeration), so
+    // the last two look-ups are kept.
+    uint32_t ClassOf(int32_t metadataId, int32_t id, size_t at) {
+        for (auto& hit : recent_)
+            if (hit.first == metadataId) return hit.second;
+        auto it = metadata_.find(metadataId);
+        if (it == metadata_.end())
+            FailAt(at, "object " + std::to_string(id) + " reuses the class of object " + std::to_string(metadataId) +
+                           ", which has none");
+        recent_[1] = recent_[0];
+        recent_[0] = {metadataId, it->second};
+        return it->second;
     }
 
     uint32_t ReadClassInfo(RecordType type, size_t at) {
@@ -510,6 +535,7 @@ private:
     Graph& g_;
     // Objects whose record carried class metadata, for ClassWithId.
     std::unordered_map<int32_t, uint32_t> metadata_;
+    std::pair<int32_t, uint32_t> recent_[2] = {{0, 0}, {0, 0}};  // id 0 is never defined
     std::unordered_set<int32_t> libraries_;
 };
 
@@ -517,6 +543,31 @@ Graph Read(std::span<const uint8_t> stream, const ClassFilter& allowClass) {
     Graph g;
     Parser(stream, allowClass, g).Run();
     return g;
+}
+
+void ReadInto(std::span<const uint8_t> stream, const ClassFilter& allowClass, Graph& graph) {
+    graph.Clear();
+    Parser(stream, allowClass, graph).Run();
+}
+
+void Graph::Clear() {
+    rootId = 0;
+    stream_ = {};
+    objects_.clear();
+    classes_.clear();
+    members_.clear();
+    values_.clear();
+    entries_.clear();
+    idBase_ = 0;
+    dense_.clear();
+    sorted_.clear();
+}
+
+size_t Graph::Capacity() const {
+    return objects_.capacity() * sizeof(Object) + classes_.capacity() * sizeof(ClassInfo) +
+           members_.capacity() * sizeof(Member) + values_.capacity() * sizeof(Value) +
+           entries_.capacity() * sizeof(ArrayEntry) + dense_.capacity() * sizeof(int32_t) +
+           sorted_.capacity() * sizeof(std::pair<int32_t, uint32_t>);
 }
 
 // --- Writer ----------------------------------------------------------------------------------

@@ -141,6 +141,9 @@ public:
     // Null when no object has that id.
     const Object* Find(int32_t id) const;
     std::string_view ClassName(const Object& o) const { return classes_[o.classIndex].name; }
+    // Classes are numbered 0..ClassCount()-1 in the order their metadata appears (Object::classIndex).
+    size_t ClassCount() const { return classes_.size(); }
+    std::string_view ClassNameAt(uint32_t classIndex) const { return classes_[classIndex].name; }
     std::span<const Member> Members(const Object& o) const;
     std::span<const Value> Values(const Object& o) const { return {values_.data() + o.first, o.count}; }
     // The member's value, or null when the class has no member of that name.
@@ -155,6 +158,11 @@ public:
     std::span<const Object> Objects() const { return objects_; }
     size_t IndexOf(const Object& o) const { return static_cast<size_t>(&o - objects_.data()); }
     size_t StreamSize() const { return stream_.size(); }
+
+    // Empties the graph and keeps its tables' memory for the next Read into it.
+    void Clear();
+    // Heap bytes the tables hold.
+    size_t Capacity() const;
 
 private:
     friend class Parser;
@@ -176,6 +184,9 @@ using ClassFilter = std::function<bool(std::string_view className)>;
 
 // The first message in `stream` up to its end record. Throws FormatError.
 Graph Read(std::span<const uint8_t> stream, const ClassFilter& allowClass);
+// The same into `graph`, which is cleared first and reuses its memory: a caller that reads
+// often keeps one graph instead of faulting in fresh pages for every read.
+void ReadInto(std::span<const uint8_t> stream, const ClassFilter& allowClass, Graph& graph);
 
 // Size in the stream of a primitive of fixed size; 0 for Char, Decimal and unknown types.
 size_t PrimitiveSize(PrimitiveType type);

@@ -63,7 +63,10 @@ struct Where {
 
 class GraphReader {
 public:
-    explicit GraphReader(const Graph& g) : g_(g), itemOf_(g.Objects().size(), -1) {}
+    explicit GraphReader(const Graph& g) : g_(g), itemOf_(g.Objects().size(), -1), itemFields_(g.ClassCount()) {
+        kinds_.reserve(g.ClassCount());
+        for (uint32_t c = 0; c < g.ClassCount(); ++c) kinds_.push_back(KindOf(g.ClassNameAt(c)));
+    }
 
     std::shared_ptr<GameData> Root() {
         const Object* root = g_.Find(g_.rootId);
@@ -76,6 +79,17 @@ public:
     }
 
 private:
+    enum class Kind : uint8_t { Other, GameData, UserData, SaveData, UnlockType, List };
+
+    static Kind KindOf(std::string_view name) {
+        if (name == "GameData") return Kind::GameData;
+        if (name == "UserData") return Kind::UserData;
+        if (name == "SaveData") return Kind::SaveData;
+        if (name == "UnlockType") return Kind::UnlockType;
+        if (IsSaveDataList(name)) return Kind::List;
+        return Kind::Other;
+    }
+
     std::string Describe(const Object& o) const {
         switch (o.kind) {
             case Object::Kind::Class: return "a " + std::string(g_.ClassName(o));
@@ -103,11 +117,11 @@ private:
         return g_.Find(v.id);  // every reference was resolved by the reader
     }
 
-    const Object* TargetClass(const Value& v, Where where, std::string_view className) const {
-        const Object* o = Target(v, where, "a " + std::string(className));
-        if (o && (o->kind != Object::Kind::Class ||
-                  (className == "List" ? !IsSaveDataList(g_.ClassName(*o)) : g_.ClassName(*o) != className)))
-            Mismatch(where, v, "a " + std::string(className));
+    const Object* TargetClass(const Value& v, Where where, Kind kind, std::string_view className) const {
+        if (v.kind == Value::Kind::Null) return nullptr;
+        if (v.kind != Value::Kind::Reference) Mismatch(where, v, "a " + std::string(className));
+        const Object* o = g_.Find(v.id);  // every reference was resolved by the reader
+        if (o->kind != Object::Kind::Class || kinds_[o->classIndex] != kind) Mismatch(where, v, "a " + std::string(className));
         return o;
     }
 
@@ -163,7 +177,7 @@ private:
     }
 
     UnlockType Enum(const Value& v, Where where) const {
-        const Object* o = TargetClass(v, where, "UnlockType");
+        const Object* o = TargetClass(v, where, Kind::UnlockType, "UnlockType");
         if (!o) throw FormatError(where.Text() + " is null");
         const Value* value = g_.MemberValue(*o, "value__");
         if (!value) throw FormatError(where.Text() + " has no value__");
@@ -172,7 +186,7 @@ private:
     }
 
     std::shared_ptr<UserData> ReadUser(const Value& v) {
-        const Object* o = TargetClass(v, {"GameData", "user"}, "UserData");
+        const Object* o = TargetClass(v, {"GameData", "user"}, Kind::UserData, "UserData");
         if (!o) return nullptr;
         auto user = std::make_shared<UserData>();
         auto members = g_.Members(*o);
@@ -190,7 +204,7 @@ private:
     }
 
     std::vector<std::shared_ptr<SaveData>> ReadList(const Value& v) {
-        const Object* list = TargetClass(v, {"GameData", "itemsIngame"}, "List");
+        const Object* list = TargetClass(v, {"GameData", "itemsIngame"}, Kind::List, "List");
         if (!list) return {};
         const Value* itemsValue = g_.MemberValue(*list, "_items");
         const Value* sizeValue = g_.MemberValue(*list, "_size");
@@ -215,27 +229,38 @@ private:
     }
 
     std::shared_ptr<SaveData> ReadItem(const Value& v) {
-        const Object* o = TargetClass(v, {"List", "_items"}, "SaveData");
+        const Object* o = TargetClass(v, {"List", "_items"}, Kind::SaveData, "SaveData");
         int32_t& memo = itemOf_[g_.IndexOf(*o)];
         if (memo >= 0) return items_[static_cast<size_t>(memo)];  // the same object in two slots
         auto item = std::make_shared<SaveData>();
-        auto members = g_.Members(*o);
         auto values = g_.Values(*o);
-        auto fields = SaveSchema::SaveFields();
-        for (size_t i = 0; i < members.size(); ++i) {
-            const SaveField* field = i < fields.size() && fields[i].name == members[i].name ? &fields[i] : nullptr;
-            for (size_t k = 0; !field && k < fields.size(); ++k)
-                if (fields[k].name == members[i].name) field = &fields[k];
-            if (!field) continue;
-            Store(*item, field->field, values[i], {"SaveData", field->name});
-        }
+        const auto& fields = ItemFields(*o);
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (const SaveField* field = fields[i]) Store(*item, field->field, values[i], {"SaveData", field->name});
         memo = static_cast<int32_t>(items_.size());
         items_.push_back(item);
         return item;
     }
 
+    // The field of each member of an item's class (null for a member the game does not know),
+    // matched by name once per class rather than once per item.
+    const std::vector<const SaveField*>& ItemFields(const Object& o) {
+        auto& fields = itemFields_[o.classIndex];
+        if (!fields.empty() || g_.Members(o).empty()) return fields;
+        auto known = SaveSchema::SaveFields();
+        for (const auto& m : g_.Members(o)) {
+            const SaveField* field = nullptr;
+            for (const auto& f : known)
+                if (f.name == m.name) field = &f;
+            fields.push_back(field);
+        }
+        return fields;
+    }
+
     const Graph& g_;
+    std::vector<Kind> kinds_;      // class index -> which record it is
     std::vector<int32_t> itemOf_;  // object index -> index in items_
+    std::vector<std::vector<const SaveField*>> itemFields_;
     std::vector<std::shared_ptr<SaveData>> items_;
 };
 
@@ -422,14 +447,25 @@ private:
 }  // namespace
 
 std::shared_ptr<GameData> SaveFile::Read(std::span<const uint8_t> bytes) {
-    Graph g = nrbf::Read(bytes, IsSaveClass);
-    return GraphReader(g).Root();
+    // The parse tables are kept between reads (the profile is read and written back often in
+    // tools and tests, and fresh pages cost more than the parse); a large file's are let go.
+    constexpr size_t kKeptBytes = 4 << 20;
+    thread_local Graph scratch;
+    struct Release {
+        Graph& g;
+        ~Release() {
+            g.Clear();
+            if (g.Capacity() > kKeptBytes) g = Graph();
+        }
+    } release{scratch};
+    nrbf::ReadInto(bytes, IsSaveClass, scratch);
+    return GraphReader(scratch).Root();
 }
 
 std::string SaveFile::Write(const GameData& data) {
     std::string out;
     size_t items = data.itemsIngame ? data.itemsIngame->size() : 0;
-    out.reserve(2048 + items * 64);
+    out.reserve(2048 + items * 96);
     GraphWriter(out).Write(data);
     return out;
 }
