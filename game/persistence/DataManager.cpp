@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
+#include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
 
@@ -41,15 +42,37 @@ int32_t Incremented(int32_t value) {
 
 game::UserData* DataManager::UserData() { return gameData ? gameData->user.get() : nullptr; }
 
+game::GameConfig* DataManager::GameConfig() {
+    if (!instance) return nullptr;
+    if (!instance->configAsset) instance->configAsset = GameContent::Config();
+    return &instance->configAsset->gameConfig;
+}
+
+std::shared_ptr<ItemIngameData> DataManager::CurrentItem() {
+    return ItemsInGameAsset ? ItemsInGameAsset->Current() : nullptr;
+}
+
+void DataManager::SetCurrentItem(const std::shared_ptr<ItemIngameData>& item) {
+    if (ItemsInGameAsset) ItemsInGameAsset->SetCurrent(item);
+}
+
 void DataManager::Awake() { instance = this; }
 
 void DataManager::Load() {
     auto start = Stopwatch::now();
     if (!instance) throw std::runtime_error("Data Manager instance is NULL. Maybe it hasn't been created.");
     auto fresh = std::make_shared<GameData>();
+    if (!ItemsInGameAsset) {
+        if (!instance->itemsInGameAsset) instance->itemsInGameAsset = GameContent::Items();
+        // The same item objects as the authored catalog, not copies.
+        ItemsInGameAsset = std::make_shared<game::ItemsInGameAsset>();
+        for (const auto& item : instance->itemsInGameAsset->list) ItemsInGameAsset->list.push_back(item);
+    } else {
+        Debug::Log("SkinsAsset is not NULL");
+    }
     auto loaded = FileExtend::LoadData<GameData>(kFileName);
     if (loaded) {
-        if (loaded->itemsIngame && !loaded->itemsIngame->empty()) HandSavedItemsToCatalog(*loaded->itemsIngame);
+        if (loaded->itemsIngame && !loaded->itemsIngame->empty()) ItemsInGameAsset->ConvertToData(*loaded->itemsIngame);
         if (loaded->user) {
             fresh->user = loaded->user;
             game::UserData& user = *fresh->user;
@@ -86,7 +109,7 @@ void DataManager::Save(bool saveCloud) {
     if (!instance || !gameData || !gameData->user) return;
     auto start = Stopwatch::now();
     gameData->user->SetLastTimeUpdate(DateTime::Now());
-    gameData->itemsIngame = CatalogSaveList();
+    gameData->itemsIngame = ItemsInGameAsset ? ItemsInGameAsset->itemSaveList() : std::vector<std::shared_ptr<SaveData>>();
     Debug::Log("ConvertData in " + Milliseconds(start));
     FileExtend::SaveData(kFileName, *gameData);
     Debug::Log("SaveData in " + Milliseconds(start));
@@ -94,6 +117,8 @@ void DataManager::Save(bool saveCloud) {
 }
 
 void DataManager::Reset() {
+    // The authored catalog goes back to its first-run state.
+    if (instance && instance->itemsInGameAsset) instance->itemsInGameAsset->ResetData();
     FileExtend::DeleteFile(FileExtend::FileNameToPath(std::string(kFileName) + ".gd"));
     engine::Preferences::DeleteAll();
     Debug::Log("Reset game data");
@@ -114,19 +139,6 @@ void DataManager::OnApplicationPause(bool pause) {
 
 void DataManager::OnApplicationQuit() {
     if (saveOnQuit) Save(true);
-}
-
-void DataManager::HandSavedItemsToCatalog(const std::vector<std::shared_ptr<SaveData>>& saved) {
-    heldItems_.clear();
-    for (const auto& item : saved)
-        if (item) heldItems_.push_back(std::make_shared<SaveData>(*item));
-}
-
-std::vector<std::shared_ptr<SaveData>> DataManager::CatalogSaveList() {
-    std::vector<std::shared_ptr<SaveData>> list;
-    list.reserve(heldItems_.size());
-    for (const auto& item : heldItems_) list.push_back(std::make_shared<SaveData>(*item));
-    return list;
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
+#include "game/content/GameConfig.h"
+#include "game/content/ItemsInGameAsset.h"
 #include "game/persistence/GameData.h"
 
 namespace game {
@@ -36,12 +38,22 @@ public:
     // Set and read by the ads manager.
     static inline bool adInterOrRewardClicked = false;
     static inline engine::Event<const std::shared_ptr<GameData>&> OnLoaded;
+    // The run-time item catalog used by the whole game, built by Load from the authored one.
+    static inline std::shared_ptr<game::ItemsInGameAsset> ItemsInGameAsset;
 
+    // Authored on the scene object; when left empty, the shipped assets (GameContent) are used.
+    std::shared_ptr<ConfigAsset> configAsset;
+    std::shared_ptr<game::ItemsInGameAsset> itemsInGameAsset;
     bool saveOnPause = true;
     bool saveOnQuit = true;
 
     // gameData's profile; null while there is none.
     static game::UserData* UserData();
+    // The instance's configuration; null without an instance.
+    static game::GameConfig* GameConfig();
+    // The run-time catalog's current item; null without a catalog. Setting needs a catalog.
+    static std::shared_ptr<ItemIngameData> CurrentItem();
+    static void SetCurrentItem(const std::shared_ptr<ItemIngameData>& item);
 
     // Builds or loads the graph now; throws std::runtime_error without a live instance.
     static void Load();
@@ -61,15 +73,8 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    // The item catalog's part of loading and saving. Until the run-time item catalog is part
-    // of the game, the records read from the file are held here as they are and written back
-    // by the next save, so that no saved item is lost meanwhile.
-    static void HandSavedItemsToCatalog(const std::vector<std::shared_ptr<SaveData>>& saved);
-    static std::vector<std::shared_ptr<SaveData>> CatalogSaveList();
     // The running build number: the UI manager's BundleVersion once it exists.
     static int32_t BuildNumber() { return kDefaultBuildNumber; }
-
-    static inline std::vector<std::shared_ptr<SaveData>> heldItems_;
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
@@ -78,7 +83,7 @@ private:
         IsFirstTime = false;
         adInterOrRewardClicked = false;
         OnLoaded.Clear();
-        heldItems_.clear();
+        ItemsInGameAsset.reset();
     }};
 };
 
