@@ -23,6 +23,8 @@ class AssetReader {
 public:
     // `where` names the asset in log lines ("weapons/pistol"); nested records add their key.
     AssetReader(std::string where, const engine::Json& object) : where_(std::move(where)), object_(object) {}
+    // The reader keeps a reference: the object must outlive it.
+    AssetReader(std::string where, engine::Json&& object) = delete;
 
     // The named asset as a JSON object. A missing asset, text that is not JSON, or a value that
     // is not an object is logged with the asset's name and gives nullopt.
