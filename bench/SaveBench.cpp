@@ -23,9 +23,13 @@ game::GameData Profile(int items) {
     data.user->level = 42;
     data.user->SetTotalCoin(12'345);
     data.user->SetSession(17);
+    // As the data manager saves them: the catalog's save records carry id and the item
+    // states, every other field at its default.
     for (int i = 0; i < items; ++i) {
-        auto item = std::make_shared<game::SaveData>(i, "item_" + std::to_string(i), "Item " + std::to_string(i),
-                                                     "", i % 7 == 0, true, 100 + i, game::UnlockType::Gold);
+        auto item = std::make_shared<game::SaveData>();
+        item->id = "item_" + std::to_string(i);
+        item->isUnlocked = true;
+        item->isSelected = i == 0;
         item->count = i % 5;
         item->unlockPay = i % 3;
         data.itemsIngame->push_back(std::move(item));

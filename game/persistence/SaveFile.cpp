@@ -463,9 +463,21 @@ std::shared_ptr<GameData> SaveFile::Read(std::span<const uint8_t> bytes) {
 }
 
 std::string SaveFile::Write(const GameData& data) {
+    // Room for the whole file at once, closely enough that a file below the allocator's
+    // large-block size is not given fresh pages: the class metadata and the profile's fixed
+    // part fit in 4 KiB, an item's fixed records take 52 bytes, a string at most 10 bytes more
+    // than its text and a null one byte.
+    auto text = [](const std::optional<std::string>& s) { return s ? 10 + s->size() : 1; };
+    size_t size = 4096;
+    if (data.user)
+        for (const UserField& f : SaveSchema::UserFields())
+            if (const auto* s = std::get_if<std::optional<std::string> UserData::*>(&f.field))
+                size += text((*data.user).*(*s));
+    if (data.itemsIngame)
+        for (const auto& item : *data.itemsIngame)
+            size += item ? 52 + text(item->name) + text(item->id) + text(item->description) : 1;
     std::string out;
-    size_t items = data.itemsIngame ? data.itemsIngame->size() : 0;
-    out.reserve(2048 + items * 96);
+    out.reserve(size);
     GraphWriter(out).Write(data);
     return out;
 }
