@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <filesystem>
 
 #include "engine/assets/Json.h"
 #include "game/content/AssetReader.h"
@@ -101,6 +103,86 @@ engine::Task<> GGSheetHelper::GetData(std::string sheetName, std::function<void(
     (void)sheetName;
     (void)callback;
     co_await engine::NextFrame{};
+}
+
+}  // namespace game
+
+namespace game {
+
+std::shared_ptr<ExerciseData> ExercisesAsset::GetExerciseByIndex(int index) {
+    for (const auto& ex : list)
+        if (ex && ex->index == index) {
+            ex->isUnlocked = true;
+            return ex;
+        }
+    return nullptr;
+}
+
+void ExercisesAsset::UpgradeLevel(const std::shared_ptr<ExerciseData>& ex) {
+    if (!ex) return;
+    if (ex->level < upgradeLevelMax) {
+        ++ex->level;
+        return;
+    }
+    std::shared_ptr<ExerciseData> next;
+    for (const auto& other : list)
+        if (other && !other->isUnlocked && other->exerciseType == ex->exerciseType && (!next || other->index < next->index))
+            next = other;
+    if (!next) return;
+    next->isUnlocked = true;
+    SetCurrent(next);
+}
+
+void ExercisesAsset::ResetData() {
+    BaseAsset<ExerciseData>::ResetData();
+    list.clear();
+}
+
+// For clip i: name is the clip's name with "_" read as " ", id the clip's name, index the
+// position in the list, unlocked only for i = 0, 30 s long, price floor(defaultPrice x
+// upScale^i x priceScale), health and power likewise from their defaults, Gold to unlock,
+// income defaultIncome + i x upgradeLevelMax, level 1, and the icon named like the clip.
+void ExercisesAsset::AddAllExercises(const std::vector<ExerciseClip>& clips, ExerciseType type, float priceScale,
+                                     float healthScale, float powerScale, int32_t defaultIncome) {
+    for (size_t i = 0; i < clips.size(); ++i) {
+        try {
+            const std::string& clip = clips[i].name;
+            if (clip.empty()) throw std::invalid_argument("the clip has no name");
+            auto ex = std::make_shared<ExerciseData>();
+            std::string name = clip;
+            std::replace(name.begin(), name.end(), '_', ' ');
+            double scale = std::pow(static_cast<double>(upScale), static_cast<double>(i));
+            ex->name = name;
+            ex->id = clip;
+            ex->index = static_cast<int32_t>(list.size());
+            ex->isUnlocked = i == 0;
+            ex->exerciseType = type;
+            ex->time = 30;
+            ex->priceUpgrate = static_cast<int32_t>(std::floor(defaultPrice * scale * priceScale));
+            ex->health = static_cast<float>(defaultHealth * scale * healthScale);
+            ex->power = static_cast<float>(defaultPower * scale * powerScale);
+            ex->unlockType = UnlockType::Gold;
+            ex->income = defaultIncome + static_cast<int32_t>(i) * upgradeLevelMax;
+            ex->level = 1;
+            for (const auto& sprite : spritesIconEx)
+                if (std::filesystem::path(sprite).filename().string() == clip) ex->spIcon = sprite;
+            list.push_back(std::move(ex));
+        } catch (const std::exception& e) {
+            engine::Debug::LogError("AddAllExercises: " + std::to_string(i) + " " + e.what());
+        }
+    }
+}
+
+void CharacterSetting::FillCharactersList() {
+    characters.clear();
+    if (totalPosePerCharacter <= 0) return;
+    size_t per = static_cast<size_t>(totalPosePerCharacter);
+    for (size_t c = 0; c < allSprites.size() / per; ++c) {
+        CharacterData character;
+        character.index = static_cast<int32_t>(c);
+        for (size_t p = 0; p < per; ++p) character.poseDatas.push_back({static_cast<int32_t>(p), allSprites[c * per + p]});
+        characters.push_back(std::move(character));
+    }
 }
 
 }  // namespace game

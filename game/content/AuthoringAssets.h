@@ -138,3 +138,77 @@ public:
 };
 
 }  // namespace game
+
+namespace game {
+
+enum class ExerciseType : int32_t { Arm = 0, Leg = 1, Body = 2 };
+
+class ExerciseData : public SaveData {
+public:
+    ExerciseType exerciseType = ExerciseType::Arm;
+    float health = 0, power = 0, time = 0;
+    int32_t priceUpgrate = 0, income = 0, level = 0;
+    std::string spIcon;  // sprite address
+};
+
+// One animation clip an exercise list is built from.
+struct ExerciseClip {
+    std::string name;
+};
+
+class ExercisesAsset : public BaseAsset<ExerciseData> {
+public:
+    float defaultHealth = 5;
+    float defaultPower = 5;
+    int32_t defaultPrice = 1000;
+    int32_t upScale = 2;
+    float upgradeStatsPercent = 0.1f;
+    float upgradeTimePercent = 0.05f;
+    int32_t upgradeLevelMax = 5;
+    std::vector<std::string> spritesIconEx;  // sprite addresses; an icon is found by the clip's name
+
+    // The exercise whose index matches, marked unlocked; null when none has it.
+    std::shared_ptr<ExerciseData> GetExerciseByIndex(int index);
+    // Below the maximum level the exercise gains a level; at the maximum, the locked exercise
+    // of the same type with the lowest index is unlocked and becomes current.
+    void UpgradeLevel(const std::shared_ptr<ExerciseData>& ex);
+    // The items back to their first-run state, then the list emptied.
+    void ResetData() override;
+    // Appends one exercise per clip (see the authoring notes in the .cpp); a clip that fails
+    // is logged with its position and the rest go on.
+    void AddAllExercises(const std::vector<ExerciseClip>& clips, ExerciseType type, float priceScale = 1,
+                         float healthScale = 1, float powerScale = 1, int32_t defaultIncome = 0);
+};
+
+struct PoseData {
+    int32_t index = 0;
+    std::string sprite;
+};
+struct CharacterData {
+    int32_t index = 0;
+    std::vector<PoseData> poseDatas;
+};
+
+struct CharacterSetting {
+    std::vector<CharacterData> characters;
+    int32_t totalPosePerCharacter = 0;
+    std::vector<std::string> allSprites;
+
+    // floor(sprites / totalPosePerCharacter) characters (none when it is 0), character i taking
+    // the next totalPosePerCharacter sprites in order as poses 0, 1, ...
+    void FillCharactersList();
+};
+
+// A colour ramp texture's authoring settings; the gradient is a list of (time, RGBA) keys.
+struct RampAsset {
+    struct ColorKey {
+        float time = 0;
+        float r = 1, g = 1, b = 1, a = 1;
+    };
+    std::vector<ColorKey> gradient;
+    int32_t size = 16;
+    bool up = false;
+    bool overwriteExisting = true;
+};
+
+}  // namespace game

@@ -243,3 +243,48 @@ TEST(StringExtendTest, TextToEnumeration) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(AuthoringAssets, ExercisesAreBuiltFromClipsAndUpgradeIntoTheNextOne) {
+    ExercisesAsset asset;
+    asset.spritesIconEx = {"UI/Ex/Push_Up", "UI/Ex/Squat"};
+    asset.AddAllExercises({{"Push_Up"}, {"Curl"}, {""}, {"Squat"}}, ExerciseType::Arm, 1.5f);
+    ASSERT_EQ(asset.list.size(), 3u) << "the clip without a name is skipped";
+    const auto& curl = asset.list[1];
+    EXPECT_EQ(asset.list[0]->name, "Push Up");
+    EXPECT_EQ(asset.list[0]->spIcon, "UI/Ex/Push_Up");
+    EXPECT_TRUE(asset.list[0]->isUnlocked);
+    EXPECT_FALSE(curl->isUnlocked);
+    EXPECT_EQ(curl->priceUpgrate, 3000);  // 1000 x 2 x 1.5
+    EXPECT_EQ(curl->health, 10);
+    EXPECT_EQ(curl->income, 5);
+    EXPECT_EQ(asset.list[2]->index, 2);
+
+    auto first = asset.GetExerciseByIndex(0);
+    for (int i = 0; i < 4; ++i) asset.UpgradeLevel(first);
+    EXPECT_EQ(first->level, 5);
+    EXPECT_FALSE(curl->isUnlocked);
+    asset.UpgradeLevel(first);  // at the maximum: the next locked one of the same type
+    EXPECT_TRUE(curl->isUnlocked);
+    EXPECT_EQ(asset.Current(), curl);
+    asset.ResetData();
+    EXPECT_TRUE(asset.list.empty());
+}
+
+TEST(AuthoringAssets, CharactersTakeTheirPosesInOrder) {
+    CharacterSetting setting;
+    setting.allSprites = {"a", "b", "c", "d", "e"};
+    setting.totalPosePerCharacter = 2;
+    setting.FillCharactersList();
+    ASSERT_EQ(setting.characters.size(), 2u);
+    EXPECT_EQ(setting.characters[1].poseDatas[1].sprite, "d");
+    EXPECT_EQ(setting.characters[1].poseDatas[1].index, 1);
+    setting.totalPosePerCharacter = 0;
+    setting.FillCharactersList();
+    EXPECT_TRUE(setting.characters.empty());
+}
+
+}  // namespace
+}  // namespace game
