@@ -349,14 +349,15 @@ private:
     // A list's items alternate between two reused classes (the item and its enumeration), so
     // the last two look-ups are kept.
     uint32_t ClassOf(int32_t metadataId, int32_t id, size_t at) {
-        for (auto& hit : recent_)
-            if (hit.first == metadataId) return hit.second;
+        for (int i = 0; i < recentCount_; ++i)
+            if (recent_[i].first == metadataId) return recent_[i].second;
         auto it = metadata_.find(metadataId);
         if (it == metadata_.end())
             FailAt(at, "object " + std::to_string(id) + " reuses the class of object " + std::to_string(metadataId) +
                            ", which has none");
         recent_[1] = recent_[0];
         recent_[0] = {metadataId, it->second};
+        recentCount_ = std::min(recentCount_ + 1, 2);
         return it->second;
     }
 
@@ -535,7 +536,8 @@ private:
     Graph& g_;
     // Objects whose record carried class metadata, for ClassWithId.
     std::unordered_map<int32_t, uint32_t> metadata_;
-    std::pair<int32_t, uint32_t> recent_[2] = {{0, 0}, {0, 0}};  // id 0 is never defined
+    std::pair<int32_t, uint32_t> recent_[2] = {};
+    int recentCount_ = 0;
     std::unordered_set<int32_t> libraries_;
 };
 

@@ -1,7 +1,8 @@
 // libFuzzer target for the save file reader: any bytes either load or fail with a FormatError.
 // A file that loads must survive a write and a read unchanged. Besides the sanitizers' own
-// checks, the heap held at any moment of one read is bounded by a small multiple of the
-// input's size: a short hostile file must never make the reader reserve much memory.
+// checks, the heap a read takes on top of what it held before is bounded by a small multiple
+// of the input's size: a short hostile file must never make the reader reserve much memory.
+// (The reader keeps its parse tables between reads; whichever input grows them pays for it.)
 
 #include <sanitizer/allocator_interface.h>
 

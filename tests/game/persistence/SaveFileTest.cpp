@@ -221,6 +221,13 @@ TEST(SaveFile, HostileOrBrokenFilesFailWithAClearMessage) {
              return s.Done();
          },
          "object 1 reuses the class of object 77, which has none"},
+        {"a class reused from object 0 before any class",
+         [] {
+             Stream s;
+             s.w.ClassWithId(1, 0);
+             return s.Done();
+         },
+         "object 1 reuses the class of object 0, which has none"},
         {"a string longer than the file",
          [] {
              Stream s;
