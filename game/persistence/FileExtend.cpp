@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/DateTime.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
@@ -61,6 +62,15 @@ void FileExtend::LogLoadFailure(std::string_view fileName, std::string_view reas
 }
 
 void FileExtend::LogLoaded(std::string_view fileName) { Debug::Log("[LoadData] Done: " + std::string(fileName)); }
+
+std::optional<std::string> FileExtend::LoadShipped(std::string_view fileName) {
+    // A name without an extension: the asset's file is the only one of that stem in its folder.
+    fs::path name(fileName);
+    std::string folder = name.parent_path().generic_string();
+    for (const std::string& file : engine::Resources::List(folder))
+        if (fs::path(file).stem() == name.filename()) return engine::Resources::LoadText(file);
+    return std::nullopt;
+}
 
 void FileExtend::DeleteFile(const fs::path& path) {
     std::error_code ec;

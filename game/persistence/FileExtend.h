@@ -10,6 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include "engine/async/Task.h"
+#include "engine/core/Delegate.h"
+#include "game/persistence/FileStatus.h"
 #include "game/persistence/SaveFile.h"
 
 namespace game {
@@ -51,12 +60,40 @@ public:
         }
     }
 
+    // Loads the asset shipped with the game named `fileName` (no extension) and reports it: a
+    // text asset as std::string, or its bytes as std::vector<uint8_t>. Any other T reports
+    // (nothing, Fail) at once; a missing asset reports (nothing, NotFound). The result comes
+    // on the frame after the call, as from an asynchronous load.
+    template <class T>
+    static engine::Task<> DOGetRes(std::function<void(std::optional<T>, FileStatus)> result, std::string fileName) {
+        if constexpr (!std::is_same_v<T, std::string> && !std::is_same_v<T, std::vector<uint8_t>>) {
+            if (result) result(std::nullopt, FileStatus::Fail);
+            co_return;
+        } else {
+            std::optional<std::string> text = LoadShipped(fileName);
+            co_await engine::NextFrame{};
+            if (!result) co_return;
+            if (!text) {
+                result(std::nullopt, FileStatus::NotFound);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                result(std::move(text), FileStatus::Success);
+            } else {
+                result(std::vector<uint8_t>(text->begin(), text->end()), FileStatus::Success);
+            }
+        }
+    }
+
+    // Progress of the download operations, 0..1.
+    static inline engine::Event<float> OnProcessChanged;
+
     // Deletes the file at `path` if there is one; a failure logs "[WWWWHeper] + Delete: " + the reason.
     static void DeleteFile(const std::filesystem::path& path);
     // The same as DeleteFile(fileName): the name is taken as a path as it is.
     static void DeleteData(std::string_view fileName) { DeleteFile(std::filesystem::path(fileName)); }
 
 private:
+    // The shipped asset `fileName` with any extension, or nullopt.
+    static std::optional<std::string> LoadShipped(std::string_view fileName);
     static void WriteSaveFile(std::string_view fileName, const std::string& bytes);
     static bool ReadSaveFile(std::string_view fileName, std::string& bytes);
     static void LogSaveFailure(std::string_view fileName, std::string_view reason);
