@@ -574,7 +574,7 @@ size_t Graph::Capacity() const {
 
 // --- Writer ----------------------------------------------------------------------------------
 
-void Writer::LengthPrefixed(std::string_view s) {
+void Writer::LongLengthPrefixed(std::string_view s) {
     if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("nrbf: a string of 2 GiB or more");
     auto n = static_cast<uint32_t>(s.size());
@@ -636,24 +636,9 @@ void Writer::SystemClassWithMembersAndTypes(int32_t id, std::string_view name, s
     MemberTypes(members);
 }
 
-void Writer::ClassWithId(int32_t id, int32_t metadataId) {
-    Byte(static_cast<uint8_t>(RecordType::ClassWithId));
-    Int32(id);
-    Int32(metadataId);
-}
 
-void Writer::String(int32_t id, std::string_view utf8) {
-    Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
-    Int32(id);
-    LengthPrefixed(utf8);
-}
 
-void Writer::Reference(int32_t id) {
-    Byte(static_cast<uint8_t>(RecordType::MemberReference));
-    Int32(id);
-}
 
-void Writer::Null() { Byte(static_cast<uint8_t>(RecordType::ObjectNull)); }
 
 void Writer::Nulls(int32_t count) {
     if (count <= 0) return;

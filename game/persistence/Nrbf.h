@@ -209,10 +209,22 @@ public:
     void ClassWithMembersAndTypes(int32_t id, std::string_view name, std::span<const MemberDef> members,
                                   int32_t libraryId);
     void SystemClassWithMembersAndTypes(int32_t id, std::string_view name, std::span<const MemberDef> members);
-    void ClassWithId(int32_t id, int32_t metadataId);
-    void String(int32_t id, std::string_view utf8);
-    void Reference(int32_t id);
-    void Null();
+    // The records written once per item are defined here so that they inline.
+    void ClassWithId(int32_t id, int32_t metadataId) {
+        Byte(static_cast<uint8_t>(RecordType::ClassWithId));
+        Int32(id);
+        Int32(metadataId);
+    }
+    void String(int32_t id, std::string_view utf8) {
+        Byte(static_cast<uint8_t>(RecordType::BinaryObjectString));
+        Int32(id);
+        LengthPrefixed(utf8);
+    }
+    void Reference(int32_t id) {
+        Byte(static_cast<uint8_t>(RecordType::MemberReference));
+        Int32(id);
+    }
+    void Null() { Byte(static_cast<uint8_t>(RecordType::ObjectNull)); }
     // `count` nulls in an array, as one record (ObjectNull, ObjectNullMultiple256 or ObjectNullMultiple).
     void Nulls(int32_t count);
     // Header of a one-dimensional primitive array; the caller appends `length` raw values.
@@ -233,7 +245,15 @@ private:
     void Byte(uint8_t b) { out_.push_back(static_cast<char>(b)); }
     // Little-endian hosts only (static_assert in the .cpp).
     void Raw(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
-    void LengthPrefixed(std::string_view s);
+    void LengthPrefixed(std::string_view s) {
+        if (s.size() < 0x80) {  // nearly every string: a one-byte length
+            Byte(static_cast<uint8_t>(s.size()));
+            out_.append(s);
+        } else {
+            LongLengthPrefixed(s);
+        }
+    }
+    void LongLengthPrefixed(std::string_view s);
     void MemberTypes(std::span<const MemberDef> members);
 
     std::string& out_;

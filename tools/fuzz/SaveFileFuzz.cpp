@@ -4,7 +4,12 @@
 // of the input's size: a short hostile file must never make the reader reserve much memory.
 // (The reader keeps its parse tables between reads; whichever input grows them pays for it.)
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SAVE_FUZZ_HEAP_CHECK 1
 #include <sanitizer/allocator_interface.h>
+#endif
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +39,7 @@ void PrintWorst() {
                  worstPeak, worstInput);
 }
 
+#ifdef SAVE_FUZZ_HEAP_CHECK
 void OnMalloc(const volatile void*, size_t size) {
     if (!counting) return;
     live += size;
@@ -45,13 +51,16 @@ void OnFree(const volatile void* p) {
     size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(p));
     live = size > live ? 0 : live - size;
 }
+#endif
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Debug::SetConsoleEnabled(false);
+#ifdef SAVE_FUZZ_HEAP_CHECK  // the coverage build has no sanitizer allocator to watch
     __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
     std::atexit(PrintWorst);
+#endif
     return 0;
 }
 
