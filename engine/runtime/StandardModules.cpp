@@ -4,12 +4,14 @@
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
 
 void InstallStandardModules(Engine& engine) {
+    engine.Module<PhysicsModule>();
     engine.Module<CoroutineScheduler>();
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
