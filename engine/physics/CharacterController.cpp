@@ -159,8 +159,11 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
     const float vertical = motion.y;
     const bool mayStep = cc.stepOffset() > 0 && glm::length(across) > 1e-6f && (vertical <= 0 || cc.isGrounded());
 
+    // Returns whether the move ended standing on something it may not step onto: a slope too
+    // steep, or a ledge higher than stepOffset above the feet it started from.
+    const float startBottom = clear.y - half - radius - skin;
     auto run = [&](float stepUp, Vector3& pos, CollisionFlags& flags) {
-        bool steepLanding = false;
+        bool badLanding = false;
         // Up: the rise of the motion plus the step.
         float rise = std::max(vertical, 0.0f) + stepUp;
         float raised = 0;
@@ -199,17 +202,19 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
             if (down.hit) {
                 CollisionFlags where = classify(down.point, pos);
                 flags |= where;
-                if (where == CollisionFlags::Below && surfaceUp(down, pos) < cosLimit - 1e-4f) steepLanding = true;
+                if (where == CollisionFlags::Below &&
+                    (surfaceUp(down, pos) < cosLimit - 1e-4f || down.point.y - startBottom > cc.stepOffset() + 1e-3f))
+                    badLanding = true;
             }
         }
-        return steepLanding;
+        return badLanding;
     };
 
     CollisionFlags flags = CollisionFlags::None;
     const float stepUp = mayStep ? cc.stepOffset() : 0.0f;
-    bool steep = run(stepUp, p, flags);
-    if (stepUp > 0 && steep && p.y > clear.y + 1e-4f) {
-        // The step put the capsule onto a slope it may not climb: move without stepping.
+    bool bad = run(stepUp, p, flags);
+    if (stepUp > 0 && bad && p.y > clear.y + 1e-4f) {
+        // The step put the capsule where it may not climb: move without stepping.
         p = clear;
         flags = CollisionFlags::None;
         run(0.0f, p, flags);

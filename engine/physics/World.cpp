@@ -374,7 +374,7 @@ void PhysicsWorld::DetachCollider(int ci) {
     cr.body = -1;
     if (b.kind == Kind::Body) {
         std::erase(b.colliders, ci);
-        RebuildBody(body);
+        if (!shuttingDown) RebuildBody(body);
     } else {
         FreeBody(body);
     }
@@ -464,11 +464,9 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     b.colliders.clear();
     FreeBody(slot);
     rb.slot_ = -1;
+    for (int ci : attached) colliders_[static_cast<size_t>(ci)].body = -1;
     if (shuttingDown) return;
-    for (int ci : attached) {
-        colliders_[static_cast<size_t>(ci)].body = -1;
-        AttachCollider(ci, &rb);
-    }
+    for (int ci : attached) AttachCollider(ci, &rb);
 }
 
 void PhysicsWorld::RigidbodyChanged(Rigidbody& rb) {
@@ -528,7 +526,11 @@ void PhysicsWorld::AddJoint(CharacterJoint& j) {
 void PhysicsWorld::RemoveJoint(CharacterJoint& j) {
     if (j.slot_ < 0) return;
     JointRec& r = joints_[static_cast<size_t>(j.slot_)];
-    if (r.constraint && world) world->removeConstraint(r.constraint.get());
+    if (r.constraint && world) {
+        world->removeConstraint(r.constraint.get());
+        r.constraint->getRigidBodyA().activate(true);  // what hung from it falls now
+        r.constraint->getRigidBodyB().activate(true);
+    }
     r.constraint.reset();
     r.live = false;
     r.comp = nullptr;
@@ -540,7 +542,11 @@ void PhysicsWorld::RemoveJoint(CharacterJoint& j) {
 void PhysicsWorld::JointChanged(CharacterJoint& j) {
     if (j.slot_ < 0) return;
     JointRec& r = joints_[static_cast<size_t>(j.slot_)];
-    if (r.constraint) world->removeConstraint(r.constraint.get());
+    if (r.constraint) {
+        world->removeConstraint(r.constraint.get());
+        r.constraint->getRigidBodyA().activate(true);
+        r.constraint->getRigidBodyB().activate(true);
+    }
     r.constraint.reset();
     jointsPending_ = true;
 }
