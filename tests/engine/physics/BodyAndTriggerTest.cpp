@@ -65,6 +65,24 @@ TEST_F(TriggerTest, ZoneSwitchedOffFromItsOwnEnterCallReportsTheExitOnce) {
     EXPECT_EQ(lines, (std::vector<std::string>{"Zone enter Crate", "Crate enter Zone", "Crate exit Zone"}));
 }
 
+TEST_F(TriggerTest, ObjectDestroyedByAnEarlierCallIsSkipped) {
+    // The zone destroys whatever touches it at once; a second crate entering in the same step
+    // still gets its calls, and nothing is called on the dead one.
+    struct Crusher : Behaviour {
+        void OnTriggerEnter(Collider& other) override { Object::DestroyImmediate(other.gameObject()); }
+    };
+    zone->AddComponent<Crusher>();
+    GameObject* second = Box("Second", {0, 0.5f, 3}, {0.5f, 0.5f, 0.5f});
+    second->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    second->AddComponent<TriggerLog>()->lines = &lines;
+    crate->transform()->SetPosition({0, -0.5f, 0});
+    second->transform()->SetPosition({0, 0.5f, 0});
+    Tick(3);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Zone enter Crate", "Zone enter Second"}));
+    EXPECT_EQ(GameObject::Find("Crate"), nullptr);
+    EXPECT_EQ(GameObject::Find("Second"), nullptr);
+}
+
 TEST_F(TriggerTest, StaticCollidersAndFallingBodiesAndControllers) {
     // Nothing moves in a static pair: no calls.
     Box("Rock", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
@@ -160,6 +178,33 @@ TEST_F(PhysicsTest, InterpolatedBodyMovesEveryFrameBetweenSteps) {
         EXPECT_GE(x, rb->position().x - kStep - 1e-5f);
         last = x;
     }
+}
+
+TEST_F(PhysicsTest, NestedBodiesAreWrittenBackParentFirst) {
+    // Limbs of a ragdoll: bodies on a parent and its child, each moved by Bullet.
+    Floor(0);
+    GameObject* hips = Box("Hips", {0, 3, 0}, {1, 1, 1});
+    hips->AddComponent<Rigidbody>();
+    GameObject* leg = GameObject::Create("Leg", hips->transform());
+    leg->transform()->SetLocalPosition({3, 1, 0});
+    leg->AddComponent<BoxCollider>();
+    leg->AddComponent<Rigidbody>();
+    Tick(100);
+    EXPECT_NEAR(hips->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(leg->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(leg->transform()->position().x, 3.0f, 0.03f);
+    EXPECT_NEAR(leg->GetComponent<Rigidbody>()->position().x, 3.0f, 0.03f);
+
+    // Back to animation: kinematic bodies follow their transforms and do not fall.
+    for (auto* rb : {hips->GetComponent<Rigidbody>(), leg->GetComponent<Rigidbody>()}) rb->SetIsKinematic(true);
+    const float legAboveHips = leg->transform()->position().y - hips->transform()->position().y;
+    hips->transform()->SetPosition({0, 4, 0});
+    Tick(20);
+    EXPECT_NEAR(leg->transform()->position().y, 4 + legAboveHips, 1e-3f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), leg);
+    EXPECT_NEAR(hit.point.y, 4.5f + legAboveHips, 1e-3f);
 }
 
 TEST_F(PhysicsTest, JointHoldsAHangingBodyAtItsAnchor) {

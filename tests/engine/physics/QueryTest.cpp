@@ -60,6 +60,10 @@ TEST_F(RayScene, NearestHitRespectsLayerMasksAndTriggerChoice) {
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider->gameObject()->name(), "Wall");
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 4.0f, all, QueryTriggerInteraction::Ignore)) << "short of the wall";
+
+    // A ray starting inside the wall (as a shot through it does) finds what lies beyond.
+    ASSERT_TRUE(Physics::Raycast({0, 0, 5}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject()->name(), "Crate");
 }
 
 TEST_F(RayScene, HitOnABodyNamesItAndRaycastAllIsSortedByDistance) {
@@ -83,6 +87,12 @@ TEST_F(RayScene, ColliderMovedByCodeIsHitWhereItIsAfterTheStepAndGoneOnceDisable
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, hit, 100.0f, 1 << kWallLayer));
     EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+
+    // Scaled up, it is hit where its scaled face is.
+    wall->transform()->SetLocalScale({1, 1, 3});
+    Tick();
+    ASSERT_TRUE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, hit, 100.0f, 1 << kWallLayer));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
 
     wall->GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_FALSE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, 100.0f, 1 << kWallLayer));
