@@ -165,6 +165,16 @@ TEST_F(ControllerTest, IsPushedOutByAColliderMovedIntoItAndBlocksBodies) {
     EXPECT_GT(ball->transform()->position().y, 2.0f);
 }
 
+TEST_F(ControllerTest, JumpStopsUnderACeiling) {
+    Floor(0);
+    Box("Ceiling", {0, 2.75f, 0}, {10, 0.5f, 10});  // underside at 2.5
+    Walk({0, 0, 1}, 2);
+    CollisionFlags flags = cc->Move({0, 1, 0});
+    EXPECT_TRUE(HasFlag(flags, CollisionFlags::Above));
+    EXPECT_FALSE(cc->isGrounded());
+    EXPECT_NEAR(pos().y, 2.5f - cc->height() - cc->skinWidth(), 0.01f);
+}
+
 TEST_F(ControllerTest, MoveOnADisabledControllerWarnsAndStays) {
     Floor(0);
     cc->SetEnabled(false);
