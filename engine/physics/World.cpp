@@ -100,6 +100,7 @@ int PhysicsWorld::NewBody(Kind kind, Transform* t) {
     b.live = true;
     b.kind = kind;
     b.transform = t;
+    b.parent = t->parent();
     b.depth = DepthOf(t);
     b.layer = t->gameObject()->layer();
     b.colliders.clear();
@@ -609,6 +610,21 @@ void PhysicsWorld::SyncTransforms() {
         BodyRec& b = bodies_[i];
         if (!b.live) continue;
         Transform* t = b.transform;
+        if (t->parent() != b.parent) {
+            b.parent = t->parent();
+            b.depth = DepthOf(t);
+            if (b.kind == Kind::Static && FindBodyFor(*colliders_[static_cast<size_t>(b.colliders[0])].comp, nullptr) >= 0) {
+                // Put under a body: the collider becomes part of it.
+                int ci = b.colliders[0];
+                DetachCollider(ci);
+                AttachCollider(ci, nullptr);
+                continue;
+            }
+            if (b.kind == Kind::Trigger) {
+                bool moving = FindBodyFor(*colliders_[static_cast<size_t>(b.colliders[0])].comp, nullptr) >= 0;
+                b.object->setUserIndex3(kTrigger | (moving ? kMoving : 0));
+            }
+        }
         int layer = t->gameObject()->layer();
         if (layer != b.layer) {
             b.layer = layer;

@@ -61,6 +61,7 @@ struct PhysicsWorld {
         std::unique_ptr<MotionState> motion;
         std::unique_ptr<btCompoundShape> compound;
         Transform* transform = nullptr;
+        Transform* parent = nullptr;  // as last seen, to notice re-parenting
         Rigidbody* rigidbody = nullptr;
         std::vector<int> colliders;  // the one collider, or a body's attached colliders
         // Bullet object pose relative to the transform (already scaled).

@@ -199,6 +199,19 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndAreReportedOneByOne) {
     EXPECT_EQ(hit.collider->gameObject(), right);
     EXPECT_EQ(hit.rigidbody, rb);
     EXPECT_EQ(right->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+
+    // A box put under the cart later rides along with it from the next step.
+    GameObject* load = Box("Load", {0, 3, 0}, {0.5f, 0.5f, 0.5f});
+    load->transform()->SetParent(cart->transform());
+    load->transform()->SetLocalPosition({0, 0.75f, 0});
+    Tick();
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), load);
+    EXPECT_EQ(hit.rigidbody, rb);
+    rb->SetVelocity({0, 0, 1});
+    Tick(50);
+    EXPECT_NEAR(load->transform()->position().z, cart->transform()->position().z, 1e-4f);
+    EXPECT_GT(load->transform()->position().z, 0.1f);  // friction on the floor slows it
 }
 
 }  // namespace
