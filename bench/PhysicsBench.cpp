@@ -125,6 +125,37 @@ void BM_PhysicsFixedStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsFixedStep)->Unit(benchmark::kMicrosecond)->Iterations(3 * kStepsPerDrop);
 
+// The same scene once everything has come to rest: the per-object costs of the sync stand out.
+void BM_PhysicsSettledStep(benchmark::State& state) {
+    OurScene ours;
+    PlainScene plain;
+    for (int i = 0; i < 2 * kStepsPerDrop; ++i) {
+        ours.Step();
+        plain.world.Step(kStep);
+    }
+    Clock::duration oursTime{}, plainTime{};
+    std::uint64_t allocs = 0, steps = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::uint64_t a0 = bench::AllocationCount();
+        ours.Step();
+        std::uint64_t a1 = bench::AllocationCount();
+        auto t1 = Clock::now();
+        plain.world.Step(kStep);
+        auto t2 = Clock::now();
+        oursTime += t1 - t0;
+        plainTime += t2 - t1;
+        allocs += a1 - a0;
+        ++steps;
+    }
+    state.counters["ours_us"] = Us(oursTime) / static_cast<double>(steps);
+    state.counters["plain_us"] = Us(plainTime) / static_cast<double>(steps);
+    state.counters["ratio"] = Us(oursTime) / Us(plainTime);
+    state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(steps);
+    state.counters["plain_awake"] = plain.world.ActiveBodies();
+}
+BENCHMARK(BM_PhysicsSettledStep)->Unit(benchmark::kMicrosecond);
+
 // 200 controllers walking in circles on a floor with a few pillars, each moved once per frame.
 void BM_CharacterControllerMove(benchmark::State& state) {
     const int n = 200;
