@@ -3,6 +3,7 @@
 
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
 #include "engine/tween/Tween.h"
@@ -14,6 +15,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
     engine.Module<PreferencesModule>();
+    engine.Module<AudioModule>();
 }
 
 }  // namespace engine
