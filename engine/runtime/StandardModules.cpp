@@ -5,6 +5,7 @@
 #include "engine/async/Task.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "engine/input/InputModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/tween/Tween.h"
 
@@ -15,6 +16,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
     engine.Module<PreferencesModule>();
+    engine.Module<InputModule>();
     engine.Module<AudioModule>();
 }
 
