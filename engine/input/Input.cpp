@@ -69,13 +69,13 @@ InputModule::~InputModule() { CloseSdlInput(*state_); }
 
 void InputModule::OnInput() {
     State& s = *state_;
+    // While a script plays, SDL's input is dropped, not kept for later.
+    PollSdlInput(s, !s.scriptPlaying);
     if (s.scriptPlaying) {
         const auto& events = s.script.events();
         while (s.scriptNext < events.size() && events[s.scriptNext].frame <= s.scriptFrame) s.Apply(events[s.scriptNext++]);
         ++s.scriptFrame;
         if (s.scriptNext >= events.size()) s.scriptPlaying = false;
-    } else {
-        PollSdlInput(s);
     }
     s.BuildSnapshot();
 }

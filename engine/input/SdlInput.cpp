@@ -250,7 +250,7 @@ void TranslateSdlEvent(InputModule::State& s, const SDL_Event& ev) {
     }
 }
 
-void PollSdlInput(InputModule::State& s) {
+void PollSdlInput(InputModule::State& s, bool apply) {
     // SDL runs only when a window (or a tool) started it; headless runs never touch it.
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
     if (!s.sdlControllersInitialised) {
@@ -273,7 +273,7 @@ void PollSdlInput(InputModule::State& s) {
         for (;;) {
             const int n = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, first, last);
             if (n <= 0) break;
-            for (int i = 0; i < n; ++i) TranslateSdlEvent(s, events[static_cast<size_t>(i)]);
+            for (int i = 0; apply && i < n; ++i) TranslateSdlEvent(s, events[static_cast<size_t>(i)]);
             if (n < static_cast<int>(events.size())) break;
         }
     // The controller layer reads joysticks; their raw events would only pile up.

@@ -87,8 +87,9 @@ InputModule::State* CurrentInputState();
 const InputSnapshot& CurrentSnapshot();
 const InputSnapshot& PreviousSnapshot();
 
-// SdlInput.cpp: input events left in SDL's queue, when SDL runs; controller handles.
-void PollSdlInput(InputModule::State& state);
+// SdlInput.cpp: input events left in SDL's queue, when SDL runs, applied or (while a script
+// plays) dropped; controller handles.
+void PollSdlInput(InputModule::State& state, bool apply);
 void TranslateSdlEvent(InputModule::State& state, const SDL_Event& event);
 void CloseSdlInput(InputModule::State& state);
 
