@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -242,6 +244,27 @@ TEST(AudioFallbackTest, NoDeviceFallsBackToTheNullOutput) {
     }
 }
 
+// A 16-bit PCM WAV written by hand, for layouts AudioClip cannot make itself.
+void WriteWav(const std::filesystem::path& file, int channels, int rate, int frames) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<uint32_t>(frames * channels * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    for (uint32_t i = 0; i < bytes / 2; ++i) u16(0);
+}
+
 class AudioFilesTest : public AudioTest {
 protected:
     AudioFilesTest() { Paths::SetAssetsDirectory(assets.path()); }
@@ -283,6 +306,8 @@ TEST_F(AudioFilesTest, ClipsLoadByNameAndByFolder) {
 TEST_F(AudioFilesTest, MissingOrUnreadableFileIsLoggedAndGivesNoClip) {
     std::filesystem::create_directories(assets / "Sounds");
     std::ofstream(assets / "Sounds/broken.wav") << "RIFF nonsense";
+    WriteWav(assets / "Sounds/surround.wav", 3, 8000, 16);
+    WriteWav(assets / "Sounds/silence.wav", 1, 8000, 0);
     std::vector<float> four(4, 0.0f);
 
     EXPECT_EQ(Resources::Load<AudioClip>("Sounds/nothing"), nullptr);
@@ -292,8 +317,16 @@ TEST_F(AudioFilesTest, MissingOrUnreadableFileIsLoggedAndGivesNoClip) {
     for (const auto& m : log.Messages(LogType::Error))
         logged = logged || m.rfind("[AudioClip] Cannot read " + (assets / "Sounds/broken.wav").string(), 0) == 0;
     EXPECT_TRUE(logged);
-    // The broken file is skipped, the folder still loads.
-    EXPECT_TRUE(Resources::LoadAll<AudioClip>("Sounds").empty());
+    EXPECT_EQ(Resources::Load<AudioClip>("Sounds/surround"), nullptr);
+    EXPECT_TRUE(log.Contains("[AudioClip] Cannot read " + (assets / "Sounds/surround.wav").string() +
+                             ": 3 channels (mono or stereo only)"));
+    EXPECT_EQ(Resources::Load<AudioClip>("Sounds/silence"), nullptr);
+    EXPECT_TRUE(log.Contains("[AudioClip] Cannot read " + (assets / "Sounds/silence.wav").string() + ": no samples"));
+    // Bad files are skipped; a good one beside them still loads.
+    ASSERT_TRUE(Tone("x", 0.1f)->Save(assets / "Sounds/good.wav"));
+    auto all = Resources::LoadAll<AudioClip>("Sounds");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->name(), "good");
     EXPECT_TRUE(Resources::LoadAll<AudioClip>("NoSuchFolder").empty());
     EXPECT_EQ(AudioClip::Create("three", four, 3, 44100), nullptr);
 }
