@@ -19,32 +19,34 @@ void ParticleSystem::OnDisable() {
     count_ = 0;
 }
 
+namespace {
+// This system, then every one below its object, without building a list: Play and Stop may be
+// called every frame (speed lines follow the player's speed).
+template <class F>
+void ForSelfAndChildren(ParticleSystem& self, bool withChildren, F&& fn) {
+    fn(self);
+    if (!withChildren) return;
+    self.gameObject()->VisitTree([&](const GameObject& go) {
+        for (const auto& c : go.components())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && p != &self && p->IsAlive()) fn(*p);
+        return true;
+    });
+}
+}  // namespace
+
 void ParticleSystem::Play(bool withChildren) {
-    if (!withChildren) {
-        PlaySelf();
-        return;
-    }
-    for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) p->PlaySelf();
+    ForSelfAndChildren(*this, withChildren, [](ParticleSystem& p) { p.PlaySelf(); });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
-    if (!withChildren) {
-        StopSelf(behavior);
-        return;
-    }
-    for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) p->StopSelf(behavior);
+    ForSelfAndChildren(*this, withChildren, [behavior](ParticleSystem& p) { p.StopSelf(behavior); });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    auto clear = [](ParticleSystem* p) {
-        p->count_ = 0;
-        p->EndIfDone();
-    };
-    if (!withChildren) {
-        clear(this);
-        return;
-    }
-    for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) clear(p);
+    ForSelfAndChildren(*this, withChildren, [](ParticleSystem& p) {
+        p.count_ = 0;
+        p.EndIfDone();
+    });
 }
 
 void ParticleSystem::PlaySelf() {

@@ -187,6 +187,31 @@ TEST_F(ParticleSystemTest, StopActionsDisableOrDestroyTheObjectAndDeactivationEn
     EXPECT_EQ(stops, 0) << "deactivation is not a stop";
 }
 
+TEST_F(ParticleSystemTest, PlayAndStopReachChildSystemsAndRepeatedPlayKeepsTheCycle) {
+    ParticleSystem* parent = MakeSystem([](ParticleSystem& p) { p.main.playOnAwake = false; });
+    GameObject* childObject = GameObject::Create("sparks", parent->transform());
+    childObject->SetActive(false);
+    auto* child = childObject->AddComponent<ParticleSystem>();
+    child->main.playOnAwake = false;
+    childObject->SetActive(true);
+    ASSERT_FALSE(child->isPlaying());
+    parent->Play();
+    EXPECT_TRUE(child->isEmitting());
+    Run(5, 0.1f);
+    // Played every frame, as speed lines are while the player runs: the cycle goes on.
+    for (int i = 0; i < 5; ++i) {
+        parent->Play();
+        Step(0.1f);
+    }
+    EXPECT_NEAR(parent->time(), 1.0f, 1e-4f);
+    parent->Stop(false);
+    EXPECT_FALSE(parent->isEmitting());
+    EXPECT_TRUE(child->isEmitting()) << "only the parent was asked";
+    parent->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_TRUE(child->isStopped());
+    EXPECT_EQ(child->particleCount(), 0);
+}
+
 TEST_F(ParticleSystemTest, AStopCallbackMayDestroyAnotherSystemThatStoppedOnTheSameFrame) {
     auto burst = [](ParticleSystem& p) {
         p.main.playOnAwake = false;
