@@ -49,7 +49,9 @@ int Camera::pixelHeight() const {
     return w ? w->screenHeight() : 720;
 }
 
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(pixelHeight(), 1)); }
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(pixelHeight(), 1));
+}
 
 Matrix4x4 Camera::projectionMatrix() const {
     return glm::perspectiveLH_NO(fieldOfView_ * Mathf::Deg2Rad, aspect(), nearClipPlane_, farClipPlane_);

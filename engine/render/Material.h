@@ -22,7 +22,7 @@ enum class BlendMode : uint8_t {
 struct Material {
     std::string name;
     Color color = Color::White();
-    TexturePtr mainTexture;  // null: plain colour
+    TexturePtr mainTexture;          // null: plain colour
     Vector2 mainTextureScale{1, 1};  // tiling
     Vector2 mainTextureOffset{0, 0};
     Color emission = Color::Black();  // added after lighting

@@ -124,6 +124,7 @@ void ParticleSystem::EmitOne() {
     p.lifetime = std::max(main.startLifetime, 0.0f);
     p.size = main.startSize;
     p.color = main.startColor;
+    p.startAlpha = main.startColor.a;
 }
 
 bool ParticleSystem::Simulate(float dt) {
@@ -141,6 +142,7 @@ bool ParticleSystem::Simulate(float dt) {
         }
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        if (fadeOut) p.color.a = p.startAlpha * (1.0f - p.age / p.lifetime);
         ++i;
     }
     if (emitting_) {

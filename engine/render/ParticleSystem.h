@@ -42,7 +42,7 @@ public:
     struct MainModule {
         float duration = 5.0f;  // seconds of one emission cycle
         bool loop = true;
-        bool playOnAwake = true;  // plays each time the object is activated
+        bool playOnAwake = true;     // plays each time the object is activated
         float startLifetime = 5.0f;  // seconds
         float startSpeed = 5.0f;     // world units per second
         float startSize = 1.0f;
@@ -70,7 +70,8 @@ public:
         float age;
         float lifetime;
         float size;
-        Color color;
+        Color color;  // the start colour, its alpha faded when fadeOut is set
+        float startAlpha;
     };
 
     ParticleSystem() = default;
@@ -78,7 +79,7 @@ public:
     MainModule main;
     EmissionModule emission;
     ShapeModule shape;
-    // Alpha falls to zero over each particle's life.
+    // Alpha falls linearly to zero over each particle's life.
     bool fadeOut = false;
     MaterialPtr material = Material::CreateUnlitTransparent();
     uint32_t randomSeed = 12345;
@@ -87,8 +88,7 @@ public:
     // this object plays too.
     void Play(bool withChildren = true);
     // StopEmitting lets the living particles finish; StopEmittingAndClear removes them now.
-    void Stop(bool withChildren = true,
-              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     // Removes the living particles.
     void Clear(bool withChildren = true);
     // Emits count particles now, playing or not (a burst); the system then runs until they die.

@@ -174,7 +174,8 @@ void CameraBrain::Remove(VirtualCamera* v) {
 VirtualCamera* CameraBrain::PickLive() const {
     VirtualCamera* best = nullptr;
     for (VirtualCamera* v : cameras_)
-        if (!best || v->priority_ > best->priority_ || (v->priority_ == best->priority_ && v->activation_ > best->activation_))
+        if (!best || v->priority_ > best->priority_ ||
+            (v->priority_ == best->priority_ && v->activation_ > best->activation_))
             best = v;
     return best;
 }
@@ -216,7 +217,8 @@ void CameraBrain::UpdateCameras(float dt) {
 
     Vector3 pos = live->statePosition_ + live->stateRotation_ * live->noisePosition_;
     Quaternion rot = live->stateRotation_ * Quaternions::Euler(live->noiseRotation_);
-    float fov = std::isfinite(live->lens.fieldOfView) ? Mathf::Clamp(live->lens.fieldOfView, 1.0f, 179.0f) : cam->fieldOfView();
+    float fov =
+        std::isfinite(live->lens.fieldOfView) ? Mathf::Clamp(live->lens.fieldOfView, 1.0f, 179.0f) : cam->fieldOfView();
     if (isBlending()) {
         float t = Ease(blendStyle_, blendElapsed_ / blendDuration_);
         pos = glm::mix(fromPosition_, pos, t);

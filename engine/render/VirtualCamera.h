@@ -56,9 +56,9 @@ enum class CameraBody : uint8_t {
 };
 // Where it looks.
 enum class CameraAim : uint8_t {
-    DoNothing,               // keeps its own transform's rotation
-    HardLookAt,              // at LookAt's position
-    SameAsFollowTarget,      // Follow's rotation
+    DoNothing,           // keeps its own transform's rotation
+    HardLookAt,          // at LookAt's position
+    SameAsFollowTarget,  // Follow's rotation
 };
 
 class VirtualCamera : public Behaviour {

@@ -49,7 +49,8 @@ TEST_F(AddressablesTest, ARegisteredTemplateArrivesOnTheNextFrame) {
 TEST_F(AddressablesTest, AnUnknownAddressFailsOnALaterFrameAndIsLogged) {
     auto handle = Addressables::LoadAssetAsync("Enemies/Nope");
     bool failed = false;
-    handle.OnCompleted([&](const AsyncOperationHandle<TemplatePtr>& h) { failed = h.Status() == AsyncOperationStatus::Failed; });
+    handle.OnCompleted(
+        [&](const AsyncOperationHandle<TemplatePtr>& h) { failed = h.Status() == AsyncOperationStatus::Failed; });
     EXPECT_FALSE(handle.isDone());
     Step();
     EXPECT_TRUE(failed);

@@ -73,6 +73,8 @@ TEST_F(ParticleSystemTest, EmitIsCappedByMaxParticlesAndParticlesFlyAndFall) {
         p.main.startSpeed = 2;
         p.main.gravityModifier = 1;
         p.main.simulationSpace = ParticleSystemSimulationSpace::World;
+        p.main.startColor = {1, 0.5f, 0, 0.8f};
+        p.fadeOut = true;
     });
     ps->transform()->SetPosition({5, 0, 0});
     ps->transform()->SetRotation(Quaternions::Euler(0, 90, 0));  // forward is +X
@@ -87,6 +89,8 @@ TEST_F(ParticleSystemTest, EmitIsCappedByMaxParticlesAndParticlesFlyAndFall) {
     EXPECT_NEAR(p.position.x, 7.0f, 1e-3f) << "2 units/s along the object's forward for 1 s";
     EXPECT_NEAR(p.velocity.y, -9.81f, 1e-3f);
     EXPECT_LT(p.position.y, -4.0f);
+    EXPECT_NEAR(p.color.a, 0.8f * 0.9f, 1e-4f) << "a tenth of its life gone";
+    EXPECT_EQ(p.color.g, 0.5f);
     EXPECT_EQ(ps->particleCount(), 20) << "nothing more is emitted";
 }
 
@@ -129,7 +133,8 @@ TEST_F(ParticleSystemTest, StopLetsParticlesFinishOrClearsThem) {
         ParticleSystemStopBehavior behavior;
         int framesUntilStopped;  // after the Stop call, at 0.1 s per frame
     };
-    for (Case c : {Case{ParticleSystemStopBehavior::StopEmitting, 5}, Case{ParticleSystemStopBehavior::StopEmittingAndClear, 0}}) {
+    for (Case c : {Case{ParticleSystemStopBehavior::StopEmitting, 5},
+                   Case{ParticleSystemStopBehavior::StopEmittingAndClear, 0}}) {
         SCOPED_TRACE(static_cast<int>(c.behavior));
         ParticleSystem* ps = MakeSystem([](ParticleSystem& p) {
             p.emission.rateOverTime = 10;
