@@ -130,14 +130,18 @@ void FreeLookCamera::UpdateState(float dt) {
         VirtualCamera::UpdateState(dt);
         return;
     }
+    // Kept in range where they are stored, so a drag that starts from the current value
+    // never has to win back ground lost beyond the ends.
+    m_XAxis.value = m_XAxis.Effective();
+    m_YAxis.value = m_YAxis.Effective();
     // y: 0 bottom, 0.5 middle, 1 top, linear between neighbouring orbits.
-    float y = Mathf::Clamp01(m_YAxis.Effective());
+    float y = Mathf::Clamp01(m_YAxis.value);
     const Orbit& lo = y < 0.5f ? orbits[2] : orbits[1];
     const Orbit& hi = y < 0.5f ? orbits[1] : orbits[0];
     float t = y < 0.5f ? y * 2 : (y - 0.5f) * 2;
     float height = Mathf::LerpUnclamped(lo.height, hi.height, t);
     float radius = Mathf::LerpUnclamped(lo.radius, hi.radius, t);
-    Quaternion heading = Quaternions::AngleAxis(m_XAxis.Effective(), Vectors::up);
+    Quaternion heading = Quaternions::AngleAxis(m_XAxis.value, Vectors::up);
     Vector3 pos = target->position() + heading * Vector3(0, height, -radius);
     Transform* aimAt = LookAt() ? LookAt() : target;
     Vector3 dir = aimAt->position() - pos;

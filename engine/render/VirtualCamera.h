@@ -113,8 +113,8 @@ private:
     int brainIndex_ = -1;
 };
 
-// One input axis of a free-look camera. Values outside the range wrap (or are clamped) when
-// the camera reads them, so code may write `value` directly.
+// One input axis of a free-look camera. Code writes `value` directly; the camera wraps (or
+// clamps) it into the range each frame.
 struct AxisState {
     float value = 0;
     float minValue = -180;

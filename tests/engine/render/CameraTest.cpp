@@ -201,6 +201,7 @@ TEST_F(CameraTest, TheFreeLookCameraOrbitsByItsAxisValues) {
         float x, y;
         Vector3 position;
     };
+    // Heading wraps into -180..180 and height clamps into 0..1, where they are stored.
     for (Case c : {Case{0, 0.5f, {0, 2, -4}}, Case{90, 0.5f, {-4, 2, 0}}, Case{450, 0.5f, {-4, 2, 0}},
                    Case{180, 1.0f, {0, 4, 2}}, Case{0, 0.0f, {0, 0, -6}}, Case{0, 0.25f, {0, 1, -5}},
                    Case{0, -3.0f, {0, 0, -6}}}) {
@@ -211,7 +212,17 @@ TEST_F(CameraTest, TheFreeLookCameraOrbitsByItsAxisValues) {
         ExpectNear(cam->transform()->position(), c.position);
         // Always looking at the player.
         ExpectNear(cam->transform()->forward(), Vector::Normalized(-c.position));
+        EXPECT_GE(look->m_XAxis.value, -180);
+        EXPECT_LE(look->m_XAxis.value, 180);
+        EXPECT_GE(look->m_YAxis.value, 0);
+        EXPECT_LE(look->m_YAxis.value, 1);
     }
+    // A drag from the stored values moves from where the camera is.
+    look->m_YAxis.value = -3;
+    Step();
+    look->m_YAxis.value += 0.25f;
+    Step();
+    ExpectNear(cam->transform()->position(), {0, 1, -5});
 }
 
 }  // namespace
