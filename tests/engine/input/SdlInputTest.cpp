@@ -100,6 +100,43 @@ TEST_F(SdlInputTest, EventsInSdlsQueueFillTheSnapshot) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
 }
 
+// A virtual pad through SDL's game controller layer: connects, moves, presses, goes away.
+TEST_F(SdlInputTest, GameControllerFillsAPad) {
+    // SDL drops pad events while no window has the keyboard focus, as the hidden one here.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    Step();  // the module starts SDL's controller layer on its first frame with SDL
+    ASSERT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    Step();
+    ASSERT_EQ(Input::gamepadCount(), 1);
+    EXPECT_TRUE(Input::GetGamepad(0).connected);
+
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joy, nullptr);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed away: up
+    SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 1);
+    Step();
+    EXPECT_EQ(Input::GetGamepadStick(GamepadStick::Left), Vector2(1, 1));
+    EXPECT_FLOAT_EQ(Input::GetGamepadTrigger(GamepadTrigger::Right), 1.0f);
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::A));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::DPadLeft));
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::B));
+
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 0);
+    Step();
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::A));
+
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    Step();
+    EXPECT_EQ(Input::gamepadCount(), 0);
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::DPadLeft));
+}
+
 TEST_F(SdlInputTest, AScriptTakesPriorityOverSdl) {
     Input::PlayScript(InputScript().Key(0, KeyCode::A, true).Key(1, KeyCode::A, false));
     Key(SDL_SCANCODE_B, true);
