@@ -191,6 +191,23 @@ TEST_F(AudioTest, NoClipOrDisabledSourceIsANoOp) {
     EXPECT_TRUE(log.Contains("[AudioSource] Cannot play a disabled audio source (Off)"));
 }
 
+// playOnAwake (the default) starts the clip when the object becomes active, each time.
+TEST_F(AudioTest, PlayOnAwakeStartsOnActivation) {
+    GameObject* go = GameObject::Create("Jingle");
+    go->SetActive(false);
+    auto* src = go->AddComponent<AudioSource>();
+    src->SetClip(Tone("jingle", 1.0f));
+    EXPECT_FALSE(src->isPlaying());
+    go->SetActive(true);
+    EXPECT_TRUE(src->isPlaying());
+    Run(6, kFrame);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_TRUE(src->isPlaying());
+    EXPECT_EQ(src->time(), 0.0f);  // from the start again
+    EXPECT_TRUE(log.Messages(LogType::Warning).empty());
+}
+
 // Disabling, deactivating or destroying leaves no voice behind.
 TEST_F(AudioTest, SourceLifeEndsItsVoices) {
     auto clip = Tone("tone", 2.0f);
