@@ -1,6 +1,7 @@
 // Installs the standard engine modules.
 #include "engine/runtime/StandardModules.h"
 
+#include "engine/anim/AnimatorModule.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
@@ -13,6 +14,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<CoroutineScheduler>();
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
+    engine.Module<AnimatorModule>();
     engine.Module<PreferencesModule>();
 }
 
