@@ -264,6 +264,52 @@ TEST_F(AnimatorTest, TransitionsWithDurationCanBeInterruptedByTheirDestination) 
     EXPECT_THAT(calls, ElementsAre("enter Walk 0.00", "exit Walk 0.10"));
 }
 
+TEST_F(AnimatorTest, SourceInterruptionsFollowTheListOrderAndAnyStateAlwaysInterrupts) {
+    // S blends to Y over 1 s; what may cut that blend short?
+    constexpr const char* kBlend = R"({
+      "parameters": [{"name": "A", "type": "Bool"}, {"name": "B", "type": "Bool"}, {"name": "C", "type": "Bool"},
+                     {"name": "Die", "type": "Trigger"}],
+      "layers": [{"states": [
+        {"name": "S", "length": 1, "loop": true, "transitions": [
+          {"to": "X", "duration": 0, "conditions": [{"mode": "If", "parameter": "A"}]},
+          {"to": "Y", "duration": 1, "interruptionSource": "Source", "orderedInterruption": ORDERED,
+           "conditions": [{"mode": "If", "parameter": "B"}]},
+          {"to": "Z", "duration": 0, "conditions": [{"mode": "If", "parameter": "C"}]}]},
+        {"name": "X"}, {"name": "Y"}, {"name": "Z"}, {"name": "Dead"}],
+       "anyStateTransitions": [{"to": "Dead", "duration": 0, "conditions": [{"mode": "If", "parameter": "Die"}]}]}]
+    })";
+    struct Case {
+        bool ordered;
+        const char* set;  // parameter set during the blend
+        const char* after;
+        bool blending;
+    };
+    for (Case c : {Case{true, "C", "S", true}, Case{true, "A", "X", false}, Case{false, "C", "Z", false},
+                   Case{true, "Die", "Dead", false}}) {
+        SCOPED_TRACE(std::string(c.set) + (c.ordered ? " ordered" : " unordered"));
+        std::string json = kBlend;
+        json.replace(json.find("ORDERED"), 7, c.ordered ? "true" : "false");
+        Animator* a = Make(json.c_str());
+        calls.clear();
+        a->AddStateBehaviour<Tracer>("Y", &calls, "Y");
+        Step(kDt);
+        a->SetBool("B", true);
+        Step(kDt);
+        ASSERT_TRUE(a->IsInTransition(0));
+        if (std::string(c.set) == "Die")
+            a->SetTrigger("Die");
+        else
+            a->SetBool(c.set, true);
+        Step(kDt);
+        EXPECT_TRUE(In(*a, c.after));
+        EXPECT_EQ(a->IsInTransition(0), c.blending);
+        if (!c.blending) {
+            EXPECT_THAT(calls, ElementsAre("enter Y 0.00", "exit Y 0.10")) << "the dropped destination leaves";
+        }
+        Object::DestroyImmediate(go);
+    }
+}
+
 TEST_F(AnimatorTest, StateBehavioursGetEnterUpdatesExitInOrderAndMayDriveTheAnimator) {
     struct Starter : StateMachineBehaviour {
         void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override { a.SetTrigger("Run"); }
