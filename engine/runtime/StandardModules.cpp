@@ -2,10 +2,13 @@
 #include "engine/runtime/StandardModules.h"
 
 #include "engine/anim/AnimatorModule.h"
+#include "engine/assets/Addressables.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -16,6 +19,9 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<MainThreadQueue>();
     engine.Module<AnimatorModule>();
     engine.Module<PreferencesModule>();
+    engine.Module<AddressablesModule>();
+    engine.Module<RenderWorld>();
+    engine.Module<CameraBrain>();
 }
 
 }  // namespace engine
