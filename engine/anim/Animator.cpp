@@ -75,7 +75,8 @@ void Animator::SetRuntimeAnimatorController(std::shared_ptr<const AnimatorContro
     warnedParameters_.clear();
     if (controller_) {
         behaviours_.resize(controller_->layers.size());
-        for (size_t i = 0; i < controller_->layers.size(); ++i) behaviours_[i].resize(controller_->layers[i].states.size());
+        for (size_t i = 0; i < controller_->layers.size(); ++i)
+            behaviours_[i].resize(controller_->layers[i].states.size());
         if (controller_->humanoid) BuildBones();
     }
     ResetRuntime();
@@ -107,7 +108,8 @@ void Animator::Rebind() { ResetRuntime(); }
 void Animator::BuildBones() {
     if (bones_[0]) return;
     for (const auto& spec : kBones) {
-        Transform* parent = spec.parent == HumanBodyBones::LastBone ? transform() : bones_[static_cast<size_t>(spec.parent)];
+        Transform* parent =
+            spec.parent == HumanBodyBones::LastBone ? transform() : bones_[static_cast<size_t>(spec.parent)];
         GameObject* go = GameObject::Create(spec.name, parent);
         go->SetLayer(gameObject()->layer());
         go->transform()->SetLocalPositionAndRotation(spec.offset, Quaternions::identity);
@@ -327,7 +329,8 @@ bool Animator::CallBehaviours(Call call, int layer, int state, float time) {
     const AnimatorStateInfo info = InfoOf(layer, state, time);
     // Re-read the list each time: a behaviour may attach another one to its own state.
     for (size_t i = 0; i < behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)].size(); ++i) {
-        std::shared_ptr<StateMachineBehaviour> b = behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)][i];
+        std::shared_ptr<StateMachineBehaviour> b =
+            behaviours_[static_cast<size_t>(layer)][static_cast<size_t>(state)][i];
         try {
             switch (call) {
                 case Call::Enter: b->OnStateEnter(*this, info, layer); break;
@@ -469,8 +472,8 @@ bool Animator::ApplyRequest(int li, const Request& r, bool& currentNew, bool& ne
     }
     // A cross-fade during a blend starts from the blend's destination.
     if (L.next >= 0 && !PromoteNext(li)) return false;
-    return StartTransition(li, r.state, r.duration, r.time / target.length, Mathf::Clamp01(r.startFraction) * r.duration,
-                           nullptr, -1, Owner::None, currentNew, nextNew);
+    return StartTransition(li, r.state, r.duration, r.time / target.length,
+                           Mathf::Clamp01(r.startFraction) * r.duration, nullptr, -1, Owner::None, currentNew, nextNew);
 }
 
 void Animator::StepLayer(int li, float dt) {
@@ -536,7 +539,8 @@ void Animator::StepLayer(int li, float dt) {
                     if (L().owner == Owner::Source && running->orderedInterruption)
                         limit = static_cast<size_t>(std::max(L().transitionIndex, 0));
                     for (size_t i = 0; i < limit; ++i) {
-                        if (&list[i] == running || !fires(list[i], prevCurrent, L().currentTime, firstCurrent)) continue;
+                        if (&list[i] == running || !fires(list[i], prevCurrent, L().currentTime, firstCurrent))
+                            continue;
                         done = true;
                         return DropNext(li) && take(list[i], static_cast<int>(i), Owner::Source);
                     }

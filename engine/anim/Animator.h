@@ -37,11 +37,11 @@ namespace engine {
 class Animator;
 
 struct AnimatorStateInfo {
-    int fullPathHash = 0;   // hash of "<layer>.<state>"
-    int shortNameHash = 0;  // hash of the state's name
-    float normalizedTime = 0;  // 1 per full play of the clip, not wrapped
-    float length = 0;  // seconds one play takes at the state's speed (infinite at speed 0)
-    float speed = 1;   // the state's speed
+    int fullPathHash = 0;       // hash of "<layer>.<state>"
+    int shortNameHash = 0;      // hash of the state's name
+    float normalizedTime = 0;   // 1 per full play of the clip, not wrapped
+    float length = 0;           // seconds one play takes at the state's speed (infinite at speed 0)
+    float speed = 1;            // the state's speed
     float speedMultiplier = 1;  // its speed parameter's value, 1 without one
     bool loop = false;
     // Matches the state's name or its "<layer>.<state>" path.
@@ -231,9 +231,9 @@ private:
         float blendDuration = 0;
         float blendElapsed = 0;
         const AnimatorStateTransition* transition = nullptr;  // null for a cross-fade
-        int transitionIndex = -1;  // in its owner's list
+        int transitionIndex = -1;                             // in its owner's list
         Owner owner = Owner::None;
-        bool started = false;  // the default state has been entered
+        bool started = false;          // the default state has been entered
         bool currentAdvanced = false;  // the current state has advanced since it was entered
         bool nextAdvanced = false;
         float weight = 1;

@@ -81,7 +81,8 @@ E Enum(const json& obj, const char* key, const std::string& where, E fallback,
 
 AnimatorControllerParameterType ParameterType(const json& obj, const std::string& where) {
     using T = AnimatorControllerParameterType;
-    return Enum(obj, "type", where, T::Float, {{"Float", T::Float}, {"Int", T::Int}, {"Bool", T::Bool}, {"Trigger", T::Trigger}});
+    return Enum(obj, "type", where, T::Float,
+                {{"Float", T::Float}, {"Int", T::Int}, {"Bool", T::Bool}, {"Trigger", T::Trigger}});
 }
 
 AnimatorStateTransition ReadTransition(const json& t, const std::string& where) {
@@ -201,10 +202,9 @@ std::optional<std::string> ResolveTransition(AnimatorController& c, const Animat
             return where + ": no parameter \"" + cond.parameter + "\"";
         auto type = c.parameters[static_cast<size_t>(cond.parameterIndex)].type;
         using M = AnimatorConditionMode;
-        bool fits = (cond.mode == M::If || cond.mode == M::IfNot) ? IsTrue(type)
-                    : (cond.mode == M::Greater || cond.mode == M::Less)
-                        ? !IsTrue(type)
-                        : type == AnimatorControllerParameterType::Int;
+        bool fits = (cond.mode == M::If || cond.mode == M::IfNot)       ? IsTrue(type)
+                    : (cond.mode == M::Greater || cond.mode == M::Less) ? !IsTrue(type)
+                                                                        : type == AnimatorControllerParameterType::Int;
         if (!fits) return where + ": condition on \"" + cond.parameter + "\" does not fit its type";
     }
     return std::nullopt;
@@ -232,7 +232,8 @@ std::optional<std::string> AnimatorController::Resolve() {
         p.nameHash = AnimatorNameHash(p.name);
         for (size_t j = 0; j < i; ++j)
             if (parameters[j].nameHash == p.nameHash)
-                return "parameters[" + std::to_string(i) + "]: \"" + p.name + "\" clashes with \"" + parameters[j].name + "\"";
+                return "parameters[" + std::to_string(i) + "]: \"" + p.name + "\" clashes with \"" +
+                       parameters[j].name + "\"";
     }
     for (size_t li = 0; li < layers.size(); ++li) {
         auto& layer = layers[li];
@@ -265,9 +266,9 @@ std::optional<std::string> AnimatorController::Resolve() {
         }
         for (size_t si = 0; si < layer.states.size(); ++si)
             for (size_t ti = 0; ti < layer.states[si].transitions.size(); ++ti)
-                if (auto e = ResolveTransition(*this, layer, layer.states[si].transitions[ti],
-                                               where + ".states[" + std::to_string(si) + "].transitions[" +
-                                                   std::to_string(ti) + "]"))
+                if (auto e = ResolveTransition(
+                        *this, layer, layer.states[si].transitions[ti],
+                        where + ".states[" + std::to_string(si) + "].transitions[" + std::to_string(ti) + "]"))
                     return e;
         for (size_t ti = 0; ti < layer.anyStateTransitions.size(); ++ti)
             if (auto e = ResolveTransition(*this, layer, layer.anyStateTransitions[ti],

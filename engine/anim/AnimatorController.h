@@ -93,7 +93,7 @@ struct AnimatorState {
     float length = 1;  // clip length in seconds, > 0
     bool loop = false;
     float speed = 1;
-    std::string speedParameter;  // a float parameter multiplying speed, or empty
+    std::string speedParameter;     // a float parameter multiplying speed, or empty
     Vector3 rootVelocity{0, 0, 0};  // root motion in the figure's local space, units per second
     std::vector<AnimatorStateTransition> transitions;
     // Filled by Resolve.
@@ -114,7 +114,7 @@ struct AnimatorControllerLayer {
 class AnimatorController {
 public:
     std::string name;
-    std::string path;  // where it was read from, for log lines
+    std::string path;       // where it was read from, for log lines
     bool humanoid = false;  // animators playing it build the humanoid bone hierarchy
     std::vector<AnimatorControllerParameter> parameters;
     std::vector<AnimatorControllerLayer> layers;

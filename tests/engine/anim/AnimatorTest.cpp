@@ -412,8 +412,8 @@ TEST_F(AnimatorTest, HumanoidBonesAreChildTransforms) {
 
     // A controller for a prop (a weapon) has no bones.
     GameObject* prop = GameObject::Create("Gun");
-    auto* gun = prop->AddComponent<Animator>(AnimatorController::Parse(
-        R"({"layers": [{"states": [{"name": "Unholster", "length": 0.5}]}]})", "gun.json"));
+    auto* gun = prop->AddComponent<Animator>(
+        AnimatorController::Parse(R"({"layers": [{"states": [{"name": "Unholster", "length": 0.5}]}]})", "gun.json"));
     EXPECT_FALSE(gun->isHuman());
     EXPECT_EQ(gun->GetBoneTransform(HumanBodyBones::Head), nullptr);
     EXPECT_EQ(prop->transform()->childCount(), 0);

@@ -75,8 +75,8 @@ class FsmTest : public engine::test::EngineTest {
 protected:
     FsmTest() {
         auto* bus = EventDispatcher::Instance();
-        for (EventID id : {EventID::OnFSMStateEnter, EventID::OnFSMStateUpdate, EventID::OnFSMStateExit,
-                           EventID::OnAnimatorTrigger})
+        for (EventID id :
+             {EventID::OnFSMStateEnter, EventID::OnFSMStateUpdate, EventID::OnFSMStateExit, EventID::OnAnimatorTrigger})
             bus->RegisterListener(id, EventCallback::From([this, id](const engine::Any& p) { Record(id, p); }));
     }
 
@@ -170,13 +170,13 @@ TEST_F(FsmTest, UnitForwardsFrameCallsToWhateverStateIsCurrent) {
     calls.clear();
     engine::Time::SetFixedDeltaTime(1.0f / 60);
     Step(1.0f / 60);
-    EXPECT_THAT(calls, ElementsAre("A.DoFixedUpdate", "A.HandleInput", "A.Exit", "B.Enter", "B.DoUpdate",
-                                   "B.DoLateUpdate"));
+    EXPECT_THAT(calls,
+                ElementsAre("A.DoFixedUpdate", "A.HandleInput", "A.Exit", "B.Enter", "B.DoUpdate", "B.DoLateUpdate"));
     b.onUpdate = [&] { f->Fsm().ChangeState(&a); };  // takes effect before the late update
     calls.clear();
     Step(1.0f / 60);
-    EXPECT_THAT(calls, ElementsAre("B.DoFixedUpdate", "B.HandleInput", "B.DoUpdate", "B.Exit", "A.Enter",
-                                   "A.DoLateUpdate"));
+    EXPECT_THAT(calls,
+                ElementsAre("B.DoFixedUpdate", "B.HandleInput", "B.DoUpdate", "B.Exit", "A.Enter", "A.DoLateUpdate"));
 
     a.onInput = nullptr;
     f->Fsm().ChangeState(nullptr);
@@ -330,7 +330,7 @@ TEST_F(FsmTest, AnimationStateMachineReportsEachPlayOnce) {
 TEST_F(FsmTest, ASMResetBoolSetsTrueThenFalseWhenItsStateIsLeft) {
     MakeFigure(true);
     animator->AddStateBehaviour<ASMResetBool>("KnockDown", std::vector<std::string>{"Grounded", "IsKnocking"},
-                                             std::vector<std::string>{"IsKnocking"});
+                                              std::vector<std::string>{"IsKnocking"});
     Step(0.1f);
     animator->SetBool("IsKnocking", true);
     animator->CrossFadeInFixedTime("KnockDown", 0.2f);
@@ -370,9 +370,9 @@ TEST_F(FsmTest, CharacterSettersNeedAnAnimatorAndDampFloatsUnlessForced) {
 
     // Init posts OnInit with the character.
     Character* initialised = nullptr;
-    EventDispatcher::Instance()->RegisterListener(
-        EventID::OnInit,
-        EventCallback::From([&](const engine::Any& p) { initialised = engine::any_cast<Character*>(p); }));
+    EventDispatcher::Instance()->RegisterListener(EventID::OnInit, EventCallback::From([&](const engine::Any& p) {
+                                                      initialised = engine::any_cast<Character*>(p);
+                                                  }));
     f->Init();
     EXPECT_EQ(initialised, f);
 }
