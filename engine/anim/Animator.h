@@ -61,7 +61,8 @@ public:
     virtual void OnStateExit(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) {}
 };
 
-// The bones of the small humanoid hierarchy (numbered as on the platform, with its gaps).
+// The bones of the small humanoid hierarchy. The gaps in the numbering are bones (neck,
+// shoulders, fingers, ...) this hierarchy leaves out, so stored values stay the same if they join.
 enum class HumanBodyBones : int32_t {
     Hips = 0,
     LeftUpperLeg = 1,
