@@ -25,13 +25,13 @@ const char* TypeName(PT t) {
 
 // The small humanoid: parent bone and local offset (metres, standing, arms out to the sides;
 // left is -X). Hips sit at about hip height above the object's origin at the feet.
-struct BoneSpec {
+struct BoneDef {
     HumanBodyBones bone;
     HumanBodyBones parent;  // LastBone: the animator's own transform
     const char* name;
     Vector3 offset;
 };
-constexpr BoneSpec kBones[] = {
+constexpr BoneDef kBones[] = {
     {HumanBodyBones::Hips, HumanBodyBones::LastBone, "Hips", {0, 0.95f, 0}},
     {HumanBodyBones::Spine, HumanBodyBones::Hips, "Spine", {0, 0.1f, 0}},
     {HumanBodyBones::Chest, HumanBodyBones::Spine, "Chest", {0, 0.2f, 0}},
@@ -107,13 +107,13 @@ void Animator::Rebind() { ResetRuntime(); }
 
 void Animator::BuildBones() {
     if (bones_[0]) return;
-    for (const auto& spec : kBones) {
+    for (const auto& def : kBones) {
         Transform* parent =
-            spec.parent == HumanBodyBones::LastBone ? transform() : bones_[static_cast<size_t>(spec.parent)];
-        GameObject* go = GameObject::Create(spec.name, parent);
+            def.parent == HumanBodyBones::LastBone ? transform() : bones_[static_cast<size_t>(def.parent)];
+        GameObject* go = GameObject::Create(def.name, parent);
         go->SetLayer(gameObject()->layer());
-        go->transform()->SetLocalPositionAndRotation(spec.offset, Quaternions::identity);
-        bones_[static_cast<size_t>(spec.bone)] = go->transform();
+        go->transform()->SetLocalPositionAndRotation(def.offset, Quaternions::identity);
+        bones_[static_cast<size_t>(def.bone)] = go->transform();
     }
 }
 
