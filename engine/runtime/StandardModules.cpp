@@ -1,6 +1,7 @@
 // Installs the standard engine modules.
 #include "engine/runtime/StandardModules.h"
 
+#include "engine/anim/AnimatorModule.h"
 #include "engine/assets/Addressables.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
@@ -18,6 +19,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<CoroutineScheduler>();
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
+    engine.Module<AnimatorModule>();
     engine.Module<PreferencesModule>();
     engine.Module<AddressablesModule>();
     engine.Module<RenderWorld>();
