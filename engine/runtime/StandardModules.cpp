@@ -4,6 +4,7 @@
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/tween/Tween.h"
 
@@ -14,6 +15,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
     engine.Module<PreferencesModule>();
+    engine.Module<NavModule>();
 }
 
 }  // namespace engine
