@@ -38,7 +38,8 @@ struct NavMeshBuildSettings {
     float agentClimb = 0.4f;   // highest step walked up or down
     float agentSlope = 45.0f;  // steepest walkable surface
     float cellSize = 0.25f;    // voxel width; half the radius keeps edges close to walls
-    float cellHeight = 0.2f;   // voxel height
+    // Voxel height. Surfaces at whole multiples of it come out exact; others up to one cell low.
+    float cellHeight = 0.1f;
     int tileSize = 64;         // voxels per tile side (16..1024)
     float minRegionArea = 2.0f;  // square metres; walkable islands smaller than this are dropped
 };

@@ -223,6 +223,10 @@ void BuildTile(const Soup& soup, const rcConfig& base, const float* meshMin, con
         !rcBuildPolyMeshDetail(&ctx, *hf.pmesh, *hf.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *hf.dmesh))
         return fail("detail mesh");
     if (hf.pmesh->npolys == 0) return;
+    // A span is at least one cell thick, so a flat surface's span tops out one cell above it.
+    // With the heightfield's floor on a whole cell, lowering the polygons (and their detail
+    // points) by one cell puts a surface at a whole number of cells exactly on it.
+    for (int i = 0; i < hf.dmesh->nverts; ++i) hf.dmesh->verts[i * 3 + 1] -= cfg.ch;
 
     // Recast areas are 1 + the source's area; Detour keeps the area and one flag bit for it.
     std::vector<unsigned short> flags(static_cast<size_t>(hf.pmesh->npolys));
@@ -251,6 +255,7 @@ void BuildTile(const Soup& soup, const rcConfig& base, const float* meshMin, con
     p.tileY = job.ty;
     p.tileLayer = 0;
     rcVcopy(p.bmin, hf.pmesh->bmin);
+    p.bmin[1] -= cfg.ch;
     rcVcopy(p.bmax, hf.pmesh->bmax);
     p.cs = cfg.cs;
     p.ch = cfg.ch;
@@ -307,6 +312,7 @@ BuiltMesh BuildDetourMesh(const std::vector<NavMeshBuildSource>& sources, const 
 
     float bmin[3], bmax[3];
     rcCalcBounds(soup.verts.data(), static_cast<int>(soup.verts.size() / 3), bmin, bmax);
+    bmin[1] = std::floor(bmin[1] / s.cellHeight) * s.cellHeight - s.cellHeight;  // on a whole cell
     bmax[1] += s.agentHeight;  // headroom above the highest floor
 
     rcConfig cfg{};
