@@ -314,6 +314,16 @@ TEST_F(NavTest, WarpAndMovesByCodeKeepTheDestination) {
     EXPECT_GT(agent->transform()->position().z, -8.0f);  // heading for the old destination
     EXPECT_GT(std::fabs(agent->transform()->position().x), 7.0f);
 
+    // Moved by an offset (root motion), along the surface and not through the wall.
+    ASSERT_TRUE(agent->Warp({2, 0, -3}));
+    agent->SetIsStopped(true);
+    agent->Move({0, 0, 1});
+    EXPECT_LT(Vector::Distance(agent->transform()->position(), {2, 0, -2}), 0.01f);
+    agent->Move({0, 0, 4});
+    EXPECT_LT(agent->transform()->position().z, -0.9f);  // wall face at -0.5, less the radius
+    EXPECT_GT(agent->transform()->position().z, -1.3f);  // and a voxel of erosion
+    agent->SetIsStopped(false);
+
     agent->transform()->SetPosition({-6, 0, 6});  // a move by code is a warp
     ASSERT_TRUE(RunUntil([&] { return Vector::Distance(agent->transform()->position(), {-8, 0, 8}) < 0.1f; }, 3));
 }
