@@ -73,7 +73,7 @@ void NavMeshAgent::SetIsStopped(bool v) {
     if (v) {
         const float zero[3] = {0, 0, 0};
         I->crowd->requestMoveVelocity(crowdIndex_, zero);
-    } else if (hasDestination_ && !braking_) {
+    } else if (hasDestination_ && brake_ == Brake::None) {
         I->RequestDestination(*this, *ag, false);
     }
 }
@@ -88,14 +88,17 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(I->query->findNearestPoly(t.v, ext, &I->filter, &ref, nearest)) || !ref) return false;
-    bool had = hasDestination_ && !braking_;
+    bool had = hasDestination_ && brake_ == Brake::None;
     destination_ = nav::FromDetour(nearest);
     destinationRef_ = ref;
     hasDestination_ = true;
-    if (braking_) {
-        // Still within stopping distance of the new point: stay put.
-        if (dtVdist(ag->npos, nearest) <= stoppingDistance_) return true;
-        braking_ = false;
+    if (brake_ != Brake::None) {
+        // Still within stopping distance of the new point, or the out-of-reach target has
+        // hardly moved: stay put rather than search again every frame.
+        bool stay = brake_ == Brake::Stopping ? dtVdist(ag->npos, nearest) <= stoppingDistance_
+                                              : Vector::Distance(destination_, brakeFrom_) <= nav::kSlideDistance;
+        if (stay) return true;
+        brake_ = Brake::None;
     }
     if (!isStopped_) I->RequestDestination(*this, *ag, had);
     return true;
@@ -105,7 +108,7 @@ Vector3 NavMeshAgent::destination() const { return hasDestination_ ? destination
 
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
-    braking_ = false;
+    brake_ = Brake::None;
     auto* I = ModuleImpl(false);
     if (I && I->AgentOf(*this)) I->crowd->resetMoveTarget(crowdIndex_);
 }
@@ -131,7 +134,7 @@ bool NavMeshAgent::Warp(const Vector3& position) {
         transform()->SetPosition(nav::FromDetour(nearest) + Vector3(0, baseOffset_, 0));
         written_ = transform()->position();
     }
-    if (hasDestination_ && !braking_ && !isStopped_)
+    if (hasDestination_ && brake_ == Brake::None && !isStopped_)
         if (dtCrowdAgent* ag = I->AgentOf(*this)) I->RequestDestination(*this, *ag, false);
     return true;
 }
@@ -187,16 +190,16 @@ bool NavMeshAgent::hasPath() const {
 bool NavMeshAgent::pathPending() const {
     auto* I = ModuleImpl(false);
     const dtCrowdAgent* ag = I ? I->AgentOf(*this) : nullptr;
-    return ag && hasDestination_ && !isStopped_ && !braking_ && IsPending(*ag);
+    return ag && hasDestination_ && !isStopped_ && brake_ == Brake::None && IsPending(*ag);
 }
 
 float NavMeshAgent::remainingDistance() const {
     auto* I = ModuleImpl(false);
     const dtCrowdAgent* ag = I ? I->AgentOf(*this) : nullptr;
     if (!ag || !hasDestination_) return 0;
-    nav::DtVec dest = nav::ToDetour(destination_);
-    if (isStopped_ || braking_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
-        if (!isStopped_ && !braking_ && IsPending(*ag)) return std::numeric_limits<float>::infinity();
+    nav::DtVec dest = nav::ToDetour(brake_ == Brake::PathEnd ? brakeEnd_ : destination_);
+    if (isStopped_ || brake_ != Brake::None || ag->targetState != DT_CROWDAGENT_TARGET_VALID) {
+        if (!isStopped_ && brake_ == Brake::None && IsPending(*ag)) return std::numeric_limits<float>::infinity();
         return dtVdist(ag->npos, dest.v);
     }
     // Along the corners the crowd keeps ahead of the agent, then straight to the end.
@@ -216,6 +219,7 @@ NavMeshPathStatus NavMeshAgent::pathStatus() const {
     const dtCrowdAgent* ag = I ? I->AgentOf(*this) : nullptr;
     if (!ag || !hasDestination_ || ag->targetState == DT_CROWDAGENT_TARGET_FAILED)
         return NavMeshPathStatus::PathInvalid;
+    if (brake_ == Brake::PathEnd) return NavMeshPathStatus::PathPartial;
     return ag->partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
 }
 

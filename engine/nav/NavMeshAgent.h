@@ -106,7 +106,13 @@ private:
     Vector3 destination_{0, 0, 0};  // on the mesh
     uint32_t destinationRef_ = 0;    // its polygon
     bool hasDestination_ = false;
-    bool braking_ = false;          // within stopping distance: the crowd holds it still
+    // Held still by the crowd short of its destination: within the stopping distance, or at the
+    // end of a path that cannot reach it. brakeFrom_ is the destination then, brakeEnd_ the
+    // path's end.
+    enum class Brake : uint8_t { None, Stopping, PathEnd };
+    Brake brake_ = Brake::None;
+    Vector3 brakeFrom_{0, 0, 0};
+    Vector3 brakeEnd_{0, 0, 0};
     float lastFullPlan_ = -1.0e9f;  // module clock at the last full path request
     Vector3 written_{0, 0, 0};      // where the agent last put its object
     bool offMeshLogged_ = false;

@@ -158,7 +158,7 @@ void NavModule::Impl::Unregister(NavMeshAgent& a) {
     registered.pop_back();
     a.registryIndex_ = -1;
     a.hasDestination_ = false;
-    a.braking_ = false;
+    a.brake_ = NavMeshAgent::Brake::None;
 }
 
 void NavModule::Impl::LogInert(NavMeshAgent& a, const std::string& why) {
@@ -267,7 +267,8 @@ void NavModule::Step(float dt) {
     const float zero[3] = {0, 0, 0};
 
     // Before the step: agents whose objects were moved by code jump there; inert agents moved
-    // by code try to join; agents within their stopping distance brake.
+    // by code try to join; agents within their stopping distance, or at the end of a path that
+    // cannot reach the destination (where the crowd would keep nudging them), brake.
     for (size_t i = 0; i < I.registered.size(); ++i) {
         NavMeshAgent& a = *I.registered[i];
         if (a.crowdIndex_ < 0) {
@@ -279,11 +280,20 @@ void NavModule::Step(float dt) {
             Vector3 p = a.transform()->position();
             if (Vector::SqrMagnitude(p - a.written_) > kMovedByCode2 && !a.Warp(p)) continue;
         }
-        if (a.hasDestination_ && !a.isStopped_ && !a.braking_ && a.stoppingDistance_ > 0 && !a.pathPending() &&
-            a.remainingDistance() <= a.stoppingDistance_) {
-            a.braking_ = true;
-            I.crowd->requestMoveVelocity(a.crowdIndex_, zero);
-        }
+        if (!a.hasDestination_ || a.isStopped_ || a.brake_ != NavMeshAgent::Brake::None || a.pathPending()) continue;
+        dtCrowdAgent* ag = I.crowd->getEditableAgent(a.crowdIndex_);
+        if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
+        float rem = a.remainingDistance();
+        auto brake = NavMeshAgent::Brake::None;
+        if (a.stoppingDistance_ > 0 && rem <= a.stoppingDistance_)
+            brake = NavMeshAgent::Brake::Stopping;
+        else if (ag->partial && rem <= a.radius_)
+            brake = NavMeshAgent::Brake::PathEnd;
+        if (brake == NavMeshAgent::Brake::None) continue;
+        a.brake_ = brake;
+        a.brakeFrom_ = a.destination_;
+        a.brakeEnd_ = nav::FromDetour(ag->corridor.getTarget());
+        I.crowd->requestMoveVelocity(a.crowdIndex_, zero);
     }
 
     I.crowd->update(dt, nullptr);

@@ -82,6 +82,27 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     EXPECT_GT(length, 12.0f);
     EXPECT_GT(widest, 5.0f);
 
+    // A target on an island out of reach gives a partial path to the nearest point of the floor,
+    // and an agent sent there comes to rest within its radius of the floor's edge.
+    auto sources = FloorWithWall();
+    sources.push_back(NavMeshBuildSource::Box({14, -0.5f, 0}, {4, 1, 4}));
+    ASSERT_TRUE(NavMesh::Build(sources));
+    ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -5}, {14, 0, 0}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathPartial);
+    EXPECT_NEAR(path.corners.back().x, 9.5f, 0.3f);
+    NavMeshAgent* agent = MakeAgent({6, 0, -5});
+    ASSERT_TRUE(agent->SetDestination({14, 0, 0}));
+    ASSERT_TRUE(RunUntil([&] { return !agent->pathPending() && glm::length(agent->velocity()) < 0.01f && Time::time() > 1; }));
+    EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_GT(agent->transform()->position().x, 9.5f - agent->radius() - 0.1f);
+    EXPECT_LE(agent->remainingDistance(), agent->radius());
+    Vector3 rest = agent->transform()->position();
+    for (int i = 0; i < 30; ++i) {  // a chaser that keeps asking for the same target stays put
+        EXPECT_TRUE(agent->SetDestination({14, 0, 0.1f * static_cast<float>(i % 3)}));
+        Step();
+    }
+    EXPECT_LT(Vector::Distance(agent->transform()->position(), rest), 0.01f);
+
     // An end off the mesh gives no path.
     EXPECT_FALSE(NavMesh::CalculatePath({0, 0, -5}, {0, 0, 60}, path));
     EXPECT_EQ(path.status, NavMeshPathStatus::PathInvalid);
