@@ -59,8 +59,8 @@ public:
     // Drops the destination; the agent comes to rest.
     void ResetPath();
 
-    // Puts the agent on the mesh point nearest `position` (within 5 m), keeping its
-    // destination; places an inert agent. True when placed.
+    // Puts the agent on the mesh point nearest `position` (within 1 m across and 2 m up or
+    // down, as when it joins), keeping its destination; places an inert agent. True when placed.
     bool Warp(const Vector3& position);
     // Moves the agent by `offset` along the mesh surface, stopped by its edges.
     void Move(const Vector3& offset);

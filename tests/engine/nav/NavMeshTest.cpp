@@ -109,6 +109,19 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     EXPECT_TRUE(path.corners.empty());
 }
 
+// The mesh is built in tiles of 16 m; paths must cross their seams as if there were none.
+TEST_F(NavTest, LargeLevelIsTiledAndItsTilesJoin) {
+    ASSERT_TRUE(NavMesh::Build({NavMeshBuildSource::Box({0, -0.5f, 0}, {100, 1, 100})}));
+    EXPECT_EQ(NavMesh::tileCount(), 49);
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-45, 0, -40}, {45, 0, 40}, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    float length = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) length += Vector::Distance(path.corners[i - 1], path.corners[i]);
+    EXPECT_NEAR(length, Vector::Distance(Vector3(-45, 0, -40), Vector3(45, 0, 40)), 0.5f);
+    for (auto& c : path.corners) EXPECT_NEAR(c.y, 0.0f, 0.05f);
+}
+
 TEST_F(NavTest, NearestPointWithinTheDistanceAndNoneBeyond) {
     auto sources = FloorWithWall();
     sources.push_back(NavMeshBuildSource::Box({40, -0.5f, 0}, {6, 1, 6}));
@@ -167,6 +180,16 @@ TEST_F(NavTest, EngineCoordinatesSurviveTheTripThroughDetour) {
     EXPECT_GT(agent->transform()->position().z, 3.2f);
     EXPECT_GT(agent->transform()->forward().z, 0.95f);
     ASSERT_TRUE(RunUntil([&] { return Vector::Distance(agent->transform()->position(), {0, 0, 12}) < 0.1f; }));
+
+    // Sent back the way it came, it turns no faster than its angular speed.
+    agent->SetAngularSpeed(90);
+    Vector3 facing = agent->transform()->forward();
+    ASSERT_TRUE(agent->SetDestination({0, 0, 3}));
+    Run(30);
+    EXPECT_LT(agent->velocity().z, -0.5f);
+    float turned = Vector::Angle(agent->transform()->forward(), facing);
+    EXPECT_GT(turned, 40.0f);
+    EXPECT_LT(turned, 45.5f);
 
     // The same quad wound the other way faces down: nothing to walk on.
     log.Clear();
