@@ -1,11 +1,14 @@
 // Installs the standard engine modules.
 #include "engine/runtime/StandardModules.h"
 
+#include "engine/assets/Addressables.h"
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavModule.h"
 #include "engine/platform/Preferences.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
@@ -15,6 +18,9 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
     engine.Module<PreferencesModule>();
+    engine.Module<AddressablesModule>();
+    engine.Module<RenderWorld>();
+    engine.Module<CameraBrain>();
     engine.Module<NavModule>();
 }
 
