@@ -104,7 +104,7 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
     return true;
 }
 
-Vector3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ : nextPosition() ; }
+Vector3 NavMeshAgent::destination() const { return hasDestination_ ? destination_ : nextPosition(); }
 
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
@@ -128,14 +128,13 @@ bool NavMeshAgent::Warp(const Vector3& position) {
         written_ = position;  // tried here; the next try waits for another move
         return false;
     }
-    // Rejoining the crowd resets the corridor, the velocity and the neighbours in one go.
+    // Rejoining the crowd resets the corridor, the velocity and the neighbours in one go, and
+    // hands the new crowd agent the destination.
     if (!I->Place(*this, nav::FromDetour(nearest) + Vector3(0, baseOffset_, 0))) return false;
     if (updatePosition_) {
         transform()->SetPosition(nav::FromDetour(nearest) + Vector3(0, baseOffset_, 0));
         written_ = transform()->position();
     }
-    if (hasDestination_ && brake_ == Brake::None && !isStopped_)
-        if (dtCrowdAgent* ag = I->AgentOf(*this)) I->RequestDestination(*this, *ag, false);
     return true;
 }
 

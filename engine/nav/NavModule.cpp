@@ -124,13 +124,7 @@ void NavModule::Impl::Install(nav::BuiltMesh built, const NavMeshBuildSettings& 
     polygons = built.polygons;
     slots.assign(kMaxAgents, {});
     // Agents already enabled join the new mesh where their objects stand.
-    for (NavMeshAgent* a : registered) {
-        Place(*a, a->transform()->position());
-        if (a->crowdIndex_ >= 0 && a->hasDestination_) {
-            a->hasDestination_ = false;
-            a->SetDestination(a->destination_);
-        }
-    }
+    for (NavMeshAgent* a : registered) Place(*a, a->transform()->position());
 }
 
 void NavModule::Impl::Uninstall() {
@@ -197,10 +191,16 @@ bool NavModule::Impl::Place(NavMeshAgent& a, const Vector3& position) {
     a.crowdIndex_ = idx;
     a.crowdGeneration_ = slot.generation;
     a.offMeshLogged_ = false;
+    a.brake_ = NavMeshAgent::Brake::None;
     ++placed;
     if (a.isStopped_) {
         const float zero[3] = {0, 0, 0};
         crowd->requestMoveVelocity(idx, zero);
+    }
+    // A new crowd agent has no target: hand it the destination kept from before.
+    if (a.hasDestination_) {
+        a.hasDestination_ = false;
+        a.SetDestination(a.destination_);
     }
     return true;
 }

@@ -342,6 +342,13 @@ TEST_F(NavTest, StopVelocityAndStoppingDistance) {
     EXPECT_GT(left, 1.5f);
     EXPECT_LT(left, 3.05f);
     EXPECT_FALSE(agent->pathPending());
+
+    // Warped away from its rest, it sets off for the same destination again.
+    ASSERT_TRUE(agent->Warp({-8, 0, -8}));
+    Run(30);
+    EXPECT_GT(glm::length(agent->velocity()), 1.0f);
+    ASSERT_TRUE(RunUntil([&] { return glm::length(agent->velocity()) < 0.01f; }));
+    EXPECT_LT(Vector::Distance(agent->transform()->position(), {8, 0, -8}), 3.05f);
 }
 
 TEST_F(NavTest, WarpAndMovesByCodeKeepTheDestination) {
