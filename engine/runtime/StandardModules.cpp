@@ -8,6 +8,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputModule.h"
+#include "engine/nav/NavModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/VirtualCamera.h"
@@ -26,6 +27,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<CameraBrain>();
     engine.Module<InputModule>();
     engine.Module<AudioModule>();
+    engine.Module<NavModule>();
 }
 
 }  // namespace engine
