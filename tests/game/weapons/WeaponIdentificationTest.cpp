@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "tests/support/EngineTest.h"
 
@@ -31,6 +32,46 @@ TEST_F(WeaponIdentificationTest, AmmunitionComesFromTheDefinition) {
         EXPECT_EQ(weapon->magazineSize, 30);
         EXPECT_EQ(weapon->totalMagazines, 3);
     }
+}
+
+TEST_F(WeaponIdentificationTest, TheLabelShowsTheNameAndTheAnimatorCrossFades) {
+    auto* root = engine::GameObject::Create("Booster");
+    auto* animator = root->AddComponent<engine::Animator>(engine::AnimatorController::Parse(
+        R"({"layers": [{"states": [{"name": "Unholster", "length": 0.5}, {"name": "Shot", "length": 0.2}]}]})",
+        "booster.json"));
+    auto* weapon = root->AddComponent<WeaponIdentification>();
+    auto* label = engine::GameObject::Create("Label", root->transform())->AddComponent<engine::TextMesh>();
+    auto* picture = engine::GameObject::Create("Syringe", root->transform())->AddComponent<engine::SpriteRenderer>();
+    weapon->EditorConfig();
+    EXPECT_EQ(weapon->anim.Get(), animator);
+    EXPECT_EQ(weapon->tmp.Get(), label);
+    EXPECT_EQ(weapon->spr.Get(), picture);
+
+    auto so = std::make_shared<WeaponSO>();
+    so->_name = "Shrink Ray";
+    so->iconPickup = "UI/Pickups/syringe_shrink";
+    auto icon = std::make_shared<engine::Sprite>();
+    WeaponIdentification::SpriteByAddress = [&](std::string_view address) {
+        return address == so->iconPickup ? icon : nullptr;
+    };
+    weapon->weapon = so;
+    weapon->InitAmmo();
+    WeaponIdentification::SpriteByAddress = nullptr;
+    EXPECT_EQ(label->text(), "Shrink Ray");
+    EXPECT_EQ(picture->sprite(), icon);
+
+    Step();  // Start: keeps the animator's state while the weapon is put away
+    EXPECT_TRUE(animator->keepAnimatorStateOnDisable());
+    weapon->PlayAnim("Shot");
+    Step();
+    EXPECT_TRUE(animator->IsInTransition(0) || animator->GetCurrentAnimatorStateInfo(0).IsName("Shot"));
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Shot") ||
+                animator->GetCurrentAnimatorStateInfo(0).IsName("Shot"));
+
+    auto* bare = engine::GameObject::Create("Bat")->AddComponent<WeaponIdentification>();
+    Step();
+    bare->PlayAnim("Shot");  // no animator: nothing happens
+    EXPECT_FALSE(bare->anim);
 }
 
 TEST_F(WeaponIdentificationTest, FirePointsAreTheChildrenNamedSoAtAnyDepth) {
