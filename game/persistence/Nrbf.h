@@ -233,6 +233,13 @@ public:
     void ClassArray(int32_t id, int32_t length, std::string_view className, int32_t libraryId);
     void End();
 
+    // `n` bytes appended for the caller to fill in now (before the next call).
+    char* Append(size_t n) {
+        size_t at = out_.size();
+        out_.resize(at + n);
+        return out_.data() + at;
+    }
+
     // Raw primitive values (member values of primitive type, array elements).
     void Bool(bool v) { out_.push_back(v ? '\1' : '\0'); }
     void Int32(int32_t v) { Raw(&v, 4); }

@@ -3,6 +3,7 @@
 #include "game/persistence/SaveFile.h"
 
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "game/persistence/SaveSchema.h"
@@ -431,12 +432,61 @@ private:
             if (metadataId == 0) {
                 w_.ClassWithMembersAndTypes(id, "SaveData", SaveDefs(), kLibraryId);
                 metadataId = id;
+                for (const SaveField& f : SaveSchema::SaveFields()) WriteValue(*item, f.field);
             } else {
-                w_.ClassWithId(id, metadataId);
+                WriteReusedItem(id, metadataId, *item);
             }
             ++id;
-            for (const SaveField& f : SaveSchema::SaveFields()) WriteValue(*item, f.field);
         }
+    }
+
+    // Every item after the first reuses the classes the first one defined, so its records are
+    // laid out once, in one block: the same bytes as the field-by-field path, without its
+    // per-value calls (a long list is most of the file).
+    void WriteReusedItem(int32_t id, int32_t metadataId, const SaveData& item) {
+        auto textSize = [](const std::optional<std::string>& t) {
+            if (!t) return size_t{1};
+            size_t n = t->size(), prefix = 1;
+            while (n >= 0x80) n >>= 7, ++prefix;
+            return 5 + prefix + t->size();
+        };
+        const size_t size = 9 + textSize(item.name) + textSize(item.id) + 4 + textSize(item.description) + 9 + 4 +
+                            4 + 1 + 1 + 4 + 4 + 4;
+        char* p = w_.Append(size);
+        char* const end = p + size;
+        auto byte = [&](uint8_t b) { *p++ = static_cast<char>(b); };
+        auto i32 = [&](int32_t v) {
+            std::memcpy(p, &v, 4);
+            p += 4;
+        };
+        auto text = [&](const std::optional<std::string>& t) {
+            if (!t) return byte(static_cast<uint8_t>(nrbf::RecordType::ObjectNull));
+            byte(static_cast<uint8_t>(nrbf::RecordType::BinaryObjectString));
+            i32(next_++);
+            auto n = static_cast<uint32_t>(t->size());
+            for (; n >= 0x80; n >>= 7) byte(static_cast<uint8_t>(n | 0x80));
+            byte(static_cast<uint8_t>(n));
+            std::memcpy(p, t->data(), t->size());
+            p += t->size();
+        };
+        byte(static_cast<uint8_t>(nrbf::RecordType::ClassWithId));
+        i32(id);
+        i32(metadataId);
+        text(item.name);
+        text(item.id);
+        i32(item.index);
+        text(item.description);
+        byte(static_cast<uint8_t>(nrbf::RecordType::ClassWithId));  // the enumeration, inline
+        i32(-next_++);
+        i32(unlockTypeId_);
+        i32(static_cast<int32_t>(item.unlockType));
+        i32(item.unlockPrice);
+        byte(item.isUnlocked ? 1 : 0);
+        byte(item.isSelected ? 1 : 0);
+        i32(item.count);
+        i32(item.countHit);
+        i32(item.unlockPay);
+        if (p != end) throw std::logic_error("save file: an item's size was miscounted");
     }
 
     nrbf::Writer w_;
