@@ -7,13 +7,27 @@
 #include <cmath>
 #include <limits>
 
+#include <filesystem>
+
 #include "engine/assets/Resources.h"
+#include "engine/platform/Paths.h"
 #include "engine/core/Log.h"
 
 namespace game {
 
 using engine::Debug;
 using engine::Json;
+
+namespace {
+
+// The file an asset name reads, for log lines: a name without an extension is a .json file.
+std::string FileOf(std::string_view assetName) {
+    std::filesystem::path file = engine::Paths::AssetsDirectory() / std::filesystem::path(assetName);
+    if (!file.has_extension()) file += ".json";
+    return file.string();
+}
+
+}  // namespace
 
 std::optional<Json> AssetReader::LoadObject(std::string_view assetName) {
     auto text = engine::Resources::LoadText(assetName);
@@ -24,11 +38,13 @@ std::optional<Json> AssetReader::LoadObject(std::string_view assetName) {
     std::string error;
     auto json = engine::ParseJson(*text, error);
     if (!json) {
-        Debug::LogError("[Content] " + std::string(assetName) + ": not valid JSON (" + error + "); using defaults");
+        Debug::LogError("[Content] " + std::string(assetName) + " (" + FileOf(assetName) + "): not valid JSON (" + error +
+                        "); using defaults");
         return std::nullopt;
     }
     if (!json->is_object()) {
-        Debug::LogError("[Content] " + std::string(assetName) + ": not a JSON object; using defaults");
+        Debug::LogError("[Content] " + std::string(assetName) + " (" + FileOf(assetName) +
+                        "): not a JSON object; using defaults");
         return std::nullopt;
     }
     return json;

@@ -136,8 +136,10 @@ TEST_F(ContentAssets, AMalformedOrMissingAssetIsLoggedAndGivesDefaults) {
 
     auto errors = log.Messages(LogType::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].starts_with("[Content] config: not valid JSON (")) << errors[0];
-    EXPECT_EQ(errors[1], "[Content] weapons/broken: not a JSON object; using defaults");
+    const std::string configPath = (assets.path() / "config.json").string();
+    EXPECT_TRUE(errors[0].starts_with("[Content] config (" + configPath + "): not valid JSON (")) << errors[0];
+    EXPECT_EQ(errors[1], "[Content] weapons/broken (" + (assets.path() / "weapons" / "broken.json").string() +
+                             "): not a JSON object; using defaults");
     EXPECT_EQ(log.Messages(LogType::Warning),
               (std::vector<std::string>{
                   "[Content] items.list[0]: 'weaponSO' names no weapon definition ('weapons/none'); the default is kept",
