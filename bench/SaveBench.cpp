@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -47,26 +48,30 @@ std::shared_ptr<game::GameData> DeepCopy(const game::GameData& data) {
 void BM_SaveLoadRoundTrip(benchmark::State& state) {
     const game::GameData data = Profile(static_cast<int>(state.range(0)));
     using Clock = std::chrono::steady_clock;
-    Clock::duration roundTrip{}, copy{};
+    Clock::duration roundTrip{};
     size_t bytes = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         std::string file = game::SaveFile::Write(data);
         auto loaded = game::SaveFile::Read(file);
-        auto t1 = Clock::now();
-        auto copied = DeepCopy(data);
-        auto t2 = Clock::now();
+        roundTrip += Clock::now() - t0;
         benchmark::DoNotOptimize(loaded);
-        benchmark::DoNotOptimize(copied);
         if (loaded->itemsIngame->size() != data.itemsIngame->size()) state.SkipWithError("the items did not come back");
         bytes = file.size();
-        roundTrip += t1 - t0;
-        copy += t2 - t1;
     }
+    // The baseline in its own pass, so that neither loop warms the caches for the other.
+    const int64_t copies = std::max<int64_t>(state.iterations(), 1);
+    auto c0 = Clock::now();
+    for (int64_t i = 0; i < copies; ++i) {
+        auto copied = DeepCopy(data);
+        benchmark::DoNotOptimize(copied);
+    }
+    Clock::duration copy = Clock::now() - c0;
     double us = std::chrono::duration<double, std::micro>(roundTrip).count() / static_cast<double>(state.iterations());
+    double copyUs = std::chrono::duration<double, std::micro>(copy).count() / static_cast<double>(copies);
     state.counters["us_per_round_trip"] = us;
     state.counters["vs_platform"] = kPlatformRoundTripMicroseconds / us;
-    state.counters["vs_copy"] = static_cast<double>(roundTrip.count()) / static_cast<double>(copy.count());
+    state.counters["vs_copy"] = us / copyUs;
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_SaveLoadRoundTrip)->Name("SaveLoadRoundTrip")->Arg(1500)->Unit(benchmark::kMicrosecond);

@@ -67,6 +67,7 @@ public:
     explicit GraphReader(const Graph& g) : g_(g), itemOf_(g.Objects().size(), -1), itemFields_(g.ClassCount()) {
         kinds_.reserve(g.ClassCount());
         for (uint32_t c = 0; c < g.ClassCount(); ++c) kinds_.push_back(KindOf(g.ClassNameAt(c)));
+        enumValueAt_.assign(g.ClassCount(), -2);
     }
 
     std::shared_ptr<GameData> Root() {
@@ -180,7 +181,7 @@ private:
     UnlockType Enum(const Value& v, Where where) const {
         const Object* o = TargetClass(v, where, Kind::UnlockType, "UnlockType");
         if (!o) throw FormatError(where.Text() + " is null");
-        const Value* value = g_.MemberValue(*o, "value__");
+        const Value* value = EnumValue(*o);
         if (!value) throw FormatError(where.Text() + " has no value__");
         return static_cast<UnlockType>(
             static_cast<int32_t>(Primitive(*value, PrimitiveType::Int32, {"UnlockType", "value__"})));
@@ -224,23 +225,26 @@ private:
         if (!items) return out;
         for (const auto& entry : g_.Entries(*items)) {
             if (entry.index >= size) break;
-            out[static_cast<size_t>(entry.index)] = ReadItem(entry.value);
+            ReadItem(entry.value, out, static_cast<size_t>(entry.index));
         }
         return out;
     }
 
-    std::shared_ptr<SaveData> ReadItem(const Value& v) {
+    // The item `v` into out[slot]. One object in two slots stays one record.
+    void ReadItem(const Value& v, std::vector<std::shared_ptr<SaveData>>& out, size_t slot) {
         const Object* o = TargetClass(v, {"List", "_items"}, Kind::SaveData, "SaveData");
-        int32_t& memo = itemOf_[g_.IndexOf(*o)];
-        if (memo >= 0) return items_[static_cast<size_t>(memo)];  // the same object in two slots
+        int32_t& first = itemOf_[g_.IndexOf(*o)];  // the slot the object went to first
+        if (first >= 0) {
+            out[slot] = out[static_cast<size_t>(first)];
+            return;
+        }
         auto item = std::make_shared<SaveData>();
         auto values = g_.Values(*o);
         const auto& fields = ItemFields(*o);
         for (size_t i = 0; i < fields.size(); ++i)
             if (const SaveField* field = fields[i]) Store(*item, field->field, values[i], {"SaveData", field->name});
-        memo = static_cast<int32_t>(items_.size());
-        items_.push_back(item);
-        return item;
+        first = static_cast<int32_t>(slot);
+        out[slot] = std::move(item);
     }
 
     // The field of each member of an item's class (null for a member the game does not know),
@@ -258,11 +262,23 @@ private:
         return fields;
     }
 
+    // The enumeration object's value__, its position found once per class.
+    const Value* EnumValue(const Object& o) const {
+        int32_t& at = enumValueAt_[o.classIndex];
+        if (at == -2) {
+            at = -1;
+            auto members = g_.Members(o);
+            for (size_t i = 0; i < members.size() && at < 0; ++i)
+                if (members[i].name == "value__") at = static_cast<int32_t>(i);
+        }
+        return at < 0 ? nullptr : &g_.Values(o)[static_cast<size_t>(at)];
+    }
+
     const Graph& g_;
-    std::vector<Kind> kinds_;      // class index -> which record it is
-    std::vector<int32_t> itemOf_;  // object index -> index in items_
+    std::vector<Kind> kinds_;
+    mutable std::vector<int32_t> enumValueAt_;  // class index -> member index; -2 not looked up yet      // class index -> which record it is
+    std::vector<int32_t> itemOf_;  // object index -> the list slot it was read into
     std::vector<std::vector<const SaveField*>> itemFields_;
-    std::vector<std::shared_ptr<SaveData>> items_;
 };
 
 // --- writing ---------------------------------------------------------------------------------
