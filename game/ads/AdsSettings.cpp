@@ -84,4 +84,6 @@ const AdsSettings& AdsSettings::Instance() {
 
 void AdsSettings::ResetCache() { g_cache.reset(); }
 
+void AdsSettings::Use(const AdsSettings& settings) { g_cache = std::make_shared<AdsSettings>(settings); }
+
 }  // namespace game

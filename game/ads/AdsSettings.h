@@ -35,6 +35,8 @@ struct AdsSettings {
     // Reads the asset; nullptr (with a log line naming it) when missing or not an object.
     static std::shared_ptr<AdsSettings> Load();
     static void ResetCache();
+    // Replaces the cached settings (tests and tools); the asset is not read again.
+    static void Use(const AdsSettings& settings);
 };
 
 }  // namespace game
