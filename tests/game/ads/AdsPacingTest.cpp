@@ -146,14 +146,14 @@ TEST_F(AdsPacingTest, InterstitialLogsAndEventsInOrder) {
     profile.session = 4;
     log.Clear();
     EXPECT_NEAR(AdsManager::Now() - AdsManager::LastTimeShowAd(), 600.0, 1.0);  // ten minutes back at start
+    char played[32];
+    std::snprintf(played, sizeof played, "%.1f", AdsManager::Now() - AdsManager::LastTimeShowAd());
     AdsManager::ShowInterstitial([&](AdEvent, AdType) { engine::Debug::Log("callback"); }, "Pause_Home");
     std::vector<std::string> lines;
     for (auto& m : log.Messages())
         if (m.rfind("[AdsManager]", 0) == 0 || m.rfind("[Firebase] LogEvent", 0) == 0 || m == "callback" ||
             m == "Show Ads success!")
             lines.push_back(m);
-    char played[32];
-    std::snprintf(played, sizeof played, "%.1f", AdsManager::Now() - AdsManager::LastTimeShowAd());
     const std::string time = std::string("[AdsManager] isTimeToShowAds:  True - totalTimePlay: ") + played +
                              " - timePlayToShowAds: 15 - totalSuccess: 0";
     const std::vector<std::string> expected{
