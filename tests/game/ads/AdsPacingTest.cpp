@@ -224,6 +224,33 @@ TEST_F(AdsPacingTest, AppOpenPacingWaitsForTheLastAdToEnd) {
     EXPECT_TRUE(AdsManager::IsTimeToShowAdOpen());
 }
 
+TEST_F(AdsPacingTest, NoticesGoToTheToastOrTheLog) {
+    for (AdEvent e : {AdEvent::ShowStart, AdEvent::ShowSuccess, AdEvent::ShowNoInternet, AdEvent::ShowNotAvailable,
+                      AdEvent::Exception, AdEvent::Close})
+        AdsManager::ShowNotice(e);
+    EXPECT_EQ(toasts, (std::vector<std::string>{"Please check your internet connection...!",
+                                                "Video not ready, please try again...!",
+                                                "Something wrong, please try again...!"}));
+    EXPECT_TRUE(log.Contains("Time to show ADs!"));
+    EXPECT_TRUE(log.Contains("Show Ads success!"));
+}
+
+TEST_F(AdsPacingTest, ImpressionDataAndAppOpenAreOnlyLogged) {
+    AdsManager::LogImpressionData(AdMediation::MAX);
+    EXPECT_TRUE(log.Contains("--------> ad_impression MAX    0.00000 USD"));
+    EXPECT_EQ(EventNames(), (std::vector<std::string>{"ad_impression", "paid_ad_impression"}));
+    EXPECT_EQ(LastParams("ad_impression").size(), 9u);
+    EXPECT_EQ(LastParams("ad_impression")[1]["value"], "m_a_x");
+
+    config.adUseOpenBackup = true;
+    AdsManager::ShowInterstitial(Record(), "Pause_Home");
+    MaxHelper::ShowOpenAdIfAvailable("resume");
+    EXPECT_EQ(MaxHelper::lastPlacement, "resume");
+    EXPECT_TRUE(log.Contains("MAX ShowAdIfAvailable: AppOpenIsInit: False --> return"));
+    EXPECT_TRUE(log.Contains("MAX ShowAdIfAvailable: IsTimeToShowAdOpen: False --> return"));
+    EXPECT_TRUE(log.Contains("MAX ShowAdIfAvailable: LastAdEvent: ShowSuccess --> return"));
+}
+
 TEST(AdsWithoutManager, RequestsAnswerNotAvailable) {
     engine::test::TempDir dir;
     engine::Paths::SetDataDirectory(dir.path());

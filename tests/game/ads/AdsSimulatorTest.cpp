@@ -158,11 +158,14 @@ TEST_F(AdsSimulatorTest, OnlyTheAdsOwnPauseIsUndone) {
     Sim().ScriptShow(SimAdFormat::Rewarded, {false, SimPlayerChoice::Watch});
     AdsManager::ShowVideoReward(Record(), "gameover_continue");
     EXPECT_EQ(Time::timeScale(), 0.0f);
-    Seconds(4);
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(AdsAudioLink::masterVolume, 0.0f);  // faded out in real time while the clock stands
+    Seconds(3.5f);
     EXPECT_EQ(Time::timeScale(), 0.5f);
+    Seconds(1);
+    EXPECT_FLOAT_EQ(AdsAudioLink::masterVolume, 1.0f);
 
     // The game paused itself (pause screen): a show failure leaves it paused.
-    Seconds(1);
     Time::SetTimeScale(0);
     Sim().ScriptShow(SimAdFormat::Rewarded, {true});
     calls.clear();
