@@ -33,6 +33,13 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// A number as the runtime prints it by default: shortest form, no trailing zeros.
+std::string Plain(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    return buf;
+}
+
 std::string Fixed(double value, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -191,7 +198,7 @@ void AdsManager::ShowInterstitial(AdCallback onSuccess, std::string placementNam
             if (ratio > 0) {
                 const double quotient = (totalInterSuccess + 0.001) / (totalRewardSuccess + 1.0);
                 if (quotient >= ratio) {
-                    Log("[AdsManager] ShowInterstitial RatioInterPerReward " + Fixed(quotient, 3) + "/" + Fixed(ratio, 1));
+                    Log("[AdsManager] ShowInterstitial RatioInterPerReward " + Plain(quotient) + "/" + Plain(ratio));
                     ShowVideoReward(std::move(onSuccess), placementName, itemName);
                     return;
                 }

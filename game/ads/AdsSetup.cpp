@@ -20,4 +20,11 @@ std::shared_ptr<engine::Template> AdsSetup::MakeTemplate() {
     return std::make_shared<engine::Template>("AdsManager", [](engine::GameObject& root) { Build(root); });
 }
 
+std::optional<SimPlayerChoice> AdsSetup::ParsePlayerChoice(std::string_view text) {
+    if (text == "watch") return SimPlayerChoice::Watch;
+    if (text == "close") return SimPlayerChoice::Close;
+    if (text == "click") return SimPlayerChoice::Click;
+    return std::nullopt;
+}
+
 }  // namespace game

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "game/ads/AdNetworkSimulator.h"
 
@@ -25,6 +26,8 @@ struct AdsSetup {
     static AdsManager* Build(engine::GameObject& root);
     // A template named "AdsManager" that builds the same, for AdsManager::managerTemplate.
     static std::shared_ptr<engine::Template> MakeTemplate();
+    // "watch", "close" or "click" (the headless player's choice); nullopt for anything else.
+    static std::optional<SimPlayerChoice> ParsePlayerChoice(std::string_view text);
 };
 
 }  // namespace game

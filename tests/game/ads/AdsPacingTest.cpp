@@ -108,7 +108,7 @@ TEST_F(AdsPacingTest, EveryFourthPermittedInterstitialBecomesARewardedVideo) {
         return shown;
     };
     EXPECT_EQ(run(3), "IIIRIIIR");
-    EXPECT_TRUE(log.Contains("[AdsManager] ShowInterstitial RatioInterPerReward 3.001/3.0"));
+    EXPECT_TRUE(log.Contains("[AdsManager] ShowInterstitial RatioInterPerReward 3.001/3"));
     EXPECT_EQ(run(0), "IIIIIIII");
     EXPECT_EQ(run(-1), "IIIIIIII");
 }
