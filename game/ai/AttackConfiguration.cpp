@@ -17,9 +17,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr std::pair<std::string_view, WeaponType> kWeaponTypes[] = {
-    {"None", WeaponType::None},     {"Fist", WeaponType::Fist},     {"Bat", WeaponType::Bat},
-    {"Sword", WeaponType::Sword},   {"Pistol", WeaponType::Pistol}, {"Rifle", WeaponType::Rifle},
-    {"RPG", WeaponType::RPG},       {"Grenade", WeaponType::Grenade},
+    {"None", WeaponType::None},   {"Fist", WeaponType::Fist},       {"Bat", WeaponType::Bat},
+    {"Sword", WeaponType::Sword}, {"Pistol", WeaponType::Pistol},   {"Rifle", WeaponType::Rifle},
+    {"RPG", WeaponType::RPG},     {"Grenade", WeaponType::Grenade},
 };
 
 bool ToWeaponType(const Json& v, WeaponType& out) {
@@ -153,15 +153,15 @@ private:
                 if (!v[i].is_object()) return false;
             for (size_t i = 0; i < v.size(); ++i) {
                 AttackData& d = list[i];
-                Fields(v[i], at + "[" + std::to_string(i) + "].",
-                       {{"name", Str(d.name), kString},
-                        {"index", Int(d.index), kInt},
-                        {"percentFinish", Float(d.percentFinish), kFloat},
-                        {"percentTrigger", Float(d.percentTrigger), kFloat},
-                        {"time", Float(d.time), kFloat},
-                        {"weaponType",
-                         [&d](const Json& x, const std::string&) { return ToWeaponType(x, d.weaponType); },
-                         kWeaponType}});
+                Fields(
+                    v[i], at + "[" + std::to_string(i) + "].",
+                    {{"name", Str(d.name), kString},
+                     {"index", Int(d.index), kInt},
+                     {"percentFinish", Float(d.percentFinish), kFloat},
+                     {"percentTrigger", Float(d.percentTrigger), kFloat},
+                     {"time", Float(d.time), kFloat},
+                     {"weaponType", [&d](const Json& x, const std::string&) { return ToWeaponType(x, d.weaponType); },
+                      kWeaponType}});
             }
             out = std::move(list);
             return true;
@@ -189,7 +189,8 @@ AttackConfiguration AttackConfiguration::Parse(std::string_view json, std::strin
     AttackConfiguration c;
     Json root = Json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded()) {
-        engine::Debug::LogError("[AttackConfiguration] " + std::string(path) + " is not valid JSON; using the defaults");
+        engine::Debug::LogError("[AttackConfiguration] " + std::string(path) +
+                                " is not valid JSON; using the defaults");
         return c;
     }
     if (!root.is_object()) {

@@ -68,39 +68,59 @@ TEST_F(CharacterTest, ParameterTablesHashTheNamesTheControllersUse) {
         const char* name;
     };
     // Spelling slips here would silently address nothing on the controllers.
-    for (Row r : {Row{AnimatorConstants::Rotation, "Rotation"}, Row{AnimatorConstants::MovementX, "MovementX"},
-                  Row{AnimatorConstants::MovementZ, "MovementZ"}, Row{AnimatorConstants::MovementSpeed, "MovementSpeed"},
-                  Row{AnimatorConstants::CrouchToStand, "CrouchToStand"}, Row{AnimatorConstants::Grounded, "Grounded"},
-                  Row{AnimatorConstants::Jump, "Jump"}, Row{AnimatorConstants::FreeFall, "FreeFall"},
-                  Row{AnimatorConstants::MotionSpeed, "MotionSpeed"}, Row{AnimatorConstants::WeaponType, "WeaponType"},
+    for (Row r : {Row{AnimatorConstants::Rotation, "Rotation"},
+                  Row{AnimatorConstants::MovementX, "MovementX"},
+                  Row{AnimatorConstants::MovementZ, "MovementZ"},
+                  Row{AnimatorConstants::MovementSpeed, "MovementSpeed"},
+                  Row{AnimatorConstants::CrouchToStand, "CrouchToStand"},
+                  Row{AnimatorConstants::Grounded, "Grounded"},
+                  Row{AnimatorConstants::Jump, "Jump"},
+                  Row{AnimatorConstants::FreeFall, "FreeFall"},
+                  Row{AnimatorConstants::MotionSpeed, "MotionSpeed"},
+                  Row{AnimatorConstants::WeaponType, "WeaponType"},
                   Row{AnimatorConstants::WeaponTypeFloat, "WeaponTypeFloat"},
-                  Row{AnimatorConstants::IsAiming, "IsAiming"}, Row{AnimatorConstants::Attack, "Attack"},
-                  Row{AnimatorConstants::AttackCancel, "AttackCancel"}, Row{AnimatorConstants::Combo, "Combo"},
-                  Row{AnimatorConstants::Reload, "Reload"}, Row{AnimatorConstants::GetHit, "GetHit"},
+                  Row{AnimatorConstants::IsAiming, "IsAiming"},
+                  Row{AnimatorConstants::Attack, "Attack"},
+                  Row{AnimatorConstants::AttackCancel, "AttackCancel"},
+                  Row{AnimatorConstants::Combo, "Combo"},
+                  Row{AnimatorConstants::Reload, "Reload"},
+                  Row{AnimatorConstants::GetHit, "GetHit"},
                   Row{AnimatorConstants::GetHitAngle, "GetHitAngle"},
-                  Row{AnimatorConstants::CancelGetHit, "CancelGetHit"}, Row{AnimatorConstants::speedParam, "Speed"},
+                  Row{AnimatorConstants::CancelGetHit, "CancelGetHit"},
+                  Row{AnimatorConstants::speedParam, "Speed"},
                   Row{AnimatorConstants::isAttackingParam, "IsAttacking"},
-                  Row{AnimatorConstants::isKnocking, "IsKnocking"}, Row{AnimatorConstants::idleParam, "Idle"},
-                  Row{AnimatorConstants::fightParam, "Fight"}, Row{AnimatorConstants::runParam, "Run"},
-                  Row{AnimatorConstants::deathParam, "Death"}, Row{AnimatorConstants::attackParam, "Attack"},
-                  Row{AnimatorConstantsV1::speedParam, "Speed"}, Row{AnimatorConstantsV1::attackParam, "Attack"},
+                  Row{AnimatorConstants::isKnocking, "IsKnocking"},
+                  Row{AnimatorConstants::idleParam, "Idle"},
+                  Row{AnimatorConstants::fightParam, "Fight"},
+                  Row{AnimatorConstants::runParam, "Run"},
+                  Row{AnimatorConstants::deathParam, "Death"},
+                  Row{AnimatorConstants::attackParam, "Attack"},
+                  Row{AnimatorConstantsV1::speedParam, "Speed"},
+                  Row{AnimatorConstantsV1::attackParam, "Attack"},
                   Row{AnimatorConstantsV1::attackCountParam, "AttackCount"},
                   Row{AnimatorConstantsV1::attackCancelParam, "AttackCancel"},
                   Row{AnimatorConstantsV1::weaponTypeParam, "WeaponType"},
                   Row{AnimatorConstantsV1::weaponTypeFloatParam, "WeaponTypeFloat"},
-                  Row{AnimatorConstantsV1::hitParam, "Hit"}, Row{AnimatorConstantsV1::hitCancelParam, "HitCancel"},
-                  Row{AnimatorConstantsV1::idleParam, "Idle"}, Row{AnimatorConstantsV1::walkParam, "Walking"},
-                  Row{AnimatorConstantsV1::jumpParam, "Jump"}, Row{AnimatorConstantsV1::aimParam, "IsAiming"},
+                  Row{AnimatorConstantsV1::hitParam, "Hit"},
+                  Row{AnimatorConstantsV1::hitCancelParam, "HitCancel"},
+                  Row{AnimatorConstantsV1::idleParam, "Idle"},
+                  Row{AnimatorConstantsV1::walkParam, "Walking"},
+                  Row{AnimatorConstantsV1::jumpParam, "Jump"},
+                  Row{AnimatorConstantsV1::aimParam, "IsAiming"},
                   Row{AnimatorConstantsV1::standBackParam, "GetUpFromBack"},
                   Row{AnimatorConstantsV1::standBellyParam, "GetUpFromBelly"},
                   Row{AnimatorConstantsV1::appearParam, "Appear"},
                   Row{AnimatorConstantsV1::appearTypeParam, "AppearType"},
                   Row{AnimatorConstantsV1::victoryParam, "Victory"},
                   Row{AnimatorConstantsV1::victoryTypeParam, "VictoryType"},
-                  Row{AnimatorConstantsV1::carGetIn, "CarGetIn"}, Row{AnimatorConstantsV1::carOpenDoor, "CarOpenDoor"},
-                  Row{AnimatorConstantsV1::carRollDoor, "CarRollDoor"}, Row{AnimatorConstantsV1::carGetOut, "CarGetOut"},
-                  Row{AnimatorConstantsV1::carCloseDoor, "CarCloseDoor"}, Row{AnimatorConstantsV1::carDrive, "CarDrive"},
-                  Row{AnimatorConstantsV1::motoGetOn, "MotoGetOn"}, Row{AnimatorConstantsV1::motoGetOff, "MotoGetOff"},
+                  Row{AnimatorConstantsV1::carGetIn, "CarGetIn"},
+                  Row{AnimatorConstantsV1::carOpenDoor, "CarOpenDoor"},
+                  Row{AnimatorConstantsV1::carRollDoor, "CarRollDoor"},
+                  Row{AnimatorConstantsV1::carGetOut, "CarGetOut"},
+                  Row{AnimatorConstantsV1::carCloseDoor, "CarCloseDoor"},
+                  Row{AnimatorConstantsV1::carDrive, "CarDrive"},
+                  Row{AnimatorConstantsV1::motoGetOn, "MotoGetOn"},
+                  Row{AnimatorConstantsV1::motoGetOff, "MotoGetOff"},
                   Row{AnimatorConstantsV1::motoRide, "MotoRide"}})
         EXPECT_EQ(r.hash, Animator::StringToHash(r.name)) << r.name;
 
@@ -110,11 +130,11 @@ TEST_F(CharacterTest, ParameterTablesHashTheNamesTheControllersUse) {
     auto* anim = go->AddComponent<Animator>(engine::AnimatorController::Load("animators/zombie"));
     auto* f = go->AddComponent<Figure>();
     f->EditorConfig();
-    for (int p : {AnimatorConstants::idleParam, AnimatorConstants::runParam, AnimatorConstants::fightParam,
-                  AnimatorConstants::attackParam, AnimatorConstants::deathParam, AnimatorConstants::isKnocking,
-                  AnimatorConstants::speedParam, AnimatorConstantsV1::standBackParam,
-                  AnimatorConstantsV1::standBellyParam, AnimatorConstantsV1::victoryParam,
-                  AnimatorConstantsV1::victoryTypeParam})
+    for (int p :
+         {AnimatorConstants::idleParam, AnimatorConstants::runParam, AnimatorConstants::fightParam,
+          AnimatorConstants::attackParam, AnimatorConstants::deathParam, AnimatorConstants::isKnocking,
+          AnimatorConstants::speedParam, AnimatorConstantsV1::standBackParam, AnimatorConstantsV1::standBellyParam,
+          AnimatorConstantsV1::victoryParam, AnimatorConstantsV1::victoryTypeParam})
         EXPECT_TRUE(anim->HasParameter(p)) << anim->runtimeAnimatorController()->NameOfHash(p);
     Step();
     f->SetAnimationInt(AnimatorConstants::attackParam, 3);
@@ -143,8 +163,8 @@ TEST_F(CharacterTest, AttackDataTimesAreFractionsOfTheClip) {
 }
 
 void ExpectDefaults(const AttackConfiguration& c) {
-    EXPECT_TRUE(c.punchs.empty() && c.melees.empty() && c.throws.empty() && c.pistols.empty() &&
-                c.riffles.empty() && c.swords.empty() && c.rpgs.empty());
+    EXPECT_TRUE(c.punchs.empty() && c.melees.empty() && c.throws.empty() && c.pistols.empty() && c.riffles.empty() &&
+                c.swords.empty() && c.rpgs.empty());
     EXPECT_EQ(c.maxPunch, 4);
     EXPECT_EQ(c.rangePunch, 2);
     EXPECT_EQ(c.maxMelee, 3);
@@ -164,7 +184,8 @@ TEST_F(CharacterTest, AttackConfigurationReadsWhatTheFileNamesAndKeepsTheRest) {
         "pistols": [{"name": "Shoot", "index": 0, "percentTrigger": 0.2, "percentFinish": 0.25, "time": 0.8,
                      "weaponType": "Pistol"},
                     {"name": "Shoot2", "weaponType": 101}]
-    })", "ai/test.json");
+    })",
+                                                       "ai/test.json");
     EXPECT_EQ(c.maxPunch, 6);
     EXPECT_EQ(c.rangeSword, 2.5f);
     EXPECT_EQ(c.rangePunch, 2) << "missing fields keep their defaults";
@@ -182,7 +203,8 @@ TEST_F(CharacterTest, AttackConfigurationReadsWhatTheFileNamesAndKeepsTheRest) {
         "maxPunch": 2.5, "rangeMelee": "far", "rangeRPG": 9, "swords": {"name": "Slash"},
         "punchs": [{"name": "Jab", "time": "long", "weaponType": "Laser"}],
         "rangPunch": 3
-    })", "ai/bad.json");
+    })",
+                                   "ai/bad.json");
     EXPECT_EQ(c.maxPunch, 4);
     EXPECT_EQ(c.rangeMelee, 4);
     EXPECT_EQ(c.rangeRPG, 9);
@@ -246,7 +268,8 @@ TEST_F(CharacterTest, EditorConfigurationBuildsEachListFromItsClips) {
         "swordClips": [{"name": "Slash", "length": 1}], "swordTriggers": [0.2],
         "rpgClips": [{"name": "Fire", "length": 1}], "rpgTriggers": [0.7],
         "rangeRPG": 12
-    })", "ai/authoring.json");
+    })",
+                                                       "ai/authoring.json");
     ASSERT_THAT(Warnings(), IsEmpty());
     c.EditorConfiguration();
 
@@ -351,8 +374,8 @@ TEST_F(CharacterTest, OutfitControllerFindsTheRigsAttachmentPoints) {
     GameObject* hips = child(root, "mixamorig:Hips");
     GameObject* spine = child(hips, "mixamorig:Spine");
     GameObject* head = child(child(spine, "mixamorig:Head"), "mixamorig:HeadTop_End");
-    GameObject* right = child(child(child(spine, "mixamorig:RightShoulder"), "mixamorig:RightArm"),
-                              "mixamorig:RightHand");
+    GameObject* right =
+        child(child(child(spine, "mixamorig:RightShoulder"), "mixamorig:RightArm"), "mixamorig:RightHand");
     child(right, "mixamorig:RightHandIndex1");  // below the hand: the hand comes first
     GameObject* leftArm = child(spine, "mixamorig:LeftArm");
     GameObject* left = child(leftArm, "mixamorig:LeftHand");
