@@ -3,7 +3,6 @@
 // is put together; until then the ads keep working on their own defaults:
 //   AdsDataLink  - the data manager: configuration, saving the profile, the clicked flag
 //   AdsUiLink    - the UI: toasts, the banner parent's height, the developer switch
-//   AdsAudioLink - the audio mixer: the master volume faded while an ad covers the game
 // The profile itself comes through ProfileLink (game/analytics/ProfileLink.h).
 
 #include <functional>
@@ -44,13 +43,6 @@ struct AdsUiLink {
     static inline std::function<float()> bannerParentHeight;
     // The developer switch that hides all ads: nullopt when the scene has none.
     static inline std::optional<bool> removeAdsToggle;
-};
-
-struct AdsAudioLink {
-    // The master volume. Unset: the fade runs on `masterVolume` alone.
-    static inline std::function<float()> getMasterVolume;
-    static inline std::function<void(float)> setMasterVolume;
-    static inline float masterVolume = 1;
 };
 
 }  // namespace game

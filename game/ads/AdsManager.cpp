@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -78,7 +79,6 @@ void AdsManager::ResetStatics() {
     cachedProfile_ = FreshProfile{};
     cachedConfig_ = AdsGameConfig{};
     AdsDataLink::adInterOrRewardClicked = false;
-    AdsAudioLink::masterVolume = 1;
 }
 
 double AdsManager::Now() { return engine::Time::realtimeSinceStartupAsDouble(); }
@@ -582,13 +582,8 @@ void AdsManager::PauseApp(bool pause) {
 
 void AdsManager::SetVolumeFade(float endValue, float duration) {
     engine::Tweens::Kill(kVolumeFadeId, true);
-    engine::Tweens::To<float>(
-        [] { return AdsAudioLink::getMasterVolume ? AdsAudioLink::getMasterVolume() : AdsAudioLink::masterVolume; },
-        [](float v) {
-            AdsAudioLink::masterVolume = v;
-            if (AdsAudioLink::setMasterVolume) AdsAudioLink::setMasterVolume(v);
-        },
-        endValue, duration)
+    engine::Tweens::To<float>([] { return engine::AudioListener::volume(); },
+                              [](float v) { engine::AudioListener::SetVolume(v); }, endValue, duration)
         ->SetId(kVolumeFadeId)
         ->SetUpdate(true);
 }

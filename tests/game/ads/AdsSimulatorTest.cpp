@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "engine/audio/AudioListener.h"
 #include "game/ads/AdNetworkSimulator.h"
 #include "tests/game/ads/AdsFixture.h"
 
@@ -159,11 +160,11 @@ TEST_F(AdsSimulatorTest, OnlyTheAdsOwnPauseIsUndone) {
     AdsManager::ShowVideoReward(Record(), "gameover_continue");
     EXPECT_EQ(Time::timeScale(), 0.0f);
     Seconds(0.5f);
-    EXPECT_FLOAT_EQ(AdsAudioLink::masterVolume, 0.0f);  // faded out in real time while the clock stands
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.0f);  // faded out in real time while the clock stands
     Seconds(3.5f);
     EXPECT_EQ(Time::timeScale(), 0.5f);
     Seconds(1);
-    EXPECT_FLOAT_EQ(AdsAudioLink::masterVolume, 1.0f);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1.0f);
 
     // The game paused itself (pause screen): a show failure leaves it paused.
     Time::SetTimeScale(0);
