@@ -22,6 +22,7 @@ public:
         int status = 200;
         std::string body;
         std::chrono::milliseconds delay{0};
+        std::string headers;  // extra header lines, each ending in "\r\n"
     };
 
     explicit LoopbackHttpServer(Reply reply) : reply_(std::move(reply)) {
@@ -77,7 +78,7 @@ private:
                     return;
                 }
             }
-            std::string out = "HTTP/1.1 " + std::to_string(reply_.status) + " X\r\nContent-Type: application/json\r\n" +
+            std::string out = "HTTP/1.1 " + std::to_string(reply_.status) + " X\r\nContent-Type: application/json\r\n" + reply_.headers +
                               "Content-Length: " + std::to_string(reply_.body.size()) + "\r\nConnection: close\r\n\r\n" +
                               reply_.body;
             size_t sent = 0;

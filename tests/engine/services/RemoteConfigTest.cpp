@@ -156,10 +156,31 @@ TEST_F(RemoteConfigTest, ServerErrorsAndOversizedBodiesAreFailures) {
         test::LoopbackHttpServer server({200, "not json"});
         RemoteConfig::SetSource(server.Url());
         EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::Invalid);
+        // https to a server without TLS: no handshake, no values.
+        std::string https = server.Url();
+        https.replace(0, 4, "https");
+        RemoteConfig::SetSource(https);
+        EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::Network);
     }
     // Nobody listening: a refused connection.
     RemoteConfig::SetSource("http://127.0.0.1:1/config.json");
     EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::Network);
+}
+
+// A redirect may only lead to another http(s) address.
+TEST_F(RemoteConfigTest, RedirectsToOtherSchemesAreRefused) {
+    test::LoopbackHttpServer target({200, R"({"k": "moved"})"});
+    test::LoopbackHttpServer good({302, "", {}, "Location: " + target.Url() + "\r\n"});
+    RemoteConfig::SetSource(good.Url());
+    auto followed = FetchAndWait();
+    ASSERT_EQ(followed->status, RemoteFetchStatus::Success) << followed->detail;
+
+    dataDir().Write("secret.json", R"({"k": "local file"})");
+    test::LoopbackHttpServer bad({302, "", {}, "Location: file://" + (dataDir() / "secret.json").string() + "\r\n"});
+    RemoteConfig::SetSource(bad.Url());
+    auto refused = FetchAndWait();
+    EXPECT_EQ(refused->status, RemoteFetchStatus::Failure);
+    EXPECT_EQ(refused->failure, RemoteFetchFailure::BadAddress) << refused->detail;
 }
 
 // A second fetch while one runs answers Pending; the end of the run cancels the slow one
