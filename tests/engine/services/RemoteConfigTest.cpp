@@ -156,11 +156,16 @@ TEST_F(RemoteConfigTest, ServerErrorsAndOversizedBodiesAreFailures) {
         test::LoopbackHttpServer server({200, "not json"});
         RemoteConfig::SetSource(server.Url());
         EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::Invalid);
-        // https to a server without TLS: no handshake, no values.
+        // https to a server that never answers the TLS handshake: the connect phase (2 s)
+        // runs out, and nothing falls back to plain http.
         std::string https = server.Url();
         https.replace(0, 4, "https");
         RemoteConfig::SetSource(https);
-        EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::Network);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FetchAndWait()->failure, RemoteFetchFailure::TimedOut);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, 1900ms);
+        EXPECT_LT(took, 4s);
     }
     // Nobody listening: a refused connection.
     RemoteConfig::SetSource("http://127.0.0.1:1/config.json");
