@@ -6,10 +6,12 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 
 void InstallStandardModules(Engine& engine) {
+    engine.Module<ui::EventSystem>();
     engine.Module<CoroutineScheduler>();
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
