@@ -93,13 +93,16 @@ Font::Loaded* Font::FaceAt(int i) {
     if (i < 0 || i >= static_cast<int>(faces_.size())) return nullptr;
     if (tried_[i]) return loaded_[i];
     tried_[i] = true;
-    std::ifstream in(faces_[i].path, std::ios::binary);
+    std::ifstream in(faces_[i].path, std::ios::binary | std::ios::ate);
     if (!in) {
         Debug::LogWarning("[Font] Missing font file " + faces_[i].path);
         return nullptr;
     }
     auto l = std::make_unique<Loaded>();
-    l->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto size = static_cast<std::streamoff>(in.tellg());
+    in.seekg(0);
+    l->data.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!l->data.empty()) in.read(reinterpret_cast<char*>(l->data.data()), size);
     int offset = l->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(l->data.data(), faces_[i].index);
     if (offset < 0 || !stbtt_InitFont(&l->info, l->data.data(), offset)) {
         Debug::LogWarning("[Font] Cannot read font " + faces_[i].path + " face " + std::to_string(faces_[i].index));
