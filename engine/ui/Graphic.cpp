@@ -289,10 +289,13 @@ const TextLayout& Text::Layout() {
 }
 
 float Text::preferredWidth() {
-    TextSettings st = settings_;
-    st.wrap = false;
-    st.bestFit = false;
-    return LayoutText(text_, st, 0, 0).width;
+    if (preferredWidth_ < 0) {
+        TextSettings st = settings_;
+        st.wrap = false;
+        st.bestFit = false;
+        preferredWidth_ = LayoutText(text_, st, 0, 0).width;
+    }
+    return preferredWidth_;
 }
 
 float Text::preferredHeight() {

@@ -116,31 +116,36 @@ public:
     void SetText(std::string t) {
         if (t != text_) {
             text_ = std::move(t);
-            dirty_ = true;
+            Touch();
         }
     }
     int fontSize() const { return settings_.fontSize; }
-    void SetFontSize(int s) { settings_.fontSize = s; dirty_ = true; }
+    void SetFontSize(int s) { settings_.fontSize = s; Touch(); }
     TextAnchor alignment() const { return settings_.alignment; }
-    void SetAlignment(TextAnchor a) { settings_.alignment = a; dirty_ = true; }
+    void SetAlignment(TextAnchor a) { settings_.alignment = a; Touch(); }
     bool supportRichText() const { return settings_.richText; }
-    void SetSupportRichText(bool v) { settings_.richText = v; dirty_ = true; }
+    void SetSupportRichText(bool v) { settings_.richText = v; Touch(); }
     bool resizeTextForBestFit() const { return settings_.bestFit; }
-    void SetResizeTextForBestFit(bool v) { settings_.bestFit = v; dirty_ = true; }
-    void SetBestFitRange(int minSize, int maxSize) { settings_.minSize = minSize; settings_.maxSize = maxSize; dirty_ = true; }
-    void SetWrap(bool wrap) { settings_.wrap = wrap; dirty_ = true; }
-    void SetLineSpacing(float s) { settings_.lineSpacing = s; dirty_ = true; }
-    void SetFontStyle(FontStyle s) { settings_.fontStyle = s; dirty_ = true; }
+    void SetResizeTextForBestFit(bool v) { settings_.bestFit = v; Touch(); }
+    void SetBestFitRange(int minSize, int maxSize) { settings_.minSize = minSize; settings_.maxSize = maxSize; Touch(); }
+    void SetWrap(bool wrap) { settings_.wrap = wrap; Touch(); }
+    void SetLineSpacing(float s) { settings_.lineSpacing = s; Touch(); }
+    void SetFontStyle(FontStyle s) { settings_.fontStyle = s; Touch(); }
 
     // Laid out in the current rectangle, recomputed when the text, settings or size changed.
     const TextLayout& Layout();
-    // Size the text wants without wrapping (layout groups use it).
+    // Size the text wants without wrapping (layout groups use it; cached until the text changes).
     float preferredWidth();
     float preferredHeight();
 
 private:
+    void Touch() {
+        dirty_ = true;
+        preferredWidth_ = -1;
+    }
     std::string text_;
     TextSettings settings_;
+    float preferredWidth_ = -1;  // cached: layout groups ask every frame
     TextLayout layout_;
     bool dirty_ = true;
     float laidWidth_ = -1, laidHeight_ = -1;

@@ -62,6 +62,10 @@ void UIToast::SetLabel(bool messageShown) {
 
 void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, std::shared_ptr<engine::ui::Sprite> icon,
                    std::string soundEffect) {
+    if (!message || !contentTransform || !contentStartPos || !contents) {
+        Debug::LogError("[UIToast] Show: the toast's label, panel, start marker or opacity group is not set");
+        return;
+    }
     toastType = type;
     elapsedTime = timeAutoHide;
     if (!icon) {

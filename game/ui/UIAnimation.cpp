@@ -498,8 +498,10 @@ void UIAnimManager::Awake() {
     instance = this;
     RootTransform = transform();
     RootRectTransform = RectTransform::Of(gameObject());
+    // The root's own transform heads its hierarchy; the named object is the fallback.
     SafeAreaTransform = transform();
-    if (!SafeAreaTransform) SafeAreaTransform = engine::GameObject::Find("SafeArea") ? engine::GameObject::Find("SafeArea")->transform() : nullptr;
+    if (!SafeAreaTransform)
+        if (auto* safe = engine::GameObject::Find("SafeArea")) SafeAreaTransform = safe->transform();
 }
 
 void UIAnimManager::StartDoRoutine(engine::Task<> routine) {

@@ -217,6 +217,16 @@ TEST_F(UIToolkitTest, HoldButtonAndLookZoneFollowTheirFinger) {
     Press(1, {1760, 140}, PointerPhase::Ended);
     EXPECT_FALSE(fire->isHeld());
     EXPECT_TRUE(zone->isPressed());
+    Press(2, {560, 470}, PointerPhase::Ended);
+
+    // A finger that starts on the button and slides onto open screen does not look around.
+    Press(3, {1760, 140}, PointerPhase::Began);
+    Press(3, {1200, 400}, PointerPhase::Moved);
+    Press(3, {900, 500}, PointerPhase::Moved);
+    EXPECT_EQ(zone->ConsumeDelta(), Vector2(0, 0));
+    EXPECT_FALSE(zone->isPressed());
+    EXPECT_TRUE(fire->isHeld());
+    EXPECT_EQ(EventSystem::RaycastTop({1760, 140}), fire->gameObject());
 }
 
 TEST_F(UIToolkitTest, HorizontalLayoutPlacesChildrenOnlyWhileEnabled) {

@@ -13,25 +13,6 @@ using engine::ui::RectTransform;
 
 class ToastsTest : public test::UITest {
 protected:
-    UIToast* MakeToast() {
-        auto* go = GameObject::Create("Toast", root->transform());
-        auto* t = go->AddComponent<UIToast>();
-        t->mainTransform = RectTransform::Of(go);
-        auto* panel = GameObject::Create("Panel", go->transform());
-        t->contentTransform = RectTransform::Of(panel);
-        t->contents = panel->AddComponent<engine::ui::CanvasGroup>();
-        t->horizontalLayoutGroup = panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
-        t->message = GameObject::Create("Message", panel->transform())->AddComponent<engine::ui::Text>();
-        t->iconImage = GameObject::Create("Icon", panel->transform())->AddComponent<engine::ui::Image>();
-        t->closeButton = GameObject::Create("Close", panel->transform())->AddComponent<engine::ui::Button>();
-        t->deActive = GameObject::Create("Overlay", go->transform());
-        auto* marker = GameObject::Create("StartPos", go->transform());
-        t->contentStartPos = RectTransform::Of(marker);
-        t->contentStartPos->SetAnchoredPosition({0, 300});
-        t->iconError = engine::ui::Sprite::White();
-        Step();
-        return t;
-    }
     GameObject* panel(UIToast* t) { return t->contentTransform->gameObject(); }
 };
 

@@ -177,6 +177,26 @@ TEST_F(UIAnimationTest, DoNumberLastsByItsEndValue) {
     EXPECT_GT(std::count(sounds.begin(), sounds.end(), "sfx_score_loop"), 10);
 }
 
+TEST_F(UIAnimationTest, CountingLabelChangesOnlyAwayFromItsEndValueAndRestartsCleanly) {
+    auto* go = engine::GameObject::Create("Coins", root->transform());
+    auto* label = go->AddComponent<engine::ui::Text>();
+    label->SetText("old");
+    auto* counter = go->AddComponent<UITextNumber>();
+    counter->soundCount = "tick";
+    counter->soundCompleted = "done";
+    std::vector<std::string> sounds;
+    UIAnimation::SoundPlay = [&](const std::string& s) { sounds.push_back(s); };
+    counter->DOAnimation(0, 5, 0.5f, 0.1f, "{0} coins");
+    Run(5, 0.01f);
+    EXPECT_EQ(label->text(), "old");  // not set to the start value, and still in its delay
+    counter->DOAnimation(10, 20, 0.2f, 0, "+{0}");  // kills the first count without finishing it
+    Run(30, 0.01f);
+    EXPECT_EQ(label->text(), "+20");
+    EXPECT_EQ(sounds.back(), "done");
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "done"), 1);
+    EXPECT_GE(std::count(sounds.begin(), sounds.end(), "tick"), 5);
+}
+
 TEST_F(UIAnimationTest, ScaleWithoutReturnIgnoresTheDelayAndStaysScaled) {
     auto* t = engine::GameObject::Create("Badge", root->transform())->transform();
     UIAnimation::DoScale(t, 1.5f, 0.2f, 5.0f, false);

@@ -5,6 +5,8 @@
 
 #include "engine/platform/Device.h"
 #include "engine/platform/Screen.h"
+#include "game/ui/Settings.h"
+#include "game/ui/Toasts.h"
 #include "tests/game/ui/UITestScene.h"
 
 namespace game {
@@ -49,6 +51,27 @@ TEST_F(UIManagerTest, OrientationIsTrackedAndAnnouncedOnlyOnChange) {
     UIManager::CheckDeviceOrientation();
     EXPECT_EQ(UIManager::currentOrientation, Orientation::Landscape);
     EXPECT_EQ(events, (std::vector<Orientation>{Orientation::Portrait, Orientation::Landscape}));
+}
+
+TEST_F(UIManagerTest, LandscapeSupportFollowsItsToggleAndSaysSo) {
+    UIToast::ShowNotice("x");
+    EXPECT_TRUE(log.Contains("[UIToast]  instance NULL"));
+    UIToast* toast = MakeToast();
+    auto* toggleGo = engine::GameObject::Create("LandscapeToggle");
+    toggleGo->SetActive(false);
+    auto* toggle = toggleGo->AddComponent<UIToggle>();
+    toggle->toggle = toggleGo->AddComponent<engine::ui::Toggle>();
+    toggleGo->SetActive(true);
+    EXPECT_FALSE(engine::Screen::autorotateToLandscapeLeft());  // switched off at creation
+    toggle->SetIsOn(true);
+    manager->SupportLandScape(toggle);
+    EXPECT_TRUE(engine::Screen::autorotateToLandscapeLeft());
+    EXPECT_TRUE(engine::Screen::autorotateToLandscapeRight());
+    EXPECT_EQ(UIManager::currentOrientation, Orientation::Landscape);
+    EXPECT_EQ(toast->message->text(), "Support LandScape: LandscapeLeft");
+    toggle->SetIsOn(false);
+    manager->SupportLandScape(toggle);
+    EXPECT_FALSE(engine::Screen::autorotateToLandscapeRight());
 }
 
 TEST_F(UIManagerTest, RegistryKeepsOneEntryPerElementAndTracksTheLastAnimated) {

@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/UIAnimation.h"
+#include "game/ui/Toasts.h"
 #include "game/ui/UIManager.h"
 #include "tests/support/EngineTest.h"
 
@@ -40,6 +41,26 @@ protected:
         return n;
     }
 
+    // A toast with every authored part.
+    UIToast* MakeToast() {
+        auto* go = engine::GameObject::Create("Toast", root->transform());
+        auto* t = go->AddComponent<UIToast>();
+        t->mainTransform = engine::ui::RectTransform::Of(go);
+        auto* panel = engine::GameObject::Create("Panel", go->transform());
+        t->contentTransform = engine::ui::RectTransform::Of(panel);
+        t->contents = panel->AddComponent<engine::ui::CanvasGroup>();
+        t->horizontalLayoutGroup = panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
+        t->message = engine::GameObject::Create("Message", panel->transform())->AddComponent<engine::ui::Text>();
+        t->iconImage = engine::GameObject::Create("Icon", panel->transform())->AddComponent<engine::ui::Image>();
+        t->closeButton = engine::GameObject::Create("Close", panel->transform())->AddComponent<engine::ui::Button>();
+        t->deActive = engine::GameObject::Create("Overlay", go->transform());
+        auto* marker = engine::GameObject::Create("StartPos", go->transform());
+        t->contentStartPos = engine::ui::RectTransform::Of(marker);
+        t->contentStartPos->SetAnchoredPosition({0, 300});
+        t->iconError = engine::ui::Sprite::White();
+        Step();
+        return t;
+    }
     engine::GameObject* root = nullptr;
     UIManager* manager = nullptr;
 };
