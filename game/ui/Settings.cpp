@@ -182,6 +182,15 @@ void QualityManager::AutoCheckQuality() {
     SetQuality(meets(ultra) ? Quality::Ultra : meets(high) ? Quality::High : meets(normal) ? Quality::Normal : Quality::Low);
 }
 
+void QualityManager::Reset() {
+    if (!graphicSlider || !graphicSlider->slider) return;
+    engine::ui::Slider* s = graphicSlider->slider;
+    s->SetWholeNumbers(true);
+    s->SetMinValue(0);
+    s->SetMaxValue(3);
+    s->SetValueWithoutNotify(3);
+}
+
 void QualityManager::ValueChanged(float value) {
     SetQuality(static_cast<Quality>(static_cast<int>(value)));
     UpdateStatus();

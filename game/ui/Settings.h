@@ -34,6 +34,8 @@ public:
     virtual void OnChangedAction(engine::ui::UIEvent<bool>::Listener action);
     virtual void OnValueChanged(bool isOn);
     void UpdateStatus();
+    // Authoring: what resetting the component in the content tools does.
+    void Reset() { UpdateStatus(); }
 
     void Awake() final { SetupAwake(); }
     void Start() final { SetupStart(); }
@@ -120,6 +122,8 @@ public:
     void ValueChanged(float value);
     void UpdateStatus();
     void AutoCheckQuality();
+    // Authoring: the level slider takes whole numbers 0 to 3, at 3.
+    void Reset();
 
     void Awake() override { instance_ = this; }
     void Start() override;

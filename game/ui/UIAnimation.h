@@ -97,7 +97,7 @@ public:
 
     void Show() { Show(nullptr, nullptr, false); }
     void Show(bool playback) { Show(nullptr, nullptr, playback); }
-    virtual void Show(UICallback onStart, UICallback onCompleted, bool playback = true);
+    virtual void Show(UICallback onStart, UICallback onCompleted = nullptr, bool playback = true);
     virtual void Show(UICallback onStart, UICallback onCompleted, UICallback onHide, bool playback = true);
     void Hide() { Hide(UICallback{}); }
     virtual void Hide(UICallback onCompleted);

@@ -9,6 +9,7 @@ namespace game {
 namespace {
 
 using S = UIAnimStatus;
+using engine::Ref;
 
 class UIAnimationTest : public test::UITest {};
 
@@ -207,6 +208,29 @@ TEST_F(UIAnimationTest, ScaleWithoutReturnIgnoresTheDelayAndStaysScaled) {
     EXPECT_NEAR(t->localScale().x, 1.0f, 1e-4);
     UIAnimation::DoScale(nullptr);
     EXPECT_TRUE(log.Contains("[UIAnimation] DoScale:  NULL"));
+
+    int done = 0;
+    UIAnimation::DoMoveZ(t, 0, -100, 0.2f, 0.01f, true, [&] { ++done; });
+    Run(6);
+    EXPECT_LT(t->localPosition().z, -10);
+    Run(20);
+    EXPECT_NEAR(t->localPosition().z, 0, 1e-4);
+    UIAnimation::DoRotateZ(t, 90, 0.2f, 0.01f, [&] { ++done; });
+    Run(20);
+    EXPECT_NEAR(t->localEulerAngles().z, 90, 1e-3);
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(UIAnimationTest, ANewRootRecordReplacesTheOldOne) {
+    auto* first = engine::GameObject::Create("RootA")->AddComponent<UIAnimManager>();
+    EXPECT_EQ(UIAnimManager::instance.Get(), first);
+    EXPECT_EQ(UIAnimManager::SafeAreaTransform.Get(), first->transform());
+    Ref<engine::GameObject> firstObject(first->gameObject());
+    auto* second = engine::GameObject::Create("RootB")->AddComponent<UIAnimManager>();
+    Step();
+    EXPECT_FALSE(firstObject);
+    EXPECT_EQ(UIAnimManager::instance.Get(), second);
+    EXPECT_EQ(UIAnimManager::RootRectTransform.Get(), engine::ui::RectTransform::Of(second->gameObject()));
 }
 
 }  // namespace
