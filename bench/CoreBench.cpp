@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,17 +43,25 @@ struct PlainBase {
     virtual ~PlainBase() = default;
     virtual void Update() = 0;
 };
+// The same size and field offset as Ticker, allocated interleaved with the engine's objects, so
+// both loops touch the same memory per object and the difference is the loop itself.
 struct PlainTicker : PlainBase {
+    char pad[sizeof(engine::Behaviour) - sizeof(void*)];
     long long ticks = 0;
-    void Update() override { ++ticks; }
+    // Kept a real call: the engine's loop cannot inline a behaviour's Update either.
+    [[gnu::noinline]] void Update() override { ++ticks; }
 };
+static_assert(sizeof(PlainTicker) == sizeof(Ticker));
 
 void BM_UpdateFrame(benchmark::State& state) {
     const int n = 10000;
     World w;
-    for (int i = 0; i < n; ++i) engine::GameObject::Create("t")->AddComponent<Ticker>();
     std::vector<std::unique_ptr<PlainBase>> plain;
-    for (int i = 0; i < n; ++i) plain.push_back(std::make_unique<PlainTicker>());
+    plain.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject::Create("t")->AddComponent<Ticker>();
+        plain.push_back(std::make_unique<PlainTicker>());
+    }
     w.engine.Step(kFrame);  // Start
     Clock::duration ours{}, base{};
     std::uint64_t allocs = 0, frames = 0;
@@ -227,10 +236,12 @@ void BM_PoolCycle(benchmark::State& state) {
     auto tmpl = std::make_shared<engine::Template>(FourNodes());
     game::ObjectPool::CreatePool(tmpl, batch);
     std::vector<engine::GameObject*> out(batch);
-    // Warm: every instance out and back once, and a frame for the lists.
-    for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
-    for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
-    w.engine.Step(kFrame);
+    // Warm: every instance out and back twice, with a frame after each round for the lists.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
+        for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
+        w.engine.Step(kFrame);
+    }
     engine::Template plainTmpl = FourNodes();
     Clock::duration pooled{}, fresh{};
     std::uint64_t ops = 0, allocs = 0;

@@ -76,4 +76,77 @@ void BM_PostVersusPlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PostVersusPlainLoop)->Arg(1)->Arg(8)->Arg(64);
 
+// A 40-byte record posted to 8 listeners, built by the sender on each post (inline in the payload,
+// no box), against the same listeners called through typed delegates. The component shorthand
+// (`EventDispatcherExtension::PostEvent(sender, ...)`) is measured as well: it reaches the bus through its
+// lock-free current-instance read.
+struct HitRecord {
+    double damage;
+    float point[3];
+    float normal[3];
+    int attacker;
+    int weapon;
+};
+static_assert(sizeof(HitRecord) == 40);
+
+struct RecordListener : engine::Behaviour {
+    double sum = 0;
+    void OnHit(const engine::Any& p) {
+        if (const auto* r = engine::any_cast<HitRecord>(&p)) sum += r->damage + r->point[1];
+    }
+    void OnHitTyped(const HitRecord& r) { sum += r.damage + r.point[1]; }
+};
+
+void BM_PostRecord(benchmark::State& state) {
+    const bool shorthand = state.range(0) != 0;
+    constexpr int kListeners = 8;
+    engine::Engine engine;
+    engine::InstallStandardModules(engine);
+    EventDispatcher* bus = EventDispatcher::Instance();
+    std::vector<engine::Delegate<const HitRecord&>> typed;
+    std::vector<RecordListener*> listeners;
+    for (int i = 0; i < kListeners; ++i) {
+        auto* c = engine::GameObject::Create("listener")->AddComponent<RecordListener>();
+        listeners.push_back(c);
+        bus->RegisterListener(EventID::OnHit, EventCallback::Bind<&RecordListener::OnHit>(c));
+        typed.push_back(engine::Delegate<const HitRecord&>::Bind<&RecordListener::OnHitTyped>(c));
+    }
+    const engine::Component* sender = listeners[0];
+    constexpr int kBlock = 256;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration busTime{}, typedTime{};
+    std::uint64_t busAllocs = 0, posts = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::uint64_t a0 = bench::AllocationCount();
+        for (int i = 0; i < kBlock; ++i) {
+            HitRecord r{1.0 + i, {0, 1, 2}, {0, 0, 1}, i, 3};
+            if (shorthand)
+                game::EventDispatcherExtension::PostEvent(sender, EventID::OnHit, engine::Any(r));
+            else
+                bus->PostEvent(EventID::OnHit, engine::Any(r));
+        }
+        std::uint64_t a1 = bench::AllocationCount();
+        auto t1 = Clock::now();
+        for (int i = 0; i < kBlock; ++i) {
+            HitRecord r{1.0 + i, {0, 1, 2}, {0, 0, 1}, i, 3};
+            for (const auto& d : typed) d(r);
+        }
+        auto t2 = Clock::now();
+        busTime += t1 - t0;
+        typedTime += t2 - t1;
+        busAllocs += a1 - a0;
+        posts += kBlock;
+    }
+    double total = 0;
+    for (auto* c : listeners) total += c->sum;
+    benchmark::DoNotOptimize(total);
+    auto ns = [](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); };
+    state.counters["bus_ns_per_post"] = ns(busTime) / static_cast<double>(posts);
+    state.counters["typed_ns_per_post"] = ns(typedTime) / static_cast<double>(posts);
+    state.counters["ratio"] = ns(busTime) / std::max(1.0, ns(typedTime));
+    state.counters["allocs_per_post"] = static_cast<double>(busAllocs) / static_cast<double>(posts);
+}
+BENCHMARK(BM_PostRecord)->ArgName("shorthand")->Arg(0)->Arg(1);
+
 }  // namespace

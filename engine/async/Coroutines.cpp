@@ -197,19 +197,26 @@ void CoroutineScheduler::Enqueue(detail::TaskCore* core) {
     auto self = core->shared_from_this();
     switch (core->wait) {
         case WaitKind::NextFrame: nextFrame_.push_back({core->waitSeq, std::move(self)}); break;
-        case WaitKind::GameTime:
-            gameTimers_.push_back({core->waitUntil, core->waitSeq, std::move(self)});
-            std::push_heap(gameTimers_.begin(), gameTimers_.end(), Later);
-            break;
-        case WaitKind::RealTime:
-            realTimers_.push_back({core->waitUntil, core->waitSeq, std::move(self)});
-            std::push_heap(realTimers_.begin(), realTimers_.end(), Later);
-            break;
+        case WaitKind::GameTime: PushTimer(gameTimers_, gameTimersPruneAt_, {core->waitUntil, core->waitSeq, std::move(self)}); break;
+        case WaitKind::RealTime: PushTimer(realTimers_, realTimersPruneAt_, {core->waitUntil, core->waitSeq, std::move(self)}); break;
         case WaitKind::Until:
         case WaitKind::While: conditions_.push_back({core->waitSeq, std::move(self)}); break;
         case WaitKind::EndOfFrame: endOfFrame_.push_back({core->waitSeq, std::move(self)}); break;
         default: break;
     }
+}
+
+void CoroutineScheduler::PushTimer(std::vector<Timer>& heap, size_t& pruneAt, Timer timer) {
+    // Routines stopped during a long wait leave their entry behind until it falls due; once the
+    // heap has doubled since the last sweep, sweep them out, so starting and stopping long waits
+    // over and over keeps the heap at the size of the live waits (amortised constant time).
+    if (heap.size() >= pruneAt) {
+        std::erase_if(heap, [](const Timer& t) { return t.core->waitSeq != t.seq || t.core->Done(); });
+        std::make_heap(heap.begin(), heap.end(), Later);
+        pruneAt = std::max<size_t>(kMinTimerSweep, heap.size() * 2);
+    }
+    heap.push_back(std::move(timer));
+    std::push_heap(heap.begin(), heap.end(), Later);
 }
 
 void CoroutineScheduler::OnShutdown() {

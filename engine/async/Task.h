@@ -346,6 +346,8 @@ public:
     void Enqueue(detail::TaskCore* core);
     void StopOwnedBy(Behaviour* owner);
     int RunningCount() const { return static_cast<int>(all_.size()); }
+    // Entries in the wake-time queues, stale ones included (for tests).
+    size_t TimerEntryCount() const { return gameTimers_.size() + realTimers_.size(); }
 
 private:
     struct Timer {
@@ -359,11 +361,14 @@ private:
     };
     static bool Later(const Timer& a, const Timer& b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; }
     void TakeDueTimers(std::vector<Timer>& heap, double now, int frame);
+    static void PushTimer(std::vector<Timer>& heap, size_t& pruneAt, Timer timer);
+    static constexpr size_t kMinTimerSweep = 64;
     void ResumeEntry(Waiting& entry);
 
     std::vector<std::shared_ptr<detail::TaskCore>> all_;  // every started routine not yet done
     std::vector<Waiting> nextFrame_;
     std::vector<Timer> gameTimers_, realTimers_;  // min-heaps by wake time
+    size_t gameTimersPruneAt_ = kMinTimerSweep, realTimersPruneAt_ = kMinTimerSweep;
     std::vector<Waiting> conditions_;
     std::vector<Waiting> endOfFrame_;
     std::unordered_map<const Behaviour*, std::vector<std::weak_ptr<detail::TaskCore>>> byOwner_;

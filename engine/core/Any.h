@@ -53,7 +53,7 @@ public:
     std::decay_t<T>& emplace(A&&... args) {
         reset();
         Construct<std::decay_t<T>>(std::forward<A>(args)...);
-        return *static_cast<std::decay_t<T>*>(Data());
+        return *OpsFor<std::decay_t<T>>::Ptr(*this);
     }
 
     void reset() noexcept {
@@ -71,15 +71,16 @@ public:
     const std::type_info& type() const noexcept { return ops_ ? ops_->type() : typeid(void); }
 
     // Pointer to the value when it is a T, else null.
+    // Once the type matches, where it is kept follows from T: no call through the table.
     template <class T>
     const T* Get() const noexcept {
         if (!ops_ || !IsType<T>()) return nullptr;
-        return static_cast<const T*>(const_cast<Any*>(this)->Data());
+        return OpsFor<T>::Ptr(const_cast<Any&>(*this));
     }
     template <class T>
     T* Get() noexcept {
         if (!ops_ || !IsType<T>()) return nullptr;
-        return static_cast<T*>(Data());
+        return OpsFor<T>::Ptr(*this);
     }
 
     // Whether a value of T is kept in the inline buffer.

@@ -170,8 +170,9 @@ void RunPass(CallbackList& list, const char* what, F&& call) {
 
 void EngineAccess::RunStarts(Engine::Internals& I) {
     while (!I.pendingStart.empty()) {
-        auto batch = std::move(I.pendingStart);
-        I.pendingStart.clear();
+        auto& batch = I.startBatch;
+        batch.clear();
+        batch.swap(I.pendingStart);
         for (auto& ref : batch) {
             Behaviour* b = ref.Get();
             if (!b) continue;

@@ -226,11 +226,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
     }
     // The whole subtree now hangs from another chain: recompute it all.
-    go->VisitTree([](const GameObject& g) {
-        g.transform()->dirty_ = true;
-        g.transform()->hasChanged_ = true;
-        return true;
-    });
+    MarkDirty();
     EngineAccess::PropagateActivation(go);
 }
 

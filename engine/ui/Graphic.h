@@ -39,8 +39,8 @@ public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
-    const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void SetSprite(std::shared_ptr<Sprite> s) { sprite_ = std::move(s); }
+    const SpritePtr& sprite() const { return sprite_; }
+    void SetSprite(SpritePtr s) { sprite_ = std::move(s); }
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // 0 left/bottom, 1 right/top for the linear methods
@@ -49,10 +49,10 @@ public:
     void SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
 
     // The sprite drawn: the white sprite when none is set.
-    std::shared_ptr<Sprite> DrawnSprite() const { return sprite_ ? sprite_ : Sprite::White(); }
+    SpritePtr DrawnSprite() const { return sprite_ ? sprite_ : Sprites::White(); }
 
 private:
-    std::shared_ptr<Sprite> sprite_;
+    SpritePtr sprite_;
     float fillAmount_ = 1.0f;
 };
 

@@ -30,21 +30,15 @@
 namespace engine::ui {
 namespace {
 
-std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& TextureCache() {
-    static std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> cache;
+std::map<std::string, TexturePtr, std::less<>>& TextureCache() {
+    static std::map<std::string, TexturePtr, std::less<>> cache;
     return cache;
 }
-std::map<std::string, std::shared_ptr<Sprite>, std::less<>>& SpriteCache() {
-    static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
+std::map<std::string, SpritePtr, std::less<>>& SpriteCache() {
+    static std::map<std::string, SpritePtr, std::less<>> cache;
     return cache;
 }
 ResetHook resetCaches{[] { Textures::ClearCache(); }};
-
-std::shared_ptr<Texture2D> WhiteNamed(std::string name) {
-    auto t = std::make_shared<Texture2D>();
-    t->name = std::move(name);
-    return t;
-}
 
 // Asset names come from data files: keep them inside the assets directory.
 bool SafeAssetName(std::string_view name) {
@@ -56,85 +50,75 @@ bool SafeAssetName(std::string_view name) {
 
 }  // namespace
 
-std::shared_ptr<Texture2D> Texture2D::White() {
-    static auto white = [] {
-        auto t = WhiteNamed("white");
-        t->loaded = true;
+TexturePtr Textures::Missing() {
+    static TexturePtr white = [] {
+        auto t = Texture2D::Solid(1, 1, Color::White());
+        t->name = "missing";
         return t;
     }();
     return white;
 }
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const Rect& rect, const Vector2& pivot,
-                                       float pixelsPerUnit) {
-    auto s = std::make_shared<Sprite>();
-    s->name = texture ? texture->name : "";
-    s->texture = texture ? std::move(texture) : Texture2D::White();
-    s->rect = rect;
-    s->pivot = pivot;
-    s->pixelsPerUnit = pixelsPerUnit;
-    return s;
-}
-
-std::shared_ptr<Sprite> Sprite::White() {
-    static auto white = Create(Texture2D::White(), Rect(0, 0, 1, 1));
+SpritePtr Sprites::White() {
+    static SpritePtr white = [] {
+        auto s = Sprite::Create(Texture2D::Solid(1, 1, Color::White()));
+        s->name = "white";
+        return s;
+    }();
     return white;
 }
 
-std::shared_ptr<Texture2D> Textures::Decode(const uint8_t* data, size_t size, std::string name) {
+TexturePtr Textures::Decode(const uint8_t* data, size_t size, const std::string& name) {
     int w = 0, h = 0, channels = 0;
-    stbi_set_flip_vertically_on_load(1);
+    stbi_set_flip_vertically_on_load(1);  // rows bottom-up, as the renderer keeps them
     unsigned char* pixels =
         size > 0 && size < (1u << 30) ? stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4) : nullptr;
     if (!pixels) {
-        Debug::LogError("[Texture] Cannot decode image " + name + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "no data") +
-                        "; using a white texture");
-        return WhiteNamed(std::move(name));
+        Debug::LogError("[Texture] Cannot decode image " + name + ": " +
+                        (stbi_failure_reason() ? stbi_failure_reason() : "no data") + "; using a white texture");
+        return Missing();
     }
-    auto t = std::make_shared<Texture2D>();
-    t->name = std::move(name);
-    t->width = w;
-    t->height = h;
-    t->pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    t->loaded = true;
+    auto t = Texture2D::Create(w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * h * 4));
+    t->name = name;
     stbi_image_free(pixels);
     return t;
 }
 
-std::shared_ptr<Texture2D> Textures::LoadFile(const std::string& path) {
+TexturePtr Textures::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Debug::LogError("[Texture] Missing image " + path + "; using a white texture");
-        return WhiteNamed(path);
+        return Missing();
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Decode(bytes.data(), bytes.size(), path);
 }
 
-std::shared_ptr<Texture2D> Textures::Load(std::string_view name) {
+TexturePtr Textures::Load(std::string_view name) {
     auto& cache = TextureCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     std::string file(name);
     if (std::filesystem::path(file).extension().empty()) file += ".png";
-    std::shared_ptr<Texture2D> t;
+    TexturePtr t;
     if (!SafeAssetName(file)) {
         Debug::LogError("[Texture] Refused image name outside the assets folder: " + file + "; using a white texture");
-        t = WhiteNamed(file);
+        t = Missing();
     } else {
         t = LoadFile((Paths::AssetsDirectory() / file).string());
+        if (!IsMissing(t)) t->name = std::string(name);
     }
     cache.emplace(std::string(name), t);
     return t;
 }
 
 bool Textures::SavePng(const Texture2D& texture, const std::string& path) {
-    if (texture.width <= 0 || texture.height <= 0 ||
-        texture.pixels.size() != static_cast<size_t>(texture.width) * texture.height * 4) {
+    const auto& px = texture.pixels();
+    if (px.size() != static_cast<size_t>(texture.width()) * texture.height() * 4) {
         Debug::LogError("[Texture] Cannot write " + path + ": no pixels");
         return false;
     }
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), texture.width, texture.height, 4, texture.pixels.data(), texture.width * 4)) {
+    if (!stbi_write_png(path.c_str(), texture.width(), texture.height(), 4, px.data(), texture.width() * 4)) {
         Debug::LogError("[Texture] Cannot write " + path);
         return false;
     }
@@ -146,11 +130,10 @@ void Textures::ClearCache() {
     SpriteCache().clear();
 }
 
-std::shared_ptr<Sprite> Sprites::Load(std::string_view name) {
+SpritePtr Sprites::Load(std::string_view name) {
     auto& cache = SpriteCache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    auto t = Textures::Load(name);
-    auto s = Sprite::Create(t, Rect(0, 0, static_cast<float>(t->width), static_cast<float>(t->height)));
+    auto s = Sprite::Create(Textures::Load(name));
     s->name = std::string(name);
     cache.emplace(std::string(name), s);
     return s;

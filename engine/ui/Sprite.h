@@ -1,61 +1,40 @@
 #pragma once
-// Textures and sprites. PNG files under assets/ load through stb_image into RGBA pixels that
-// the renderer uploads; a missing or corrupt file is logged and gives a plain white texture,
-// so a screen with a broken picture still lays out and draws. Main thread only.
+// Pictures for the UI from PNG files under assets/, decoded with stb_image into the renderer's
+// textures and sprites (engine/render/Texture.h), so the GL backend draws them as they are. A
+// missing or corrupt file is logged and gives the shared plain white stand-in, so a screen with
+// a broken picture still lays out and draws. Main thread only.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/core/Rect.h"
+#include "engine/render/Texture.h"
 
 namespace engine::ui {
-
-struct Texture2D {
-    std::string name;
-    int width = 1;
-    int height = 1;
-    std::vector<uint8_t> pixels{255, 255, 255, 255};  // RGBA, rows bottom-up as drawn
-    // False for the white stand-in of a file that could not be read.
-    bool loaded = false;
-
-    static std::shared_ptr<Texture2D> White();
-};
-
-struct Sprite {
-    std::string name;
-    std::shared_ptr<Texture2D> texture;
-    Rect rect;                  // pixels of the texture
-    Vector2 pivot{0.5f, 0.5f};  // normalised in rect
-    float pixelsPerUnit = 100;
-
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, const Rect& rect,
-                                          const Vector2& pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100);
-    // A 1x1 white sprite.
-    static std::shared_ptr<Sprite> White();
-};
 
 class Textures {
 public:
     // A PNG under the assets directory ("ui/icon_coin.png"; ".png" is added when missing).
-    // Cached by name. Never null: failures give the white texture with a logged error.
-    static std::shared_ptr<Texture2D> Load(std::string_view name);
-    // Any PNG file (screenshots, tests). Not cached.
-    static std::shared_ptr<Texture2D> LoadFile(const std::string& path);
-    // Decodes PNG (or any stb_image format) bytes.
-    static std::shared_ptr<Texture2D> Decode(const uint8_t* data, size_t size, std::string name);
-    // Writes RGBA pixels as PNG; false (logged) on failure.
+    // Cached by name. Never null: failures give Missing() with a logged error.
+    static TexturePtr Load(std::string_view name);
+    // Any PNG file (screenshots). Not cached.
+    static TexturePtr LoadFile(const std::string& path);
+    // Decodes PNG bytes; `name` only serves the log.
+    static TexturePtr Decode(const uint8_t* data, size_t size, const std::string& name);
+    // Writes the pixels as PNG; false (logged) on failure.
     static bool SavePng(const Texture2D& texture, const std::string& path);
+    // The white 1x1 stand-in for pictures that could not be read.
+    static TexturePtr Missing();
+    static bool IsMissing(const TexturePtr& t) { return t == Missing(); }
     static void ClearCache();
 };
 
 class Sprites {
 public:
-    // The whole texture as a sprite, cached by name; a failed load gives the white sprite.
-    static std::shared_ptr<Sprite> Load(std::string_view name);
+    // The whole picture as a sprite (pivot centre, 100 pixels per unit), cached by name.
+    static SpritePtr Load(std::string_view name);
+    // A 1x1 white sprite: what an image without a sprite draws.
+    static SpritePtr White();
 };
 
 }  // namespace engine::ui

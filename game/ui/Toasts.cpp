@@ -32,21 +32,21 @@ void UIToast::ShowNotice(const std::string& mes) {
 void UIToast::ShowError(const std::string& mes) {
     if (HasToast()) instance->Show(mes, ToastType::Error, 5, nullptr, "");
 }
-void UIToast::ShowUnlock(const std::string& mes, std::shared_ptr<engine::ui::Sprite> sprite) {
+void UIToast::ShowUnlock(const std::string& mes, engine::SpritePtr sprite) {
     if (HasToast()) instance->Show(mes, ToastType::Unlock, 5, std::move(sprite), "");
 }
-void UIToast::ShowLoading(const std::string& mes, float timeAutoHide, std::shared_ptr<engine::ui::Sprite> icon) {
+void UIToast::ShowLoading(const std::string& mes, float timeAutoHide, engine::SpritePtr icon) {
     if (HasToast()) instance->Show(mes, ToastType::Loading, timeAutoHide, std::move(icon), "");
 }
-void UIToast::Show(const std::string& mes, std::shared_ptr<engine::ui::Sprite> icon, ToastType type, float timeAutoHide) {
+void UIToast::Show(const std::string& mes, engine::SpritePtr icon, ToastType type, float timeAutoHide) {
     if (HasToast()) instance->Show(mes, type, timeAutoHide, std::move(icon), "");
 }
 void UIToast::Show(const std::string& mes) { Show(mes, ToastType::Notification, 3, nullptr, ""); }
 
-std::shared_ptr<engine::ui::Sprite> UIToast::IconNotification() { return instance ? instance->iconNotification : nullptr; }
-std::shared_ptr<engine::ui::Sprite> UIToast::IconError() { return instance ? instance->iconError : nullptr; }
-std::shared_ptr<engine::ui::Sprite> UIToast::IconUnlock() { return instance ? instance->iconUnlock : nullptr; }
-std::shared_ptr<engine::ui::Sprite> UIToast::IconTip() { return instance ? instance->iconTip : nullptr; }
+engine::SpritePtr UIToast::IconNotification() { return instance ? instance->iconNotification : nullptr; }
+engine::SpritePtr UIToast::IconError() { return instance ? instance->iconError : nullptr; }
+engine::SpritePtr UIToast::IconUnlock() { return instance ? instance->iconUnlock : nullptr; }
+engine::SpritePtr UIToast::IconTip() { return instance ? instance->iconTip : nullptr; }
 
 void UIToast::Start() {
     if (closeButton) closeButton->onClick.AddListener([] { Hide(true); });
@@ -60,7 +60,7 @@ void UIToast::SetLabel(bool messageShown) {
     if (horizontalLayoutGroup) horizontalLayoutGroup->SetEnabled(messageShown);
 }
 
-void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, std::shared_ptr<engine::ui::Sprite> icon,
+void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, engine::SpritePtr icon,
                    std::string soundEffect) {
     if (!message || !contentTransform || !contentStartPos || !contents) {
         Debug::LogError("[UIToast] Show: the toast's label, panel, start marker or opacity group is not set");
@@ -69,7 +69,7 @@ void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, s
     toastType = type;
     elapsedTime = timeAutoHide;
     if (!icon) {
-        std::shared_ptr<engine::ui::Sprite> byType;
+        engine::SpritePtr byType;
         const std::string* sound = nullptr;
         switch (type) {
             case ToastType::Loading: byType = iconLoading; break;

@@ -34,7 +34,7 @@ public:
     engine::ui::Text* message = nullptr;
     engine::GameObject* deActive = nullptr;
     engine::ui::Image* iconImage = nullptr;
-    std::shared_ptr<engine::ui::Sprite> iconLoading, iconNotification, iconError, iconUnlock, iconTip;
+    engine::SpritePtr iconLoading, iconNotification, iconError, iconUnlock, iconTip;
     std::string soundNotification, soundError, soundUnlock;
 
     static inline engine::Ref<UIToast> instance;
@@ -46,18 +46,18 @@ public:
 
     static void ShowNotice(const std::string& mes);
     static void ShowError(const std::string& mes);
-    static void ShowUnlock(const std::string& mes, std::shared_ptr<engine::ui::Sprite> sprite = nullptr);
-    static void ShowLoading(const std::string& mes, float timeAutoHide = 3, std::shared_ptr<engine::ui::Sprite> icon = nullptr);
-    static void Show(const std::string& mes, std::shared_ptr<engine::ui::Sprite> icon, ToastType type, float timeAutoHide);
+    static void ShowUnlock(const std::string& mes, engine::SpritePtr sprite = nullptr);
+    static void ShowLoading(const std::string& mes, float timeAutoHide = 3, engine::SpritePtr icon = nullptr);
+    static void Show(const std::string& mes, engine::SpritePtr icon, ToastType type, float timeAutoHide);
     void Show(const std::string& mes);
-    void Show(const std::string& mes, ToastType type, float timeAutoHide, std::shared_ptr<engine::ui::Sprite> icon,
+    void Show(const std::string& mes, ToastType type, float timeAutoHide, engine::SpritePtr icon,
               std::string soundEffect);
     static void Hide(bool active = true);
     void Close();
-    static std::shared_ptr<engine::ui::Sprite> IconNotification();
-    static std::shared_ptr<engine::ui::Sprite> IconError();
-    static std::shared_ptr<engine::ui::Sprite> IconUnlock();
-    static std::shared_ptr<engine::ui::Sprite> IconTip();
+    static engine::SpritePtr IconNotification();
+    static engine::SpritePtr IconError();
+    static engine::SpritePtr IconUnlock();
+    static engine::SpritePtr IconTip();
     // Developer check: seven sample texts in turn.
     void Test();
 

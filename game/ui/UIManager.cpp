@@ -338,11 +338,9 @@ std::string UIManager::screenshotPath() {
     return (engine::Paths::DataDirectory().string()) + "/" + screenshotFileName();
 }
 
-std::shared_ptr<engine::ui::Sprite> UIManager::SpriteScreenshotInGame() {
+engine::SpritePtr UIManager::SpriteScreenshotInGame() {
     if (!screenshotTexture) return nullptr;
-    auto& t = screenshotTexture;
-    return engine::ui::Sprite::Create(t, engine::Rect(0, 0, static_cast<float>(t->width), static_cast<float>(t->height)),
-                                      {0.5f, 0.5f}, 100);
+    return engine::Sprite::Create(screenshotTexture, 100);
 }
 
 void UIManager::TakeScreenShot(float delayTime, bool save, std::function<void(bool)> onDone, bool destroyOnDone) {
@@ -375,10 +373,7 @@ engine::Task<> UIManager::SaveRoutine(std::function<void(bool)> onDone, bool des
         std::string path = screenshotPath();
         if (!engine::ui::Textures::SavePng(*screenshotTexture, path)) throw std::runtime_error("cannot write " + path);
         Debug::Log("DOSaveScreenShot: " + path);
-        if (destroyOnDone) {
-            screenshotTexture->pixels.clear();
-            screenshotTexture->pixels.shrink_to_fit();
-        }
+        // destroyOnDone: the texture is shared and freed with its last holder; the field keeps it.
         if (onDone) onDone(true);
     } catch (const std::exception& e) {
         Debug::LogError(std::string("[UIManager] SaveScreenShot: ") + e.what());
@@ -386,12 +381,10 @@ engine::Task<> UIManager::SaveRoutine(std::function<void(bool)> onDone, bool des
     }
 }
 
-void UIManager::GetScreenShot(std::function<void(std::shared_ptr<engine::ui::Sprite>)> sprite) {
+void UIManager::GetScreenShot(std::function<void(engine::SpritePtr)> sprite) {
     Debug::Log(" GetScreenShot");
     auto texture = engine::ui::Textures::LoadFile(screenshotPath());
-    auto s = engine::ui::Sprite::Create(
-        texture, engine::Rect(0, 0, static_cast<float>(texture->width), static_cast<float>(texture->height)));
-    if (sprite) sprite(s);
+    if (sprite) sprite(engine::Sprite::Create(texture));
 }
 
 void UIManager::DelScreenShot() {

@@ -67,9 +67,9 @@ public:
     static inline std::shared_ptr<UIScreenRect> uiScreenRect;
     static inline float screenRatio = 1.78f;
     static inline Orientation currentOrientation = Orientation::Unknown;
-    static inline std::shared_ptr<engine::ui::Texture2D> screenshotTexture;
+    static inline engine::TexturePtr screenshotTexture;
     // Captures the screen's pixels; the renderer installs it. Without it a capture fails.
-    static inline std::function<std::shared_ptr<engine::ui::Texture2D>()> CaptureScreen;
+    static inline std::function<engine::TexturePtr()> CaptureScreen;
 
     static engine::ui::RectTransform* UIContainer();
     static void SetUIContainer(engine::ui::RectTransform* r);
@@ -102,11 +102,11 @@ public:
 
     static std::string screenshotFileName();
     static std::string screenshotPath();
-    static std::shared_ptr<engine::ui::Sprite> SpriteScreenshotInGame();
+    static engine::SpritePtr SpriteScreenshotInGame();
     static void TakeScreenShot(float delayTime = 1.25f, bool save = false, std::function<void(bool)> onDone = nullptr,
                                bool destroyOnDone = false);
     static void SaveScreenShot(std::function<void(bool)> onDone = nullptr, bool destroyOnDone = false);
-    static void GetScreenShot(std::function<void(std::shared_ptr<engine::ui::Sprite>)> sprite);
+    static void GetScreenShot(std::function<void(engine::SpritePtr)> sprite);
     static void DelScreenShot();
     void TakeScreenshotAndShare();
     static void ShareScreenshotInGame(const std::string& subject, const std::string& shareDescription = "");

@@ -59,6 +59,7 @@ struct Engine::Internals {
 
     CallbackList lists[3];  // Update, FixedUpdate, LateUpdate
     std::vector<Ref<Behaviour>> pendingStart;
+    std::vector<Ref<Behaviour>> startBatch;  // the batch RunStarts walks; both keep their capacity
 
     struct DestroyRequest {
         Ref<Object> obj;

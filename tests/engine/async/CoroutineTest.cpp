@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -338,4 +339,27 @@ TEST_F(Coroutines, AWaitConditionsCapturesAreReleasedOnce) {
 }
 
 }  // namespace
+TEST_F(Coroutines, StoppedLongWaitsDoNotPileUpInTheTimerQueue) {
+    Host* h = NewHost();
+    auto sleeper = [&](float seconds, std::string name) -> Task<> {
+        co_await WaitForSeconds(seconds);
+        Note(name);
+    };
+    h->StartCoroutine(sleeper(0.5f, "short"));
+    // A spawner that starts an hour-long wait and stops it, many times over.
+    for (int i = 0; i < 5000; ++i) {
+        auto t = h->StartCoroutine(sleeper(3600.0f, "long"));
+        h->StopCoroutine(t);
+    }
+    auto& scheduler = Engine::Current().Module<CoroutineScheduler>();
+    EXPECT_LT(scheduler.TimerEntryCount(), 200u) << "stale entries are swept as the queue grows";
+    for (int i = 0; i < 40; ++i) Step(0.02f);
+    auto count = [&](const std::string& prefix) {
+        return std::count_if(journal.lines.begin(), journal.lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("short@"), 1) << "the live wait still falls due";
+    EXPECT_EQ(count("long@"), 0);
+}
+
 }  // namespace engine::test

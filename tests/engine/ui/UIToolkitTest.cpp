@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -153,6 +155,28 @@ TEST_F(UIToolkitTest, ButtonClicksOnlyWhenReleasedOverItAndInteractable) {
     button->onClick.RemoveAllListeners();
     button->Press();
     EXPECT_EQ(other, 1);
+}
+
+TEST_F(UIToolkitTest, TouchesAndTheMouseFromTheInputSnapshotReachTheUI) {
+    auto* canvas = MakeCanvas("Canvas");
+    auto* button = MakeImage("Button", canvas->transform(), 0, 0, 200, 100)->AddComponent<Button>();
+    auto* stick = MakeImage("Stick", canvas->transform(), -600, 0, 400, 400)->AddComponent<OnScreenJoystick>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    InputScript script;
+    script.Touch(0, 0, TouchPhase::Began, {960, 540})
+        .TouchEnd(1, 0)
+        .Touch(2, 1, TouchPhase::Began, {360, 540})
+        .Touch(3, 1, TouchPhase::Moved, {360 + 200, 540})
+        .Pointer(4, {950, 530})
+        .MouseButton(5, 0, true)
+        .MouseButton(6, 0, false);
+    Input::PlayScript(script);
+    Run(4);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(stick->value().x, 1.0f, 1e-4);
+    Run(3);
+    EXPECT_EQ(clicks, 2);
 }
 
 TEST_F(UIToolkitTest, ToggleAndSliderRaiseChangesOnlyWhenTheValueChanges) {
@@ -321,20 +345,18 @@ TEST_F(UIToolkitTest, MissingOrCorruptPicturesGiveAWhiteSprite) {
     {
         std::ofstream(assets.path() / "broken.png") << "not a png";
     }
-    Texture2D red;
-    red.width = 2;
-    red.height = 1;
-    red.pixels = {255, 0, 0, 255, 0, 0, 255, 255};
-    ASSERT_TRUE(Textures::SavePng(red, (assets.path() / "red.png").string()));
+    // Two rows, so a flipped image would show.
+    Texture2D picture(1, 2, {255, 0, 0, 255, 0, 0, 255, 255});
+    ASSERT_TRUE(Textures::SavePng(picture, (assets.path() / "red.png").string()));
 
     auto ok = Sprites::Load("red");
-    EXPECT_TRUE(ok->texture->loaded);
-    EXPECT_EQ(ok->texture->pixels, red.pixels);
-    EXPECT_EQ(ok->rect, Rect(0, 0, 2, 1));
+    EXPECT_FALSE(Textures::IsMissing(ok->texture));
+    EXPECT_EQ(ok->texture->pixels(), picture.pixels());
+    EXPECT_EQ(ok->WorldSize(), Vector2(0.01f, 0.02f));
     for (const char* name : {"missing.png", "broken.png", "../outside.png"}) {
         auto s = Sprites::Load(name);
-        EXPECT_FALSE(s->texture->loaded) << name;
-        EXPECT_EQ(s->texture->pixels, (std::vector<uint8_t>{255, 255, 255, 255})) << name;
+        EXPECT_TRUE(Textures::IsMissing(s->texture)) << name;
+        EXPECT_EQ(s->texture->pixels(), (std::vector<uint8_t>{255, 255, 255, 255})) << name;
     }
     EXPECT_EQ(log.Messages(LogType::Error).size(), 3u);
     Paths::ResetAssetsDirectory();

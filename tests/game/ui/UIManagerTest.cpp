@@ -138,11 +138,7 @@ TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
     EXPECT_EQ(results, std::vector<bool>{false});
 
     UIManager::CaptureScreen = [] {
-        auto t = std::make_shared<engine::ui::Texture2D>();
-        t->width = 2;
-        t->height = 2;
-        t->pixels.assign(16, 200);
-        return t;
+        return engine::Texture2D::Create(2, 2, std::vector<uint8_t>(16, 200));
     };
     UIManager::TakeScreenShot(0.1f, true, [&](bool ok) { results.push_back(ok); });
     Run(10);
@@ -150,10 +146,10 @@ TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
     EXPECT_EQ(UIManager::screenshotPath(), (dataDir().path() / "grimfield.png").string());
     EXPECT_TRUE(std::filesystem::exists(UIManager::screenshotPath()));
     EXPECT_TRUE(log.Contains("DOSaveScreenShot: " + UIManager::screenshotPath()));
-    std::shared_ptr<engine::ui::Sprite> loaded;
+    engine::SpritePtr loaded;
     UIManager::GetScreenShot([&](auto s) { loaded = s; });
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->rect, engine::Rect(0, 0, 2, 2));
+    EXPECT_EQ(loaded->texture->pixels(), std::vector<uint8_t>(16, 200));
     UIManager::DelScreenShot();
     EXPECT_TRUE(std::filesystem::exists(UIManager::screenshotPath()));  // queued for the next frame
     Step();

@@ -57,7 +57,7 @@ protected:
         auto* marker = engine::GameObject::Create("StartPos", go->transform());
         t->contentStartPos = engine::ui::RectTransform::Of(marker);
         t->contentStartPos->SetAnchoredPosition({0, 300});
-        t->iconError = engine::ui::Sprite::White();
+        t->iconError = engine::ui::Sprites::White();
         Step();
         return t;
     }

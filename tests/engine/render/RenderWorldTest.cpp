@@ -1,0 +1,137 @@
+// What the renderer will walk: enabled components on active objects, meshes batched by shape
+// and material, and the line renderer's points and material.
+#include <algorithm>
+
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextMesh.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine::test {
+namespace {
+
+class RenderWorldTest : public EngineTest {
+protected:
+    RenderWorld& world() { return RenderWorld::Get(); }
+    // Renderers per non-empty batch, keyed by (shape, material).
+    int BatchSize(PrimitiveType shape, const MaterialPtr& m) {
+        for (const MeshBatch& b : world().meshBatches())
+            if (b.material == m && b.shape == shape) return static_cast<int>(b.renderers.size());
+        return 0;
+    }
+    int NonEmptyBatches() {
+        return static_cast<int>(std::count_if(world().meshBatches().begin(), world().meshBatches().end(),
+                                              [](const MeshBatch& b) { return b.material != nullptr; }));
+    }
+};
+
+TEST_F(RenderWorldTest, MeshesAreBatchedByShapeAndMaterialWhileEnabledAndActive) {
+    MaterialPtr brick = Material::Create({0.6f, 0.3f, 0.2f});
+    MaterialPtr grass = Material::Create(Color::Green());
+    std::vector<MeshRenderer*> boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(GameObject::Create("box")->AddComponent<MeshRenderer>(PrimitiveType::Box, brick));
+    auto* sphere = GameObject::Create("ball")->AddComponent<MeshRenderer>(PrimitiveType::Sphere, brick);
+    auto* ground = GameObject::Create("ground")->AddComponent<MeshRenderer>(PrimitiveType::Plane, grass);
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, brick), 3);
+    EXPECT_EQ(BatchSize(PrimitiveType::Sphere, brick), 1);
+    EXPECT_EQ(BatchSize(PrimitiveType::Plane, grass), 1);
+    EXPECT_EQ(world().meshCount(), 5);
+
+    // Disabled, deactivated and destroyed renderers leave; re-enabled ones come back.
+    boxes[0]->SetEnabled(false);
+    boxes[1]->gameObject()->SetActive(false);
+    Object::Destroy(boxes[2]->gameObject());
+    Step();
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, brick), 0);
+    EXPECT_EQ(world().meshCount(), 2);
+    boxes[0]->SetEnabled(true);
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, brick), 1);
+
+    // A new shape or material moves the renderer to that batch; a disabled one stays out.
+    sphere->SetMaterial(grass);
+    ground->SetShape(PrimitiveType::Sphere);
+    EXPECT_EQ(BatchSize(PrimitiveType::Sphere, grass), 2);
+    EXPECT_EQ(BatchSize(PrimitiveType::Sphere, brick), 0);
+    EXPECT_EQ(NonEmptyBatches(), 2);
+    boxes[0]->SetEnabled(false);
+    boxes[0]->SetShape(PrimitiveType::Capsule);
+    EXPECT_EQ(BatchSize(PrimitiveType::Capsule, brick), 0);
+    EXPECT_EQ(world().meshCount(), 2);
+
+    // Emptied batches are reused rather than grown.
+    size_t slots = world().meshBatches().size();
+    GameObject::Create("quad")->AddComponent<MeshRenderer>(PrimitiveType::Quad);
+    EXPECT_EQ(world().meshBatches().size(), slots);
+    // Each renderer without a material gets its own white one.
+    auto* plain = GameObject::Create("plain")->AddComponent<MeshRenderer>();
+    ASSERT_NE(plain->material(), nullptr);
+    EXPECT_EQ(plain->material()->color, Color::White());
+}
+
+TEST_F(RenderWorldTest, OtherRenderersAndLightsAreListedWhileEnabled) {
+    GameObject* go = GameObject::Create("figure");
+    auto* sprite = go->AddComponent<SpriteRenderer>();
+    auto* text = go->AddComponent<TextMesh>();
+    auto* light = go->AddComponent<Light>(LightType::Point);
+    auto* line = go->AddComponent<LineRenderer>();
+    EXPECT_EQ(world().sprites().Count(), 1);
+    EXPECT_EQ(world().texts().Count(), 1);
+    EXPECT_EQ(world().lights().Count(), 1);
+    EXPECT_EQ(world().lines().Count(), 1);
+    sprite->SetEnabled(false);
+    light->SetEnabled(false);
+    EXPECT_EQ(world().sprites().Count(), 0);
+    EXPECT_EQ(world().lights().Count(), 0);
+    go->SetActive(false);
+    EXPECT_EQ(world().texts().Count(), 0);
+    EXPECT_EQ(world().lines().Count(), 0);
+    go->SetActive(true);
+    EXPECT_EQ(world().texts().Count(), 1);
+    EXPECT_EQ(world().sprites().Count(), 0) << "still disabled";
+    (void)text;
+    (void)line;
+}
+
+TEST_F(RenderWorldTest, LineRendererPointsAndItsSharedMaterial) {
+    MaterialPtr beam = Material::CreateUnlitTransparent();
+    auto* a = GameObject::Create("beam a")->AddComponent<LineRenderer>(beam);
+    auto* b = GameObject::Create("beam b")->AddComponent<LineRenderer>(beam);
+    EXPECT_EQ(a->positionCount(), 0);
+
+    // A beam: exactly two points and a width.
+    a->SetPositionCount(2);
+    const Vector3 ends[] = {{0, 1, 0}, {0, 1, 9}};
+    a->SetPositions(ends);
+    a->SetWidthMultiplier(0.5f);
+    EXPECT_EQ(a->positionCount(), 2);
+    EXPECT_EQ(a->GetPosition(1), Vector3(0, 1, 9));
+    EXPECT_FLOAT_EQ(a->Length(), 9);
+    EXPECT_FLOAT_EQ(a->widthMultiplier(), 0.5f);
+
+    // Growing repeats the last point; shrinking keeps the first ones; out of range is refused.
+    a->SetPositionCount(4);
+    EXPECT_EQ(a->GetPosition(3), Vector3(0, 1, 9));
+    a->SetPosition(2, {3, 1, 9});
+    EXPECT_FLOAT_EQ(a->Length(), 15);
+    a->SetPosition(4, {100, 100, 100});
+    a->SetPosition(-1, {100, 100, 100});
+    EXPECT_TRUE(log.Contains("LineRenderer.SetPosition: index 4 is out of bounds (4 points)"));
+    EXPECT_EQ(a->GetPosition(7), Vectors::zero);
+    a->SetPositionCount(1);
+    EXPECT_EQ(a->GetPosition(0), Vector3(0, 1, 0));
+    a->SetPositionCount(-3);
+    EXPECT_EQ(a->positionCount(), 0);
+
+    // Tiling and offset live on the material, so every copy of the beam scrolls together.
+    a->material()->mainTextureScale = {3, 1};
+    a->material()->mainTextureOffset.x -= 0.25f;
+    EXPECT_EQ(b->material()->mainTextureScale, Vector2(3, 1));
+    EXPECT_FLOAT_EQ(b->material()->mainTextureOffset.x, -0.25f);
+}
+
+}  // namespace
+}  // namespace engine::test
