@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/nav/NavModule.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/VirtualCamera.h"
@@ -46,7 +47,7 @@ void FeedUIPointers(std::vector<ui::PointerInput>& out) {
 }  // namespace
 
 void InstallStandardModules(Engine& engine) {
-    engine.Module<ui::EventSystem>();
+    engine.Module<PhysicsModule>();
     engine.Module<CoroutineScheduler>();
     engine.Module<TweenManager>();
     engine.Module<MainThreadQueue>();
