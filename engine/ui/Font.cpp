@@ -13,6 +13,7 @@
 
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -167,6 +168,25 @@ float Font::Advance(uint32_t cp, float size) {
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&l->info, face < 0 ? 0 : l->Glyph(cp), &advance, &bearing);
     return advance * l->emScale * size;
+}
+
+bool Font::RasterizeGlyph(uint32_t cp, float size, GlyphBitmap& out) {
+    out = GlyphBitmap{};
+    int face = FaceFor(cp);
+    Loaded* l = face < 0 ? nullptr : FaceAt(face);
+    if (!l || !(size > 0) || size > 1024) return false;
+    float scale = l->emScale * size;
+    int glyph = l->Glyph(cp);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&l->info, glyph, scale, scale, &x0, &y0, &x1, &y1);
+    out.offsetX = x0;
+    out.offsetY = y0;
+    out.width = std::max(0, x1 - x0);
+    out.height = std::max(0, y1 - y0);
+    if (out.width == 0 || out.height == 0) return true;
+    out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+    stbtt_MakeGlyphBitmap(&l->info, out.coverage.data(), out.width, out.height, out.width, scale, scale, glyph);
+    return true;
 }
 
 }  // namespace engine::ui

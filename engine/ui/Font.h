@@ -13,6 +13,14 @@
 
 namespace engine::ui {
 
+// One glyph as 8-bit coverage, rows top-down, for the renderer's glyph atlas.
+struct GlyphBitmap {
+    int width = 0, height = 0;
+    int offsetX = 0;  // from the pen position to the bitmap's left edge, pixels
+    int offsetY = 0;  // from the baseline to the bitmap's top edge, pixels, downwards
+    std::vector<uint8_t> coverage;
+};
+
 struct FontFace {
     std::string path;
     int index = 0;  // face inside a .ttc collection
@@ -34,6 +42,9 @@ public:
     // first face's missing glyph is drawn then).
     int FaceFor(uint32_t codepoint);
     bool HasAnyFace();
+    // The glyph the layout measured (same face choice), at `size` pixels. False when no face
+    // can draw it; `out` is then empty. Whitespace gives true with an empty bitmap.
+    bool RasterizeGlyph(uint32_t codepoint, float size, GlyphBitmap& out);
     const std::vector<FontFace>& faces() const { return faces_; }
 
     ~Font();

@@ -337,6 +337,17 @@ TEST_F(UIToolkitTest, TextMetricsCoverEveryLanguageWhenTheSystemFontsExist) {
     // CJK text wraps between characters, with no spaces.
     TextLayout l = LayoutText("日本語のテキスト", st, 50, 200);
     EXPECT_GT(l.lines.size(), 2u);
+    // The renderer's glyphs come from the same faces: ink for letters, none for a space.
+    for (uint32_t cp : {U'A', U'한'}) {
+        GlyphBitmap g;
+        ASSERT_TRUE(font.RasterizeGlyph(cp, 32, g)) << cp;
+        EXPECT_GT(g.width, 5);
+        EXPECT_LT(g.offsetY, 0);  // rises above the baseline
+        EXPECT_GT(*std::max_element(g.coverage.begin(), g.coverage.end()), 200);
+    }
+    GlyphBitmap space;
+    EXPECT_TRUE(font.RasterizeGlyph(' ', 32, space));
+    EXPECT_TRUE(space.coverage.empty());
 }
 
 TEST_F(UIToolkitTest, MissingOrCorruptPicturesGiveAWhiteSprite) {
