@@ -95,14 +95,18 @@ void EventSystem::Handle(const PointerInput& in) {
         d.pointerCurrentRaycast = d.pointerPressRaycast = hit;
         ptr->pressRaycast = hit;
         ptr->down = true;
-        GameObject* owner = nullptr;
-        if (auto* h = FindHandler<IPointerDownHandler>(hit, &owner)) {
-            ptr->press = owner;
-            d.pointerPress = owner;
-            h->OnPointerDown(d);
-        } else if (FindHandler<IPointerClickHandler>(hit, &owner)) {
-            ptr->press = owner;  // a click-only handler still owns the press
-            d.pointerPress = owner;
+        // The press goes to the nearest object that takes a down or a click, as a button
+        // inside a larger pressable panel keeps its own clicks.
+        for (GameObject* g = hit; g;) {
+            auto* down = HandlerOn<IPointerDownHandler>(g);
+            if (down || HandlerOn<IPointerClickHandler>(g)) {
+                ptr->press = g;
+                d.pointerPress = g;
+                if (down) down->OnPointerDown(d);
+                break;
+            }
+            Transform* p = g->transform()->parent();
+            g = p ? p->gameObject() : nullptr;
         }
         GameObject* dragOwner = nullptr;
         if (FindHandler<IDragHandler>(hit, &dragOwner) || FindHandler<IBeginDragHandler>(hit, &dragOwner))

@@ -115,16 +115,22 @@ public:
     template <class H>
     static H* FindHandler(GameObject* go, GameObject** owner = nullptr) {
         for (GameObject* g = go; g;) {
-            if (g->activeInHierarchy())
-                for (auto& c : g->components()) {
-                    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
-                    if (auto* h = dynamic_cast<H*>(c.get())) {
-                        if (owner) *owner = g;
-                        return h;
-                    }
-                }
+            if (H* h = HandlerOn<H>(g)) {
+                if (owner) *owner = g;
+                return h;
+            }
             Transform* p = g->transform()->parent();
             g = p ? p->gameObject() : nullptr;
+        }
+        return nullptr;
+    }
+    // A component on `go` itself implementing handler H (active, enabled).
+    template <class H>
+    static H* HandlerOn(GameObject* go) {
+        if (!go || !go->activeInHierarchy()) return nullptr;
+        for (auto& c : go->components()) {
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->isActiveAndEnabled()) continue;
+            if (auto* h = dynamic_cast<H*>(c.get())) return h;
         }
         return nullptr;
     }

@@ -146,11 +146,20 @@ TEST_F(UIToolkitTest, ButtonClicksOnlyWhenReleasedOverItAndInteractable) {
     EXPECT_EQ(clicks, 1);
 
     go->GetComponent<CanvasGroup>()->interactable = true;
+    // Inside a pressable panel (a look zone) the button still takes its own clicks.
+    auto* panel = MakeImage("Panel", canvas->transform(), 0, 0, 1000, 1000);
+    panel->AddComponent<LookZone>();
+    go->transform()->SetParent(panel->transform(), false);
+    Press(5, on, PointerPhase::Began);
+    Press(5, on, PointerPhase::Ended);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(panel->GetComponent<LookZone>()->isPressed());
+
     button->onClick.RemoveListener(listener);
     int other = 0;
     button->onClick.AddListener([&] { ++other; });
     button->Press();
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
     EXPECT_EQ(other, 1);
     button->onClick.RemoveAllListeners();
     button->Press();
