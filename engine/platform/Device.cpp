@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -73,7 +74,17 @@ std::string PreferredLocale() {
     return {};
 }
 
+// Openers started earlier; reaped when they have exited, so none lingers as a zombie.
+std::vector<pid_t>& Openers() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+void ReapOpeners() {
+    std::erase_if(Openers(), [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 bool DefaultLaunch(const std::string& url) {
+    ReapOpeners();
     const char* opener = "xdg-open";
     std::string found;
     if (const char* path = std::getenv("PATH")) {
@@ -99,8 +110,8 @@ bool DefaultLaunch(const std::string& url) {
         Debug::LogError("[Device] Could not start " + found + " for " + url);
         return false;
     }
-    // xdg-open hands the address to the desktop and exits; reap it without blocking the frame.
-    ::waitpid(pid, nullptr, WNOHANG);
+    // xdg-open hands the address to the desktop and exits; it is reaped later, never waited for.
+    Openers().push_back(pid);
     return true;
 }
 
