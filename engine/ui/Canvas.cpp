@@ -9,7 +9,17 @@
 
 namespace engine::ui {
 
+namespace {
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+}  // namespace
+
 void Canvas::Awake() { RectTransform::Of(gameObject()); }
+void Canvas::OnEnable() { Registry().push_back(this); }
+void Canvas::OnDisable() { std::erase(Registry(), this); }
+const std::vector<Canvas*>& Canvas::ActiveCanvases() { return Registry(); }
 
 bool Canvas::isRootCanvas() const {
     Transform* p = transform()->parent();

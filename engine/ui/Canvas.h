@@ -7,6 +7,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine::ui {
 
 class Canvas final : public Behaviour {
@@ -22,6 +24,11 @@ public:
     // The order this canvas draws in: its own when root or overriding, else its parent's.
     int EffectiveSortingOrder() const;
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Enabled canvases on active objects, in the order they were enabled.
+    static const std::vector<Canvas*>& ActiveCanvases();
 };
 
 // Scales a root canvas with the screen so that a reference resolution fills it.

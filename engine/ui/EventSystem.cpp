@@ -2,6 +2,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
@@ -11,31 +12,56 @@
 namespace engine::ui {
 namespace {
 
-void Collect(GameObject* go, int order, int& seq, const Vector2& p, std::vector<RaycastResult>& out) {
-    if (!go->activeInHierarchy()) return;
-    if (auto* c = go->GetComponent<Canvas>(); c && c->isActiveAndEnabled() && !c->isRootCanvas() && c->overrideSorting)
-        order = c->sortingOrder;
+// Top-down over one canvas tree: each rectangle's frame comes from its parent's, and canvas
+// groups that stop raycasts are carried down, so every object is visited once.
+void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order, bool blocked, int& seq,
+             const Vector2& p, std::vector<RaycastResult>& out) {
+    if (!go->activeSelf()) return;
+    RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    CanvasGroup* group = nullptr;
     for (auto& comp : go->components()) {
-        auto* g = dynamic_cast<Graphic*>(comp.get());
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(RectTransform)) rect = static_cast<RectTransform*>(comp.get());
+        else if (type == typeid(Canvas)) canvas = static_cast<Canvas*>(comp.get());
+        else if (type == typeid(CanvasGroup)) group = static_cast<CanvasGroup*>(comp.get());
+    }
+    if (canvas && canvas->isActiveAndEnabled() && canvas->overrideSorting && parentFrame) order = canvas->sortingOrder;
+    if (group && group->enabled())
+        blocked = group->ignoreParentGroups ? !group->blocksRaycasts : (blocked || !group->blocksRaycasts);
+    RectTransform::Frame frame;
+    if (rect) frame = parentFrame ? rect->FrameIn(*parentFrame) : rect->RootFrame();
+    bool inside = rect && frame.ScreenRect().Contains(p);
+    for (auto& comp : go->components()) {
+        const std::type_info& type = typeid(*comp);
+        Graphic* g = nullptr;
+        if (type == typeid(Image)) g = static_cast<Image*>(comp.get());
+        else if (type == typeid(Text)) g = static_cast<Text*>(comp.get());
+        else if (type != typeid(RectTransform) && type != typeid(Canvas) && type != typeid(CanvasGroup) &&
+                 type != typeid(Transform))
+            g = dynamic_cast<Graphic*>(comp.get());
         if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
         ++seq;
-        if (g->rectTransform()->ContainsScreenPoint(p) && CanvasGroup::BlocksRaycastsOf(go))
-            out.push_back({g, go, order, seq});
+        if (inside && !blocked) out.push_back({g, go, order, seq});
     }
-    for (Transform* child : go->transform()->children()) Collect(child->gameObject(), order, seq, p, out);
+    for (Transform* child : go->transform()->children())
+        Collect(child->gameObject(), rect ? &frame : nullptr, order, blocked, seq, p, out);
 }
 
 }  // namespace
 
 std::vector<RaycastResult> EventSystem::RaycastAll(const Vector2& p) {
     std::vector<RaycastResult> out;
-    auto canvases = Object::FindObjectsOfType<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::vector<Canvas*> roots;
+    for (Canvas* c : Canvas::ActiveCanvases())
+        if (c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     int seq = 0;
-    for (Canvas* c : canvases) {
-        if (!c->isRootCanvas() || !c->isActiveAndEnabled()) continue;
-        Collect(c->gameObject(), c->sortingOrder, seq, p, out);
+    for (Canvas* c : roots) {
+        // Groups above a root canvas still count.
+        Transform* up = c->transform()->parent();
+        bool blocked = up && !CanvasGroup::BlocksRaycastsOf(up->gameObject());
+        Collect(c->gameObject(), nullptr, c->sortingOrder, blocked, seq, p, out);
     }
     std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;

@@ -11,51 +11,46 @@ namespace engine::ui {
 void HorizontalLayoutGroup::Rebuild() {
     if (!isActiveAndEnabled()) return;
     RectTransform* self = RectTransform::Of(gameObject());
-    Rect area = self->rect();
+    RectTransform::Frame selfFrame = self->ComputeFrame();
+    Rect area(-self->pivot().x * selfFrame.size.x, -self->pivot().y * selfFrame.size.y, selfFrame.size.x, selfFrame.size.y);
+    entries_.clear();
     float total = padding.left + padding.right;
-    int count = 0;
     for (Transform* t : transform()->children()) {
         GameObject* go = t->gameObject();
         if (!go->activeSelf()) continue;
-        if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
+        auto* le = go->GetComponent<LayoutElement>();
+        if (le && le->enabled() && le->ignoreLayout) continue;
         RectTransform* r = RectTransform::Of(go);
-        float w = r->rect().width;
+        Vector2 size = r->FrameIn(selfFrame).size;
+        float w = size.x;
         if (childControlWidth) {
-            if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled() && le->preferredWidth >= 0)
+            if (le && le->enabled() && le->preferredWidth >= 0)
                 w = le->preferredWidth;
             else if (auto* text = go->GetComponent<Text>())
                 w = text->preferredWidth();
         }
-        total += w + (count > 0 ? spacing : 0);
-        ++count;
+        total += w + (entries_.empty() ? 0 : spacing);
+        entries_.push_back({r, w, size.y});
     }
     contentWidth_ = total;
     int a = static_cast<int>(childAlignment);
     int col = a % 3, row = a / 3;
     float x = area.x + padding.left + (col == 0 ? 0 : col == 1 ? (area.width - total) * 0.5f : area.width - total);
-    for (Transform* t : transform()->children()) {
-        GameObject* go = t->gameObject();
-        if (!go->activeSelf()) continue;
-        if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled() && le->ignoreLayout) continue;
-        RectTransform* r = RectTransform::Of(go);
-        float w = r->rect().width, h = r->rect().height;
-        if (childControlWidth) {
-            if (auto* le = go->GetComponent<LayoutElement>(); le && le->enabled() && le->preferredWidth >= 0)
-                w = le->preferredWidth;
-            else if (auto* text = go->GetComponent<Text>())
-                w = text->preferredWidth();
-        }
+    float inner = area.height - padding.top - padding.bottom;
+    Vector2 centre(area.x + area.width * 0.5f, area.y + area.height * 0.5f);
+    for (const Entry& e : entries_) {
+        RectTransform* r = e.rect;
+        float w = e.width, h = e.height;
         // Children are placed from the group's centre, whatever their own anchors were.
         r->SetAnchorMin({0.5f, 0.5f});
         r->SetAnchorMax({0.5f, 0.5f});
         r->SetSizeDelta({w, h});
-        float inner = area.height - padding.top - padding.bottom;
         float y = row == 0 ? area.yMax() - padding.top - h * (1 - r->pivot().y)
                   : row == 2 ? area.y + padding.bottom + h * r->pivot().y
                              : area.y + padding.bottom + inner * 0.5f + h * (r->pivot().y - 0.5f);
-        // The group's own pivot offsets its rect(); anchors at the centre need centre coordinates.
-        Vector2 centre(area.x + area.width * 0.5f, area.y + area.height * 0.5f);
-        r->SetAnchoredPosition(Vector2(x + w * r->pivot().x, y) - centre);
+        Vector2 target = Vector2(x + w * r->pivot().x, y) - centre;
+        // Writing an unchanged position would still mark the transform changed.
+        if (r->anchoredPosition() != target) r->SetAnchoredPosition(target);
         x += w + spacing;
     }
 }

@@ -8,6 +8,8 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Graphic.h"
 
+#include <vector>
+
 namespace engine::ui {
 
 class RectTransform;
@@ -39,6 +41,11 @@ public:
     void LateUpdate() override { Rebuild(); }
 
 private:
+    struct Entry {
+        RectTransform* rect;
+        float width, height;
+    };
+    std::vector<Entry> entries_;  // reused: a steady frame allocates nothing
     float contentWidth_ = 0;
 };
 

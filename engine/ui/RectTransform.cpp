@@ -52,28 +52,38 @@ RectTransform* RectTransform::Of(GameObject* go) {
     return go->AddComponent<RectTransform>();
 }
 
-RectTransform::Frame RectTransform::ComputeFrame() const {
+RectTransform::Frame RectTransform::RootFrame() const {
     auto* own = gameObject()->GetComponent<Canvas>();
-    RectTransform* parent = parentRect();
-    if ((own && own->isRootCanvas()) || !parent) {
-        // A root canvas, or a rectangle outside any: the whole screen.
-        float s = own ? own->scaleFactor() : 1.0f;
+    Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    if (own) {
+        float s = own->scaleFactor();
         if (!(s > 0)) s = 1.0f;
-        Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-        if (own) return {{0, 0}, {s, s}, screen / s};
-        Vector2 size = screen * (anchorMax_ - anchorMin_) + sizeDelta_;
-        Vector2 pivotPos = screen * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_) + anchoredPosition();
-        Vector3 ls = transform()->localScale();
-        Vector2 unit(ls.x, ls.y);
-        return {pivotPos - unit * (size * pivot_), unit, size};
+        return {{0, 0}, {s, s}, screen / s};
     }
-    Frame pf = parent->ComputeFrame();
+    // Outside any canvas: laid out in the screen itself, pixel for pixel.
+    return FrameIn({{0, 0}, {1, 1}, screen});
+}
+
+RectTransform::Frame RectTransform::FrameIn(const Frame& pf) const {
     Vector2 size = pf.size * (anchorMax_ - anchorMin_) + sizeDelta_;
     Vector2 reference = pf.size * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
     Vector2 pivotScreen = pf.origin + pf.unit * (reference + anchoredPosition());
     Vector3 ls = transform()->localScale();
     Vector2 unit = pf.unit * Vector2(ls.x, ls.y);
     return {pivotScreen - unit * (size * pivot_), unit, size};
+}
+
+RectTransform::Frame RectTransform::ComputeFrame() const {
+    auto* own = gameObject()->GetComponent<Canvas>();
+    RectTransform* parent = parentRect();
+    if ((own && own->isRootCanvas()) || !parent) return RootFrame();
+    return FrameIn(parent->ComputeFrame());
+}
+
+Rect RectTransform::Frame::ScreenRect() const {
+    Vector2 px = size * unit;
+    Vector2 lo = glm::min(origin, origin + px);  // a negative scale mirrors the rectangle
+    return Rect(lo.x, lo.y, std::abs(px.x), std::abs(px.y));
 }
 
 Vector2 RectTransform::ParentSize() const {
@@ -89,12 +99,7 @@ Rect RectTransform::rect() const {
     return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
 }
 
-Rect RectTransform::ScreenRect() const {
-    Frame f = ComputeFrame();
-    Vector2 px = f.size * f.unit;
-    Vector2 lo = glm::min(f.origin, f.origin + px);  // a negative scale mirrors the rectangle
-    return Rect(lo.x, lo.y, std::abs(px.x), std::abs(px.y));
-}
+Rect RectTransform::ScreenRect() const { return ComputeFrame().ScreenRect(); }
 
 bool RectTransform::ContainsScreenPoint(const Vector2& p) const { return ScreenRect().Contains(p); }
 

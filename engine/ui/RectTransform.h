@@ -64,13 +64,20 @@ public:
     // The RectTransform of an object, added when missing (UI builders use this).
     static RectTransform* Of(GameObject* go);
 
-private:
+    // Where a rectangle sits on the screen. Walks that visit a tree top-down (the raycast) pass
+    // the parent's frame to FrameIn instead of resolving each rectangle from the root again.
     struct Frame {
         Vector2 origin;  // lower-left corner on the screen, pixels
         Vector2 unit;    // pixels per canvas unit along x and y
         Vector2 size;    // canvas units
+        Rect ScreenRect() const;
     };
     Frame ComputeFrame() const;
+    Frame FrameIn(const Frame& parent) const;
+    // The frame of a root canvas, or of a rectangle outside any canvas.
+    Frame RootFrame() const;
+
+private:
 
     Vector2 anchorMin_{0.5f, 0.5f};
     Vector2 anchorMax_{0.5f, 0.5f};
