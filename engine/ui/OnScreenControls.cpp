@@ -30,14 +30,20 @@ void OnScreenJoystick::Update(const Vector2& screen) {
     if (len > 1.0f) v /= len;
     v.x = Mathf::Clamp(v.x, -1.0f, 1.0f);
     v.y = Mathf::Clamp(v.y, -1.0f, 1.0f);
-    value_ = v;
     if (handle) handle->SetAnchoredPosition(origin_ + v * range);
+    Set(v);
 }
 
 void OnScreenJoystick::Release() {
     pointerId_ = kNone;
-    value_ = {0, 0};
     if (handle) handle->SetAnchoredPosition({0, 0});
+    Set({0, 0});
+}
+
+void OnScreenJoystick::Set(const Vector2& v) {
+    if (v == value_) return;
+    value_ = v;
+    onValueChanged.Invoke(v);
 }
 
 void OnScreenButton::OnPointerDown(PointerEventData& e) {
@@ -46,18 +52,21 @@ void OnScreenButton::OnPointerDown(PointerEventData& e) {
     pointerId_ = e.pointerId;
     ++presses_;
     onDown.Invoke();
+    onHeldChanged.Invoke(true);
 }
 
 void OnScreenButton::OnPointerUp(PointerEventData& e) {
     if (!held_ || e.pointerId != pointerId_) return;
     held_ = false;
     onUp.Invoke();
+    onHeldChanged.Invoke(false);
 }
 
 void OnScreenButton::OnDisable() {
     if (held_) {
         held_ = false;
         onUp.Invoke();
+        onHeldChanged.Invoke(false);
     }
 }
 
@@ -74,7 +83,9 @@ void LookZone::OnPointerDown(PointerEventData& e) {
 }
 
 void LookZone::OnDrag(PointerEventData& e) {
-    if (pressed_ && e.pointerId == pointerId_) delta_ += e.delta;
+    if (!pressed_ || e.pointerId != pointerId_) return;
+    delta_ += e.delta;
+    onLook.Invoke(e.delta);
 }
 
 void LookZone::OnPointerUp(PointerEventData& e) {

@@ -22,6 +22,8 @@ public:
     // true: centred where the finger went down; false: centred on the control's pivot.
     bool floating = true;
     RectTransform* handle = nullptr;  // optional knob moved with the value
+    // Raised whenever the value changes, with (0, 0) on release; scenes bind move handlers here.
+    UIEvent<Vector2> onValueChanged;
 
     const Vector2& value() const { return value_; }
     bool isPressed() const { return pointerId_ != kNone; }
@@ -35,6 +37,7 @@ private:
     static constexpr int kNone = -1000;
     void Update(const Vector2& screen);
     void Release();
+    void Set(const Vector2& v);
     int pointerId_ = kNone;
     Vector2 origin_{0, 0};  // local point of the centre
     Vector2 value_{0, 0};
@@ -45,6 +48,8 @@ class OnScreenButton final : public Behaviour, public IPointerDownHandler, publi
 public:
     UIEvent<> onDown;
     UIEvent<> onUp;
+    // true on press, false on release: the held state for handlers that take a bool.
+    UIEvent<bool> onHeldChanged;
     bool isHeld() const { return held_; }
     // Held this frame but not the last one is up to the reader; these count presses.
     int pressCount() const { return presses_; }
@@ -62,6 +67,8 @@ private:
 // An area that turns drags into a look delta (screen pixels moved since the last read).
 class LookZone final : public Behaviour, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
 public:
+    // Raised with each drag's delta in pixels.
+    UIEvent<Vector2> onLook;
     bool isPressed() const { return pressed_; }
     int pointerId() const { return pointerId_; }
     // Pixels moved since the previous call; reading clears it.

@@ -222,6 +222,8 @@ TEST_F(UIToolkitTest, JoystickValueStaysInsideTheUnitCircleAndZeroesOnRelease) {
     auto* canvas = MakeCanvas("Canvas");
     auto* stick = MakeImage("Stick", canvas->transform(), 0, 0, 400, 400)->AddComponent<OnScreenJoystick>();
     stick->movementRange = 100;
+    std::vector<Vector2> moves;
+    stick->onValueChanged.AddListener([&](Vector2 v) { moves.push_back(v); });
     Press(7, {960, 540}, PointerPhase::Began);
     Press(7, {960 + 50, 540}, PointerPhase::Moved);
     EXPECT_NEAR(stick->value().x, 0.5f, 1e-4);
@@ -234,12 +236,18 @@ TEST_F(UIToolkitTest, JoystickValueStaysInsideTheUnitCircleAndZeroesOnRelease) {
     Press(7, {960 + 150, 540 + 150}, PointerPhase::Ended);
     EXPECT_EQ(stick->value(), Vector2(0, 0));
     EXPECT_FALSE(stick->isPressed());
+    ASSERT_EQ(moves.size(), 3u);  // the press at the centre changes nothing
+    EXPECT_EQ(moves.back(), Vector2(0, 0));
 }
 
 TEST_F(UIToolkitTest, HoldButtonAndLookZoneFollowTheirFinger) {
     auto* canvas = MakeCanvas("Canvas");
     auto* zone = MakeImage("Look", canvas->transform(), 0, 0, 1920, 1080)->AddComponent<LookZone>();
     auto* fire = MakeImage("Fire", canvas->transform(), 800, -400, 200, 200)->AddComponent<OnScreenButton>();
+    std::vector<bool> held;
+    fire->onHeldChanged.AddListener([&](bool h) { held.push_back(h); });
+    Vector2 looked(0, 0);
+    zone->onLook.AddListener([&](Vector2 d) { looked += d; });
     Press(1, {1760, 140}, PointerPhase::Began);
     EXPECT_TRUE(fire->isHeld());
     Press(2, {500, 500}, PointerPhase::Began);
@@ -247,8 +255,10 @@ TEST_F(UIToolkitTest, HoldButtonAndLookZoneFollowTheirFinger) {
     Press(2, {560, 470}, PointerPhase::Moved);
     EXPECT_EQ(zone->ConsumeDelta(), Vector2(60, -30));
     EXPECT_EQ(zone->ConsumeDelta(), Vector2(0, 0));
+    EXPECT_EQ(looked, Vector2(60, -30));
     Press(1, {1760, 140}, PointerPhase::Ended);
     EXPECT_FALSE(fire->isHeld());
+    EXPECT_EQ(held, (std::vector<bool>{true, false}));
     EXPECT_TRUE(zone->isPressed());
     Press(2, {560, 470}, PointerPhase::Ended);
 
@@ -260,6 +270,9 @@ TEST_F(UIToolkitTest, HoldButtonAndLookZoneFollowTheirFinger) {
     EXPECT_FALSE(zone->isPressed());
     EXPECT_TRUE(fire->isHeld());
     EXPECT_EQ(EventSystem::RaycastTop({1760, 140}), fire->gameObject());
+    // Released over open screen: the button still lets go.
+    Press(3, {900, 500}, PointerPhase::Ended);
+    EXPECT_EQ(held, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST_F(UIToolkitTest, HorizontalLayoutPlacesChildrenOnlyWhileEnabled) {
