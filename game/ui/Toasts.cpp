@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITweens.h"
@@ -220,7 +221,10 @@ UIAnimStatus PopupMes::Status() {
 bool PopupMes::IsAnimation() { return instance && instance->anim && instance->anim->IsAnimation(); }
 
 void PopupMes::LateUpdate() {
-    if (BackButtonDown && BackButtonDown() && Status() == UIAnimStatus::IsShow && CanHideOnHardwareButtonClick) Hide();
+    // The phone's back button arrives as the escape key.
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && Status() == UIAnimStatus::IsShow &&
+        CanHideOnHardwareButtonClick)
+        Hide();
 }
 
 // UIPerfectToast

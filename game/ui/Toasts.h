@@ -90,8 +90,6 @@ public:
     static inline engine::Ref<PopupMes> instance;
     static inline bool CanHideOnHardwareButtonClick = true;
     static inline UICallback actionOnHide;
-    // Whether the back (escape) key went down this frame; the input side installs it.
-    static inline std::function<bool()> BackButtonDown;
 
     static void Show(const std::string& title, const std::string& message, const std::string& confirmButton = "Ok",
                      UICallback onConfirm = nullptr, const std::string& cancelButton = "Cancel",
@@ -108,7 +106,6 @@ private:
         instance.Reset();
         CanHideOnHardwareButtonClick = true;
         actionOnHide = nullptr;
-        BackButtonDown = nullptr;
     }};
 };
 

@@ -89,7 +89,6 @@ void UIManager::Awake() {
     instance = this;
     engine::Screen::SetAutorotateToLandscapeLeft(false);
     engine::Screen::SetAutorotateToLandscapeRight(false);
-    // The developer debug mode that reveals the screenshot button has no switch in this build.
     InstallHooks();
 }
 
@@ -322,6 +321,10 @@ std::string UIManager::FeedbackUrl(const std::string& data) {
     std::string cc = instance ? instance->emailCC : "";
     if (cc.empty()) return "mailto:" + to + "?subject=" + subject + "&body=" + body;
     return "mailto:" + to + "?cc=" + cc + "&subject=" + subject + "&body=" + body;
+}
+
+void UIManager::OnDebugModeChanged(bool on) {
+    if (on && instance && instance->takeScreenshot) instance->takeScreenshot->gameObject()->SetActive(true);
 }
 
 void UIManager::Feedback(const std::string& data) { engine::Device::OpenURL(FeedbackUrl(data)); }

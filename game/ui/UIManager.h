@@ -97,6 +97,9 @@ public:
     static std::string escapeURL(const std::string& url);
     void SupportLandScape(UIToggle* toggle);
     static void Feedback(const std::string& data);
+    // The developer debug mode switched on or off (the debug panel calls it): switching it on
+    // reveals the screenshot button.
+    static void OnDebugModeChanged(bool on);
     // The address Feedback opens.
     static std::string FeedbackUrl(const std::string& data);
 

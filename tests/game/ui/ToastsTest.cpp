@@ -1,6 +1,8 @@
 // Toast renewal and cross-fade, the loading overlay, the popup's back button, the large message.
 #include <gtest/gtest.h>
 
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/tween/Tween.h"
 #include "game/ui/Toasts.h"
 #include "tests/game/ui/UITestScene.h"
@@ -101,17 +103,15 @@ protected:
         popup->confirmButtonContent = popup->confirmButton->gameObject()->AddComponent<engine::ui::Text>();
         popup->cancelButton = GameObject::Create("Cancel", go->transform())->AddComponent<engine::ui::Button>();
         popup->cancelButtonContent = popup->cancelButton->gameObject()->AddComponent<engine::ui::Text>();
-        PopupMes::BackButtonDown = [this] { return back; };
         Step();
     }
     void PressBack() {
-        back = true;
+        engine::Input::PlayScript(engine::InputScript().Key(0, engine::KeyCode::Escape, true).Key(1, engine::KeyCode::Escape, false));
         Step();
-        back = false;
+        Step();
     }
     void Settle() { RunUntil([] { return !PopupMes::IsAnimation(); }); }
     PopupMes* popup = nullptr;
-    bool back = false;
 };
 
 TEST_F(PopupTest, ButtonsRunTheirCallbackAfterTheHide) {

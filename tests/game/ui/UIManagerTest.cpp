@@ -125,7 +125,13 @@ TEST_F(UIManagerTest, FeedbackMailEscapesSpacesAndAddsCopyOnlyWhenSet) {
 }
 
 TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
+    // The debug button: hidden at start, shown by debug mode, and its click captures and shares.
+    auto* shot = engine::GameObject::Create("Screenshot", root->transform())->AddComponent<engine::ui::Button>();
+    manager->takeScreenshot = shot;
     Step();
+    EXPECT_FALSE(shot->gameObject()->activeSelf());
+    UIManager::OnDebugModeChanged(true);
+    EXPECT_TRUE(shot->gameObject()->activeSelf());
     std::vector<bool> results;
     UIManager::TakeScreenShot(0, false, [&](bool ok) { results.push_back(ok); });
     Run(3);
@@ -150,6 +156,9 @@ TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
     UIManager::GetScreenShot([&](auto s) { loaded = s; });
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->texture->pixels(), std::vector<uint8_t>(16, 200));
+    shot->Press();  // the file exists: shared at once
+    Run(3);
+    EXPECT_EQ(log.Count("No sharing set up for this platform."), 1);
     UIManager::DelScreenShot();
     EXPECT_TRUE(std::filesystem::exists(UIManager::screenshotPath()));  // queued for the next frame
     Step();
