@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -14,6 +15,8 @@ std::vector<Canvas*>& Registry() {
     static std::vector<Canvas*> canvases;
     return canvases;
 }
+// Objects freed without their calls at an engine's teardown must not linger here.
+ResetHook resetRegistry{[] { Registry().clear(); }};
 }  // namespace
 
 void Canvas::Awake() { RectTransform::Of(gameObject()); }
