@@ -68,22 +68,22 @@ void LocalizedManager::SetLocalized(const std::string& code) {
     LoadLocalized(stringCode_);
 }
 
-bool LocalizedManager::ReadFile(const std::string& fileName) {
+LocalizedManager::FileResult LocalizedManager::ReadFile(const std::string& fileName) {
     if (!SafeCode(fileName)) {
         Debug::LogError("[LocalizationHelper] LoadLocalized: refused language code \"" + fileName + "\"");
-        return false;
+        return FileResult::Missing;
     }
     std::string resource = std::string(kFolder) + "/" + fileName + ".json";
     auto text = engine::Resources::LoadText(resource);
-    if (!text) return false;
+    if (!text) return FileResult::Missing;
     auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded()) {
         Debug::LogError("[LocalizationHelper] LoadLocalized: " + fileName + ".json is not valid JSON");
-        return true;
+        return FileResult::Unreadable;
     }
     if (!json.is_object() || !json.contains("items") || !json["items"].is_array()) {
         Debug::LogError("[LocalizationHelper] LoadLocalized: " + fileName + ".json has no \"items\" array");
-        return true;
+        return FileResult::Unreadable;
     }
     int index = 0;
     for (const auto& item : json["items"]) {
@@ -105,7 +105,7 @@ bool LocalizedManager::ReadFile(const std::string& fileName) {
         }
         localizedData.emplace(std::move(key), item["value"].get<std::string>());
     }
-    return true;
+    return FileResult::Loaded;
 }
 
 void LocalizedManager::LoadLocalized(std::string fileName) {
@@ -114,8 +114,9 @@ void LocalizedManager::LoadLocalized(std::string fileName) {
         stringCode_ = fileName;
     }
     localizedData.clear();
-    if (ReadFile(fileName)) {
-        if (!onSetLocalized.Empty()) onSetLocalized.Invoke(true);
+    FileResult result = ReadFile(fileName);
+    if (result != FileResult::Missing) {
+        if (!onSetLocalized.Empty()) onSetLocalized.Invoke(result == FileResult::Loaded);
         UpdateAllText();
         return;
     }

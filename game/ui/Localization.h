@@ -70,8 +70,10 @@ public:
 
 private:
     static void LoadLocalized(std::string fileName = "");
-    // Reads one file into localizedData; false when it is missing. Bad content is logged.
-    static bool ReadFile(const std::string& fileName);
+    enum class FileResult { Missing, Unreadable, Loaded };
+    // Reads one file into localizedData. Bad items are logged and skipped; a file that is not
+    // JSON or has no items is logged and leaves the table empty.
+    static FileResult ReadFile(const std::string& fileName);
 
     static inline std::string stringCode_;
     static inline std::optional<LocalizationCode> current_;

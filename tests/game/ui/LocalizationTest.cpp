@@ -161,9 +161,13 @@ TEST_F(LocalizationTest, BrokenLanguageFilesAreLoggedAndNeverCrash) {
     EXPECT_TRUE(log.Contains("[LocalizationHelper] SetLocalized: item 4 has no key"));
     EXPECT_TRUE(log.Contains("[LocalizationHelper] SetLocalized: item 5 is not an object"));
 
+    std::vector<bool> events;
+    LocalizedManager::onSetLocalized.Add(engine::Delegate<bool>::From([&](bool ok) { events.push_back(ok); }));
     LocalizedManager::SetLocalized("de-DE");
     EXPECT_TRUE(log.Contains("[LocalizationHelper] LoadLocalized: de-DE.json is not valid JSON"));
     EXPECT_TRUE(LocalizedManager::localizedData.empty());
+    EXPECT_EQ(events, std::vector<bool>{false});
+    EXPECT_EQ(Preferences::GetString("localize"), "de-DE");  // the choice stands; the file is what is broken
     LocalizedManager::SetLocalized("fr-FR");
     EXPECT_TRUE(log.Contains("[LocalizationHelper] LoadLocalized: fr-FR.json has no \"items\" array"));
     // A stored code that would leave the language folder is refused and falls back to English.
