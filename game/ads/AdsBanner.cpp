@@ -16,16 +16,12 @@ using engine::Vector2;
 // --- banner area --------------------------------------------------------------------------------
 
 void AdsBannerArea::Awake() {
-    if (rect) SetRect(rect);
+    if (!rectTransform) rectTransform = gameObject()->GetComponent<engine::ui::RectTransform>();
+    if (rectTransform) {
+        anchorMin = rectTransform->anchorMin();
+        anchorMax = rectTransform->anchorMax();
+    }
     AdsManager::AdsBannerAreaList.push_back(engine::Ref<AdsBannerArea>(this));
-}
-
-void AdsBannerArea::SetRect(BannerAreaRect r) {
-    rect = std::move(r);
-    if (!rect || recorded_) return;
-    anchorMin = rect.anchorMin();
-    anchorMax = rect.anchorMax();
-    recorded_ = true;
 }
 
 void AdsBannerArea::OnEnable() { AdsManager::UpdateBannerArea(); }
@@ -44,37 +40,51 @@ void AdsBannerArea::SetArea(float newAnchor, BannerPos bannerPos) {
         Debug::LogError(e.what());
         return;
     }
+    if (!rectTransform) rectTransform = gameObject()->GetComponent<engine::ui::RectTransform>();
+    engine::ui::RectTransform* rect = rectTransform.Get();
     if (!rect) {
         Debug::LogError(gameObject()->name() + " AdsBannerArea rectTransform NULL");
         return;
     }
     switch (bannerPos) {
         case BannerPos::BOTTOM:
-            rect.setAnchorMin(Vector2(anchorMin.x, anchorMin.y + newAnchor));
+            rect->SetAnchorMin(Vector2(anchorMin.x, anchorMin.y + newAnchor));
             break;
         case BannerPos::TOP:
-            rect.setAnchorMax(Vector2(anchorMax.x, anchorMax.y - newAnchor));
+            rect->SetAnchorMax(Vector2(anchorMax.x, anchorMax.y - newAnchor));
             break;
         default:
-            rect.setAnchorMin(anchorMin);
-            rect.setAnchorMax(anchorMax);
+            rect->SetAnchorMin(anchorMin);
+            rect->SetAnchorMax(anchorMax);
             break;
     }
 }
 
 // --- banner placeholder -----------------------------------------------------------------------
 
+void AdsBannerObj::Awake() {
+    if (!aspectRatioFitter) aspectRatioFitter = gameObject()->GetComponent<engine::ui::AspectRatioFitter>();
+    if (!rectTransform) rectTransform = gameObject()->GetComponent<engine::ui::RectTransform>();
+}
+
 void AdsBannerObj::SetActive(bool active) { gameObject()->SetActive(active); }
 
 void AdsBannerObj::Fit(Vector2 parent) {
-    widthControlsHeight = parent.x > parent.y;
-    referenceWidth = widthControlsHeight ? 480.0f : 320.0f;
+    const bool wide = parent.x > parent.y;
+    referenceWidth = wide ? 480.0f : 320.0f;
+    if (aspectRatioFitter)
+        aspectRatioFitter->aspectMode = wide ? engine::ui::AspectRatioFitter::AspectMode::WidthControlsHeight
+                                             : engine::ui::AspectRatioFitter::AspectMode::HeightControlsWidth;
     scaleDelta = parent.x / referenceWidth;
 }
 
 void AdsBannerObj::Start() {
-    if (!parentSize) return;
-    if (auto size = parentSize()) Fit(*size);
+    engine::Transform* parent = transform()->parent();
+    if (!parent || !aspectRatioFitter) return;
+    auto* parentRect = parent->gameObject()->GetComponent<engine::ui::RectTransform>();
+    if (!parentRect) return;
+    const engine::Rect r = parentRect->rect();
+    Fit(Vector2(r.width, r.height));
 }
 
 // --- app-open ad ----------------------------------------------------------------------------------

@@ -3,9 +3,6 @@
 // placeholders, the app-open ad component and the in-game advertising component with its
 // placements. No network is attached to any of them: the app-open component never shows an
 // ad and in-game placements remove themselves. Main thread only.
-//
-// A banner area works on the anchors of its UI rectangle through `rect`, which the UI layer
-// fills when it builds the area; without it the area logs and stays as authored.
 
 #include <functional>
 #include <optional>
@@ -17,53 +14,43 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ads/AdsTypes.h"
 #include "game/core/GameState.h"
 
 namespace game {
 
-// The anchors of a UI rectangle, as the banner area needs them.
-struct BannerAreaRect {
-    std::function<engine::Vector2()> anchorMin;
-    std::function<engine::Vector2()> anchorMax;
-    std::function<void(engine::Vector2)> setAnchorMin;
-    std::function<void(engine::Vector2)> setAnchorMax;
-    explicit operator bool() const { return anchorMin && anchorMax && setAnchorMin && setAnchorMax; }
-};
-
 class AdsBannerArea : public engine::Behaviour {
 public:
-    BannerAreaRect rect;
+    // The layout rectangle; taken from the object at creation when unset.
+    engine::Ref<engine::ui::RectTransform> rectTransform;
+    // The authored anchors, recorded at creation.
     engine::Vector2 anchorMin{0, 0};
     engine::Vector2 anchorMax{0, 0};
 
-    // Sets the rectangle and records its authored anchors (the UI calls this when the
-    // rectangle is built after the component).
-    void SetRect(BannerAreaRect r);
     // newAnchor: the banner's height as a share of the UI height.
     void SetArea(float newAnchor, BannerPos bannerPos);
 
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
-
-private:
-    bool recorded_ = false;
 };
 
 class AdsBannerObj : public engine::Behaviour {
 public:
+    engine::Ref<engine::ui::AspectRatioFitter> aspectRatioFitter;
+    engine::Ref<engine::ui::RectTransform> rectTransform;
     float scaleDelta = 1;
-    // The aspect-ratio fitter's choice, for the UI to apply: true when the width controls the
-    // height; the reference width goes with it.
-    bool widthControlsHeight = false;
+    // The reference width that goes with the fitter's mode: 480 when the width controls the
+    // height (a wide parent), else 320.
     float referenceWidth = 320;
-    // The parent rectangle's size, filled by the UI; unset means no parent rectangle.
-    std::function<std::optional<engine::Vector2>()> parentSize;
 
     void SetActive(bool active);
-    // The fit for a parent of this size.
+    // Sets the fitter's mode and the scale for a parent of this size.
     void Fit(engine::Vector2 parent);
+
+    void Awake() override;
     void Start() override;
 };
 

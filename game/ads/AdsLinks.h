@@ -2,7 +2,6 @@
 // Where the ads reach the rest of the game. Each link is installed by its owner when the game
 // is put together; until then the ads keep working on their own defaults:
 //   AdsDataLink  - the data manager: configuration, saving the profile, the clicked flag
-//   AdsUiLink    - the UI: toasts, the banner parent's height, the developer switch
 // The profile itself comes through ProfileLink (game/analytics/ProfileLink.h).
 
 #include <functional>
@@ -34,15 +33,6 @@ struct AdsDataLink {
     // Set when an interstitial or rewarded ad was clicked in this run (read by the app-open
     // pacing). Kept here for the data manager to read or mirror.
     static inline bool adInterOrRewardClicked = false;
-};
-
-struct AdsUiLink {
-    // UIToast.ShowNotice. Unset: the notice is logged as not shown.
-    static inline std::function<void(const std::string&)> showNotice;
-    // Height of the UI root rectangle the banner share refers to; unset means no parent.
-    static inline std::function<float()> bannerParentHeight;
-    // The developer switch that hides all ads: nullopt when the scene has none.
-    static inline std::optional<bool> removeAdsToggle;
 };
 
 }  // namespace game

@@ -16,6 +16,8 @@
 #include "game/ads/AdsBanner.h"
 #include "game/ads/NetworkAdapters.h"
 #include "game/analytics/AppsflyerHelper.h"
+#include "game/ui/Toasts.h"
+#include "game/ui/UIAnimation.h"
 
 namespace game {
 
@@ -106,8 +108,8 @@ AdMediation AdsManager::DefaultMediation() {
 // --- pacing --------------------------------------------------------------------------------------
 
 bool AdsManager::IsNotShowAds() {
-    if (AdsUiLink::removeAdsToggle) {
-        if (*AdsUiLink::removeAdsToggle) return true;
+    if (instance && instance->removeAdsToggle) {
+        if (instance->removeAdsToggle->isOn()) return true;
     }
     ProfileView* user = UserData();
     return user && (user->isVIP() || user->isRemovedAds());
@@ -344,10 +346,7 @@ void AdsManager::ShowNotice(AdEvent adEvent) {
             case AdEvent::Exception: toast = "Something wrong, please try again...!"; break;
             default: return;
         }
-        if (AdsUiLink::showNotice)
-            AdsUiLink::showNotice(toast);
-        else
-            LogWarning("[AdsManager] no toast view, notice not shown: " + toast);
+        UIToast::ShowNotice(toast);
     } catch (const std::exception& e) {
         LogException(e);
     }
@@ -462,10 +461,17 @@ void AdsManager::Awake() {
 
 void AdsManager::Start() {
     if (instance.Get() != this) return;
+    if (removeAdsToggle) {
+        auto listener = engine::Delegate<bool>::Bind<&AdsManager::OnRemoveAdsToggle>(this);
+        removeAdsToggle->onValueChanged.RemoveListener(listener);
+        removeAdsToggle->onValueChanged.AddListener(listener);
+    }
     UpdateBannerArea();
 }
 
 void AdsManager::OnDestroy() {
+    if (removeAdsToggle)
+        removeAdsToggle->onValueChanged.RemoveListener(engine::Delegate<bool>::Bind<&AdsManager::OnRemoveAdsToggle>(this));
     if (instance.Get() == this) instance.Reset();
 }
 
@@ -544,8 +550,10 @@ void AdsManager::UpdateBannerArea() {
         if (settings->useBanner == AdMediation::NONE) return;
         const bool hide = IsNotShowAds();
         for (AdsBannerObj* obj : engine::Object::FindObjectsOfType<AdsBannerObj>(true)) obj->SetActive(!hide);
-        if (AdsUiLink::bannerParentHeight) {
-            const float height = AdsUiLink::bannerParentHeight();
+        engine::ui::RectTransform* parent = instance->parentTransform.Get();
+        if (!parent) parent = UIAnimManager::RootRectTransform.Get();
+        if (parent) {
+            const float height = parent->rect().height;
             if (!(height > 0)) {
                 LogWarning("[AdsManager] UpdateBannerArea: the UI root has no height yet --> skipped");
             } else {

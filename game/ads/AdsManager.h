@@ -17,6 +17,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/RectTransform.h"
 #include "game/ads/AdsLinks.h"
 #include "game/ads/AdsSettings.h"
 #include "game/ads/AdsTypes.h"
@@ -39,6 +41,10 @@ public:
     bool testForceBackup = false;
     std::string testDeviceId;
     float bannerHeight = 68;
+    // The developer switch that hides all ads (optional).
+    engine::Ref<engine::ui::Toggle> removeAdsToggle;
+    // The UI rectangle the banner share refers to; unset: the UI root.
+    engine::Ref<engine::ui::RectTransform> parentTransform;
 
     static inline engine::Ref<AdsManager> instance;
     static inline std::vector<engine::Ref<AdsBannerArea>> AdsBannerAreaList;
@@ -129,8 +135,7 @@ public:
     void TestVideoReward();
     static void ShowAdOpen();
 
-    // Profile notifications, wired by the data manager to UserData.OnVIPChanged and
-    // OnRemovedAdsChanged; the developer switch calls UpdateBannerArea itself.
+    // Profile notifications, to be subscribed to UserData.OnVIPChanged and OnRemovedAdsChanged.
     static void UserData_OnVIPChanged(bool isVip);
     static void UserData_OnRemovedAdsChanged(bool isRemovedAds);
 
@@ -141,6 +146,7 @@ public:
     void OnApplicationFocus(bool focused) override;
 
 private:
+    void OnRemoveAdsToggle(bool) { UpdateBannerArea(); }
     static void ShowThroughNetwork(AdType type, AdCallback onSuccess, const std::string& placementName,
                                    const std::string& itemName);
     static void StartNetworks();

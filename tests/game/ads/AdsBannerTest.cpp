@@ -9,42 +9,33 @@ namespace {
 
 using engine::Vector2;
 
-struct FakeRect {
-    Vector2 min{0, 0}, max{1, 1};
-    BannerAreaRect Link() {
-        return {[this] { return min; }, [this] { return max; }, [this](Vector2 v) { min = v; },
-                [this](Vector2 v) { max = v; }};
-    }
-};
-
 class AdsBannerTest : public test::AdsFixture {
 protected:
-    void SetUp() override {
-        BuildCore();
-        AdsUiLink::bannerParentHeight = [this] { return parentHeight; };
-    }
-    AdsBannerArea* AddArea(FakeRect& rect) {
-        auto* go = engine::GameObject::Create("Area");
+    void SetUp() override { BuildCore(); }
+    // A full-screen area under the UI root.
+    engine::ui::RectTransform* AddArea() {
+        auto* go = engine::GameObject::Create("Area", uiRoot->transform());
         go->SetActive(false);
-        auto* area = go->AddComponent<AdsBannerArea>();
-        area->SetRect(rect.Link());
+        auto* rect = engine::ui::RectTransform::Of(go);
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        go->AddComponent<AdsBannerArea>();
         go->SetActive(true);
-        return area;
+        return rect;
     }
-    float parentHeight = 1080;
 };
 
 TEST_F(AdsBannerTest, TopBannerLowersTheTopEdgeAndAdFreeRestoresIt) {
-    FakeRect rect;
-    AddArea(rect);
-    EXPECT_NEAR(rect.max.y, 1.0f - 68.0f / 1080.0f, 1e-6);
-    EXPECT_NEAR(rect.max.y, 0.937f, 0.001f);
-    EXPECT_EQ(rect.min, Vector2(0, 0));
+    ASSERT_FLOAT_EQ(UIAnimManager::RootRectTransform->rect().height, 1080);
+    auto* rect = AddArea();
+    EXPECT_NEAR(rect->anchorMax().y, 1.0f - 68.0f / 1080.0f, 1e-6);
+    EXPECT_NEAR(rect->anchorMax().y, 0.937f, 0.001f);
+    EXPECT_EQ(rect->anchorMin(), Vector2(0, 0));
 
-    auto* placeholder = engine::GameObject::Create("Banner")->AddComponent<AdsBannerObj>();
+    auto* placeholder = engine::GameObject::Create("Banner", uiRoot->transform())->AddComponent<AdsBannerObj>();
     profile.vip = true;
     AdsManager::UserData_OnVIPChanged(true);
-    EXPECT_EQ(rect.max, Vector2(1, 1));
+    EXPECT_EQ(rect->anchorMax(), Vector2(1, 1));
     EXPECT_FALSE(placeholder->gameObject()->activeSelf());
     EXPECT_TRUE(log.Contains("UserData_OnVIPChanged"));
 
@@ -53,28 +44,43 @@ TEST_F(AdsBannerTest, TopBannerLowersTheTopEdgeAndAdFreeRestoresIt) {
     s.bannerPosition = BannerPos::BOTTOM;
     AdsSettings::Use(s);
     AdsManager::UserData_OnRemovedAdsChanged(false);
-    EXPECT_NEAR(rect.min.y, 68.0f / 1080.0f, 1e-6);
-    EXPECT_EQ(rect.max, Vector2(1, 1));
+    EXPECT_NEAR(rect->anchorMin().y, 68.0f / 1080.0f, 1e-6);
+    EXPECT_EQ(rect->anchorMax(), Vector2(1, 1));
     EXPECT_TRUE(placeholder->gameObject()->activeSelf());
+
+    // The developer switch hides them too, as soon as it changes.
+    auto* toggle = engine::GameObject::Create("RemoveAds")->AddComponent<engine::ui::Toggle>();
+    toggle->SetIsOnWithoutNotify(false);
+    engine::Object::Destroy(AdsManager::instance->gameObject());
+    Step();
+    auto* go = engine::GameObject::Create("AdsManager");
+    go->SetActive(false);
+    AdsSetup::Build(*go)->removeAdsToggle = toggle;
+    go->SetActive(true);
+    Step();
+    toggle->SetIsOn(true);
+    EXPECT_EQ(rect->anchorMin(), Vector2(0, 0));
+    EXPECT_FALSE(placeholder->gameObject()->activeSelf());
 }
 
 TEST_F(AdsBannerTest, ZeroParentHeightAndAMissingAssetAreSkipped) {
-    FakeRect rect;
-    parentHeight = 0;
-    AddArea(rect);
-    EXPECT_EQ(rect.max, Vector2(1, 1));
+    auto* flat = engine::ui::RectTransform::Of(engine::GameObject::Create("Flat", uiRoot->transform()));
+    flat->Set({0, 0}, {1, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    AdsManager::instance->parentTransform = flat;
+    auto* rect = AddArea();
+    EXPECT_EQ(rect->anchorMax(), Vector2(1, 1));
     EXPECT_TRUE(log.Contains("[AdsManager] UpdateBannerArea: the UI root has no height yet --> skipped"));
+    AdsManager::instance->parentTransform = nullptr;
 
     // No settings asset to be found: the profile change is logged and skipped.
     engine::test::TempDir emptyAssets("grimfield-no-assets");
     engine::Paths::SetAssetsDirectory(emptyAssets.path());
     AdsSettings::ResetCache();
-    parentHeight = 1080;
     AdsManager::UserData_OnVIPChanged(true);
     engine::Paths::ResetAssetsDirectory();
     EXPECT_TRUE(log.Contains(
         "[AdsManager]AdsSettings NULL --> Please creat from Base SDK/Ads Settings --> banner layout skipped"));
-    EXPECT_EQ(rect.max, Vector2(1, 1));
+    EXPECT_EQ(rect->anchorMax(), Vector2(1, 1));
 }
 
 TEST_F(AdsBannerTest, ShippedSettingsCarryNoKeys) {
@@ -95,6 +101,7 @@ TEST_F(AdsBannerTest, ShippedSettingsCarryNoKeys) {
 TEST_F(AdsBannerTest, AreaWithoutARectangleLogsAndAreasLeaveTheList) {
     auto* go = engine::GameObject::Create("Bare");
     auto* area = go->AddComponent<AdsBannerArea>();
+    Step();
     area->SetArea(0.1f, BannerPos::TOP);
     EXPECT_TRUE(log.Contains("Bare AdsBannerArea rectTransform NULL"));
     EXPECT_EQ(AdsManager::AdsBannerAreaList.size(), 1u);
@@ -104,12 +111,19 @@ TEST_F(AdsBannerTest, AreaWithoutARectangleLogsAndAreasLeaveTheList) {
 }
 
 TEST_F(AdsBannerTest, PlaceholderFitsItsParent) {
-    AdsBannerObj& obj = *engine::GameObject::Create("Banner")->AddComponent<AdsBannerObj>();
-    obj.Fit({1920, 1080});
-    EXPECT_TRUE(obj.widthControlsHeight);
+    using Mode = engine::ui::AspectRatioFitter::AspectMode;
+    auto* parent = engine::GameObject::Create("Holder", uiRoot->transform());
+    engine::ui::RectTransform::Of(parent)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080});
+    auto* go = engine::GameObject::Create("Banner", parent->transform());
+    engine::ui::RectTransform::Of(go);
+    go->AddComponent<engine::ui::AspectRatioFitter>();
+    AdsBannerObj& obj = *go->AddComponent<AdsBannerObj>();
+    Step();
+    EXPECT_EQ(obj.aspectRatioFitter->aspectMode, Mode::WidthControlsHeight);
+    EXPECT_FLOAT_EQ(obj.referenceWidth, 480.0f);
     EXPECT_FLOAT_EQ(obj.scaleDelta, 4.0f);
     obj.Fit({1080, 1920});
-    EXPECT_FALSE(obj.widthControlsHeight);
+    EXPECT_EQ(obj.aspectRatioFitter->aspectMode, Mode::HeightControlsWidth);
     EXPECT_FLOAT_EQ(obj.scaleDelta, 3.375f);
 }
 

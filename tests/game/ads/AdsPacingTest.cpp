@@ -40,14 +40,16 @@ TEST_F(AdsPacingTest, VipAdFreeAndDeveloperSwitchSeeNoInterstitialsButKeepReward
                           Case{"developer switch", false, false, true}}) {
         profile.vip = c.vip;
         profile.removedAds = c.removed;
-        if (c.toggle) AdsUiLink::removeAdsToggle = true;
+        auto* toggle = engine::GameObject::Create("RemoveAds")->AddComponent<engine::ui::Toggle>();
+        toggle->SetIsOnWithoutNotify(c.toggle);
+        AdsManager::instance->removeAdsToggle = toggle;
         calls.clear();
         AdsManager::ShowInterstitial(Record(), "Pause_Home", "default", true);
         AdsManager::ShowVideoReward(Record(), "gameover_continue");
         ASSERT_EQ(calls.size(), 2u) << c.name;
         EXPECT_EQ(calls[0].event, AdEvent::ShowNotTime) << c.name;
         EXPECT_EQ(calls[1].event, AdEvent::ShowSuccess) << c.name;
-        AdsUiLink::removeAdsToggle.reset();
+        AdsManager::instance->removeAdsToggle = nullptr;
     }
     EXPECT_TRUE(log.Contains("isVIP: True isRemovedAds: False"));
     EXPECT_EQ(profile.totalAdInterstitial, 0);
@@ -211,7 +213,7 @@ TEST_F(AdsPacingTest, BannerStatesAreAnnouncedButNotRecorded) {
     EXPECT_EQ(AdsManager::LastAdType, AdType::Inter);
 
     AdsManager::SetStatus(AdType::Reward, AdEvent::ShowNotAvailable);
-    EXPECT_EQ(toasts, std::vector<std::string>{"Video not ready, please try again...!"});
+    EXPECT_EQ(ToastText(), "Video not ready, please try again...!");
     EXPECT_EQ(AdsManager::LastAdEvent, AdEvent::ShowNotAvailable);
 }
 
@@ -225,12 +227,17 @@ TEST_F(AdsPacingTest, AppOpenPacingWaitsForTheLastAdToEnd) {
 }
 
 TEST_F(AdsPacingTest, NoticesGoToTheToastOrTheLog) {
-    for (AdEvent e : {AdEvent::ShowStart, AdEvent::ShowSuccess, AdEvent::ShowNoInternet, AdEvent::ShowNotAvailable,
-                      AdEvent::Exception, AdEvent::Close})
-        AdsManager::ShowNotice(e);
-    EXPECT_EQ(toasts, (std::vector<std::string>{"Please check your internet connection...!",
-                                                "Video not ready, please try again...!",
-                                                "Something wrong, please try again...!"}));
+    const std::vector<std::pair<AdEvent, std::string>> toasts{
+        {AdEvent::ShowNoInternet, "Please check your internet connection...!"},
+        {AdEvent::ShowNotAvailable, "Video not ready, please try again...!"},
+        {AdEvent::Exception, "Something wrong, please try again...!"},
+    };
+    for (const auto& [event, text] : toasts) {
+        AdsManager::ShowNotice(event);
+        EXPECT_EQ(ToastText(), text) << NameOf(event);
+    }
+    for (AdEvent e : {AdEvent::ShowStart, AdEvent::ShowSuccess, AdEvent::Close}) AdsManager::ShowNotice(e);
+    EXPECT_EQ(ToastText(), "Something wrong, please try again...!");
     EXPECT_TRUE(log.Contains("Time to show ADs!"));
     EXPECT_TRUE(log.Contains("Show Ads success!"));
 }
