@@ -12,6 +12,7 @@
 #include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -39,6 +40,8 @@ int32_t Incremented(int32_t value) {
 }
 
 }  // namespace
+
+int32_t DataManager::BuildNumber() { return UIManager::instance ? UIManager::BundleVersion() : kDefaultBuildNumber; }
 
 game::UserData* DataManager::UserData() { return gameData ? gameData->user.get() : nullptr; }
 

@@ -22,8 +22,8 @@ using LoadedDelegate = engine::Delegate<const std::shared_ptr<GameData>&>;
 
 class DataManager : public engine::Behaviour {
 public:
-    // The build number recorded in the profile until the UI manager provides its own
-    // (BundleVersion); this is the value that manager is authored with.
+    // The build number recorded in the profile when there is no UI manager to give its
+    // BundleVersion; the value that manager is authored with.
     static constexpr int32_t kDefaultBuildNumber = 100000;
     // Reopening the game at least this long after the last save starts a new session.
     static constexpr double kSessionGapSeconds = 900;
@@ -73,8 +73,8 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    // The running build number: the UI manager's BundleVersion once it exists.
-    static int32_t BuildNumber() { return kDefaultBuildNumber; }
+    // The running build number: the UI manager's BundleVersion (its default without one).
+    static int32_t BuildNumber();
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
