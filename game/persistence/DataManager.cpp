@@ -12,6 +12,7 @@
 #include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
+#include "game/ui/Toasts.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -59,7 +60,14 @@ void DataManager::SetCurrentItem(const std::shared_ptr<ItemIngameData>& item) {
     if (ItemsInGameAsset) ItemsInGameAsset->SetCurrent(item);
 }
 
-void DataManager::Awake() { instance = this; }
+void DataManager::Awake() {
+    instance = this;
+    // The profile's error toasts ("Don't do that!") show as UI toasts; once, however many
+    // managers are made.
+    auto toast = engine::Delegate<const std::string&>::FromFunction<&UIToast::ShowError>();
+    game::UserData::OnErrorToast -= toast;
+    game::UserData::OnErrorToast += toast;
+}
 
 void DataManager::Load() {
     auto start = Stopwatch::now();

@@ -11,7 +11,6 @@
 
 #include "engine/core/Log.h"
 #include "game/persistence/DateTimeConverter.h"
-#include "game/ui/Toasts.h"
 
 namespace game {
 
@@ -193,7 +192,6 @@ void UserData::SetTotalDiamond(int32_t value) {
 void UserData::SetTotalStar(int32_t value) { ChangeBalance(star, totalStarEarn, totalStarSpend, value, OnStarChanged); }
 
 void UserData::ShowErrorToast(const std::string& message) {
-    UIToast::ShowError(message);
     try {
         OnErrorToast.Invoke(message);
     } catch (const std::exception& e) {

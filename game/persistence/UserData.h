@@ -182,9 +182,9 @@ public:
     static inline engine::Event<int32_t, int32_t> OnDiamondChanged;
     static inline engine::Event<int32_t, int32_t> OnStarChanged;
 
-    // The profile's error toasts are shown with UIToast::ShowError and then announced here
-    // (the message) for anything else that watches them; the coin guard also writes a warning
-    // to the log. A failing subscriber is logged and ignored.
+    // Where the profile's error toasts go (the message). The data manager connects it to
+    // UIToast::ShowError when it is created, which keeps the records free of the UI; the coin
+    // guard also writes a warning to the log. A failing subscriber is logged and ignored.
     static inline engine::Event<const std::string&> OnErrorToast;
 
 protected:
