@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
+#include "engine/ui/Sprite.h"
 
 namespace game {
 
@@ -70,6 +71,50 @@ std::optional<std::string> FileExtend::LoadShipped(std::string_view fileName) {
     for (const std::string& file : engine::Resources::List(folder))
         if (fs::path(file).stem() == name.filename()) return engine::Resources::LoadText(file);
     return std::nullopt;
+}
+
+engine::Task<> FileExtend::DOLoadTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url) {
+    OnProcessChanged.Invoke(0.0f);
+    co_await engine::NextFrame{};
+    std::string_view address = url;
+    if (address.starts_with("http://") || address.starts_with("https://")) {
+        Debug::LogError("[FileHelper] DOLoadTexture: " + url + " network addresses are not fetched in this build");
+        if (result) result(nullptr, FileStatus::Fail);
+        co_return;
+    }
+    if (address.starts_with("file://")) address.remove_prefix(7);
+    std::error_code ec;
+    const std::string path(address);
+    if (!fs::is_regular_file(path, ec)) {
+        Debug::LogError("[FileHelper] DOLoadTexture: " + url + " Cannot open the file");
+        if (result) result(nullptr, FileStatus::Fail);
+        co_return;
+    }
+    engine::TexturePtr texture = engine::ui::Textures::LoadFile(path);
+    if (engine::ui::Textures::IsMissing(texture)) {  // the decoder has logged why
+        if (result) result(nullptr, FileStatus::Fail);
+        co_return;
+    }
+    OnProcessChanged.Invoke(1.0f);
+    Debug::Log("[FileHelper] DOLoadTexture:  " + url);
+    if (result) result(std::move(texture), FileStatus::Success);
+}
+
+engine::Task<> FileExtend::DOLoadSprite(std::function<void(engine::SpritePtr)> result, std::string url) {
+    engine::TexturePtr texture;
+    FileStatus status = FileStatus::Fail;
+    // Made before the co_await: g++ 12 destroys a lambda made inside a co_await expression twice.
+    std::function<void(engine::TexturePtr, FileStatus)> loaded = [&](engine::TexturePtr t, FileStatus s) {
+        texture = std::move(t);
+        status = s;
+    };
+    co_await DOLoadTexture(std::move(loaded), url);
+    engine::SpritePtr sprite;
+    if (status == FileStatus::Success && texture) {
+        sprite = engine::Sprite::Create(texture);
+        if (sprite) sprite->pivot = {0, 0};
+    }
+    if (result) result(std::move(sprite));
 }
 
 void FileExtend::DeleteFile(const fs::path& path) {

@@ -18,6 +18,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Delegate.h"
+#include "engine/render/Texture.h"
 #include "game/persistence/FileStatus.h"
 #include "game/persistence/SaveFile.h"
 
@@ -85,6 +86,15 @@ public:
 
     // Progress of the download operations, 0..1.
     static inline engine::Event<float> OnProcessChanged;
+
+    // An image from `url` as a texture, reported on a later frame: a local file (a plain path
+    // or file://) is decoded as PNG, reported (texture, Success) with the log line
+    // "[FileHelper] DOLoadTexture:  " + url, or (null, Fail) with the reason logged as an error.
+    // Network addresses are not fetched by this build: logged, (null, Fail).
+    static engine::Task<> DOLoadTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url);
+    // DOLoadTexture, then a sprite over the whole texture pivoted at its lower-left corner;
+    // null for any other outcome.
+    static engine::Task<> DOLoadSprite(std::function<void(engine::SpritePtr)> result, std::string url);
 
     // Deletes the file at `path` if there is one; a failure logs "[WWWWHeper] + Delete: " + the reason.
     static void DeleteFile(const std::filesystem::path& path);

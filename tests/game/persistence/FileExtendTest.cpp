@@ -48,3 +48,35 @@ TEST_F(FileExtendTest, AKindWithoutALoaderFailsAtOnce) {
 
 }  // namespace
 }  // namespace game
+
+#include "engine/ui/Sprite.h"
+
+namespace game {
+namespace {
+
+TEST_F(FileExtendTest, ImagesLoadFromLocalFilesAndFailOtherwise) {
+    auto picture = engine::Texture2D::Create(4, 2);
+    const std::string path = (dataDir().path() / "shot.png").string();
+    ASSERT_TRUE(engine::ui::Textures::SavePng(*picture, path));
+
+    std::vector<std::pair<bool, FileStatus>> results;
+    engine::SpritePtr sprite;
+    auto record = [&](engine::TexturePtr t, FileStatus s) { results.emplace_back(t != nullptr, s); };
+    host->StartCoroutine(FileExtend::DOLoadTexture(record, path));
+    host->StartCoroutine(FileExtend::DOLoadTexture(record, "file://" + path));
+    host->StartCoroutine(FileExtend::DOLoadTexture(record, path + ".missing"));
+    host->StartCoroutine(FileExtend::DOLoadTexture(record, "https://example.invalid/shot.png"));
+    host->StartCoroutine(FileExtend::DOLoadSprite([&](engine::SpritePtr s) { sprite = s; }, path));
+    Run(3);
+    EXPECT_EQ(results, (std::vector<std::pair<bool, FileStatus>>{{true, FileStatus::Success},
+                                                                   {true, FileStatus::Success},
+                                                                   {false, FileStatus::Fail},
+                                                                   {false, FileStatus::Fail}}));
+    EXPECT_TRUE(log.Contains("[FileHelper] DOLoadTexture:  " + path));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->texture->width(), 4);
+    EXPECT_EQ(sprite->pivot, engine::Vector2(0, 0));
+}
+
+}  // namespace
+}  // namespace game
