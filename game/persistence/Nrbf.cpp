@@ -520,13 +520,17 @@ private:
             if (g_.sorted_[i].first == g_.sorted_[i - 1].first) duplicate(g_.sorted_[i].first);
     }
 
-    void CheckReferences() const {
-        auto check = [&](const Value& v) {
-            if (v.kind == Value::Kind::Reference && !g_.Find(v.id))
-                throw FormatError("object " + std::to_string(v.id) + " is referenced but never defined");
+    // Every reference must name an object; each one also keeps the object's index, so that
+    // following it later needs no look-up.
+    void CheckReferences() {
+        auto check = [&](Value& v) {
+            if (v.kind != Value::Kind::Reference) return;
+            const Object* o = g_.Find(v.id);
+            if (!o) throw FormatError("object " + std::to_string(v.id) + " is referenced but never defined");
+            v.bits = g_.IndexOf(*o);
         };
-        for (const Value& v : g_.values_) check(v);
-        for (const ArrayEntry& e : g_.entries_) check(e.value);
+        for (Value& v : g_.values_) check(v);
+        for (ArrayEntry& e : g_.entries_) check(e.value);
         if (!g_.Find(g_.rootId)) throw FormatError("the root object " + std::to_string(g_.rootId) + " is not in the file");
     }
 

@@ -80,7 +80,8 @@ public:
 };
 
 // A member or array element: null, a primitive (its bytes, little end first, in `bits`), or a
-// reference to an object by id (objects written inline are referenced the same way).
+// reference to an object by id (objects written inline are referenced the same way; once read,
+// `bits` holds the object's index, see Graph::Referenced).
 struct Value {
     enum class Kind : uint8_t { Null, Primitive, Reference };
     Kind kind = Kind::Null;
@@ -140,6 +141,8 @@ public:
 
     // Null when no object has that id.
     const Object* Find(int32_t id) const;
+    // The object a Reference value of this graph names (every reference is resolved by Read).
+    const Object& Referenced(const Value& v) const { return objects_[static_cast<size_t>(v.bits)]; }
     std::string_view ClassName(const Object& o) const { return classes_[o.classIndex].name; }
     // Classes are numbered 0..ClassCount()-1 in the order their metadata appears (Object::classIndex).
     size_t ClassCount() const { return classes_.size(); }

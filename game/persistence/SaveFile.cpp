@@ -104,7 +104,7 @@ private:
         switch (v.kind) {
             case Value::Kind::Null: return "null";
             case Value::Kind::Primitive: return WithArticle(nrbf::ToString(v.type));
-            default: return Describe(*g_.Find(v.id));
+            default: return Describe(g_.Referenced(v));
         }
     }
 
@@ -116,13 +116,13 @@ private:
     const Object* Target(const Value& v, Where where, std::string_view expected) const {
         if (v.kind == Value::Kind::Null) return nullptr;
         if (v.kind != Value::Kind::Reference) Mismatch(where, v, expected);
-        return g_.Find(v.id);  // every reference was resolved by the reader
+        return &g_.Referenced(v);
     }
 
     const Object* TargetClass(const Value& v, Where where, Kind kind, std::string_view className) const {
         if (v.kind == Value::Kind::Null) return nullptr;
         if (v.kind != Value::Kind::Reference) Mismatch(where, v, "a " + std::string(className));
-        const Object* o = g_.Find(v.id);  // every reference was resolved by the reader
+        const Object* o = &g_.Referenced(v);
         if (o->kind != Object::Kind::Class || kinds_[o->classIndex] != kind) Mismatch(where, v, "a " + std::string(className));
         return o;
     }
