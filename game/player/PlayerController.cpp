@@ -108,8 +108,8 @@ void PlayerController::Move(float dt) {
 void PlayerController::SpeedLines() {
     if (!useSpeedLines || !speedLines) return;
     if (speed_ > minSpeedToUseSpeedLines) {
-        if (!speedLines->isPlaying()) speedLines->Play();
-    } else if (speedLines->isPlaying()) {
+        if (!speedLines->isEmitting()) speedLines->Play();
+    } else if (speedLines->isEmitting()) {
         speedLines->Stop();
     }
     speedLines->emission.rateOverTime = speedLinesAmount * (speed_ > SprintSpeed ? 200.0f : 70.0f);

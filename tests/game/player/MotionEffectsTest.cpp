@@ -154,5 +154,36 @@ TEST_F(MotionEffectsTest, OriginalBobSwingsWhileWalkingAndSettlesBackWhenStandin
     EXPECT_NEAR(engine::Vector::Distance(holder->transform()->localPosition(), holder->midPoint), 0, 1e-4f);
 }
 
+TEST_F(MotionEffectsTest, LookAtFacesThePlayerAtItsOwnHeightFromReadyToPlayUntilIdle) {
+    auto* look = Make<LookAt>("Sign", nullptr, [](LookAt& l) { l.transform()->SetPosition({5, 3, 5}); });
+    GameStateManager::Play();  // not from Ready: no target
+    Step(kDt);
+    EXPECT_EQ(look->lookAt(), nullptr);
+    GameStateManager::Ready();
+    GameStateManager::Play();
+    Step(kDt);
+    ASSERT_EQ(look->lookAt(), playerGo->transform());
+    const Vector3 f = look->transform()->forward();
+    EXPECT_NEAR(f.y, 0, 1e-4f);
+    EXPECT_NEAR(f.x, -0.7071f, 1e-3f);
+    EXPECT_NEAR(f.z, -0.7071f, 1e-3f);
+    GameStateManager::Idle();
+    EXPECT_EQ(look->lookAt(), nullptr);
+}
+
+TEST_F(MotionEffectsTest, AutoDestroyReturnsTheObjectAfterItsGameTime) {
+    auto* go = GameObject::Create("Shell");
+    go->AddComponent<AutoDestroy>()->timeToDestroy = 0.5f;
+    engine::Ref<GameObject> ref(go);
+    engine::Time::SetTimeScale(0);
+    Run(60, kDt);
+    EXPECT_TRUE(ref);
+    engine::Time::SetTimeScale(1);
+    Run(29, kDt);
+    EXPECT_TRUE(ref);
+    Run(3, kDt);
+    EXPECT_FALSE(ref);
+}
+
 }  // namespace
 }  // namespace game::test

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/VirtualCamera.h"
 #include "tests/game/player/PlayerWorld.h"
 
 namespace game::test {
@@ -229,6 +231,48 @@ TEST_F(PlayerLookTest, ADeadPlayerDoesNotMoveButStillLooks) {
     InputManager::MoveInput({0, 0});
     Look({10, 0});
     EXPECT_NEAR(yaw(), 5, 1e-3f);
+}
+
+TEST_F(PlayerLookTest, TheHardLockedVirtualCameraShowsTheLookOfTheSameFrame) {
+    auto* go = GameObject::Create("VirtualCamera");
+    auto* vcam = go->AddComponent<engine::VirtualCamera>();
+    vcam->SetFollow(cameraTarget->transform());
+    vcam->body = engine::CameraBody::HardLockToTarget;
+    vcam->aim = engine::CameraAim::SameAsFollowTarget;
+    engine::InputScript s;
+    s.Touch(0, 0, engine::TouchPhase::Began, {800, 500}).Touch(1, 0, engine::TouchPhase::Moved, {840, 460});
+    Play(s);
+    Step(kDt);
+    Step(kDt);  // the look is applied after the frame updates of this frame
+    EXPECT_NEAR(yaw(), 20, 1e-3f);
+    const engine::Transform* t = go->transform();
+    EXPECT_LT(engine::Vector::Distance(t->position(), cameraTarget->transform()->position()), 1e-4f);
+    EXPECT_LT(engine::Quaternions::Angle(t->rotation(), engine::Quaternions::Euler(20, 20, 0)), 0.01f);
+}
+
+TEST_F(PlayerMoveTest, SpeedLinesPlayWhileFasterThanTheirThreshold) {
+    auto* go = GameObject::Create("SpeedLines", playerGo->transform());
+    go->SetActive(false);
+    auto* lines = go->AddComponent<engine::ParticleSystem>();
+    lines->main.playOnAwake = false;
+    go->SetActive(true);
+    player->useSpeedLines = true;
+    player->speedLines = lines;
+    player->minSpeedToUseSpeedLines = 1;
+    Step(kDt);
+    EXPECT_FALSE(lines->isPlaying());
+    InputManager::MoveInput({0, 1});
+    Run(30, kDt);
+    EXPECT_TRUE(lines->isEmitting());
+    EXPECT_FLOAT_EQ(lines->emission.rateOverTime, 70);
+    InputManager::MoveInput({0, 0});
+    Run(2, kDt);
+    EXPECT_FALSE(lines->isEmitting());
+    // Again while the last particles still fly: emitting restarts.
+    InputManager::MoveInput({0, 1});
+    Run(30, kDt);
+    EXPECT_TRUE(lines->isEmitting());
+    InputManager::MoveInput({0, 0});
 }
 
 }  // namespace

@@ -159,6 +159,23 @@ TEST_F(UIControllerTest, TogglesSwitchedDuringAPauseApplyWhenPlayResumes) {
     EXPECT_TRUE(InputManager::sprinting);
 }
 
+TEST_F(UIControllerTest, DesktopAimAndSprintSetThePanelToggles) {
+    GameStateManager::Play();
+    engine::InputScript s;
+    s.MouseButton(0, 1, true).Key(0, engine::KeyCode::LeftShift, true);
+    s.MouseButton(3, 1, false).Key(3, engine::KeyCode::LeftShift, false);
+    Play(s);
+    Run(2, kDt);
+    EXPECT_TRUE(panel->tgAim->isOn());
+    EXPECT_TRUE(panel->tgSprint->isOn());
+    EXPECT_TRUE(InputManager::aiming);
+    EXPECT_TRUE(InputManager::sprinting);
+    Run(2, kDt);
+    EXPECT_FALSE(panel->tgAim->isOn());
+    EXPECT_FALSE(InputManager::aiming);
+    EXPECT_FALSE(InputManager::sprinting);
+}
+
 TEST_F(UIControllerTest, APlayerHitFlashesTheOverlayAndTheBarsFollowTheStats) {
     auto hit = std::make_shared<MessageDamage>();
     hit->victim = floor;
