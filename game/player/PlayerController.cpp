@@ -207,6 +207,10 @@ void PlayerManager::OnDeath(const engine::Any& payload) {
 void PlayerManager::OnChangePlanet(const engine::Any& payload) {
     const int* index = engine::any_cast<int>(&payload);
     if (!index || !player) return;
+    // Without authored start points, the level's markers.
+    if (startPoints.empty())
+        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("PlayerStart"))
+            startPoints.emplace_back(go->transform());
     const int count = static_cast<int>(startPoints.size());
     int pick = *index;
     if (pick < 0) {

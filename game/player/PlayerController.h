@@ -99,7 +99,8 @@ public:
     float shieldCurrent = 100;
     float heathCurrent = 100;
     float dmgCurrent = 10;
-    // The level's start points; OnUIChangePlanet picks one by index.
+    // The start points OnUIChangePlanet picks from by index; when none are authored, the
+    // objects tagged "PlayerStart" are taken at the first pick.
     std::vector<engine::Ref<engine::Transform>> startPoints;
 
     int currentStartPoint() const { return currentStart_; }
