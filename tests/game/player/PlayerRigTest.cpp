@@ -13,7 +13,12 @@
 #include "engine/render/VirtualCamera.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/OnScreenControls.h"
+#include "engine/ui/RectTransform.h"
+#include "game/player/ControlsPanel.h"
 #include "game/player/InputManager.h"
+#include "game/player/UIController.h"
 #include "game/player/PlayerController.h"
 #include "tests/support/EngineTest.h"
 
@@ -75,6 +80,66 @@ TEST_F(PlayerRigTest, TheKillCommandEndsInWaitGameOverAndTheCameraFalls) {
     EXPECT_LT(rig.cameraRig->transform()->position().y, eyeY - 1);
     // The virtual camera goes down with it.
     EXPECT_LT(rig.virtualCamera->transform()->position().y, eyeY - 1);
+}
+
+// The same rig with the controls panel on a 1920x1080 canvas, driven by fingers.
+class ControlsPanelTest : public PlayerRigTest {
+protected:
+    ControlsPanelTest() {
+        engine::Screen::SetSize(1920, 1080);
+        auto* canvas = GameObject::Create("HUD");
+        canvas->AddComponent<engine::ui::Canvas>();
+        engine::ui::RectTransform::Of(canvas)->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, {1920, 1080});
+        panel = BuildControlsPanel(canvas->transform());
+        Step(kDt);
+    }
+    // A finger pressed at `from`, dragged by `by` over `frames` frames, then lifted.
+    static engine::InputScript Drag(engine::Vector2 from, engine::Vector2 by, int frames) {
+        engine::InputScript s;
+        s.Touch(0, 0, engine::TouchPhase::Began, from);
+        for (int f = 1; f <= frames; ++f) s.Touch(f, 0, engine::TouchPhase::Moved, from + by * (float(f) / frames));
+        s.TouchEnd(frames + 1, 0);
+        return s;
+    }
+    float yaw() const { return rig.player->transform()->eulerAngles().y; }
+    ControlsPanel panel;
+};
+
+TEST_F(ControlsPanelTest, ADragThatStartsOnTheFireButtonShootsAndTurnsNothing) {
+    const engine::Vector2 fire{1920 - 220, 260};
+    engine::Input::PlayScript(Drag(fire, {-600, 200}, 10));
+    bool shot = false;
+    for (int i = 0; i < 12; ++i) {
+        Step(kDt);
+        shot = shot || InputManager::shooting;
+    }
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(yaw(), 0);
+    EXPECT_EQ(rig.controller->pitch(), 0);
+    Step(kDt);
+    EXPECT_FALSE(InputManager::shooting);
+}
+
+TEST_F(ControlsPanelTest, ADragOnOpenScreenTurnsTheViewByItsPixels) {
+    // 200 pixels right and 40 down over 10 frames: 200 x 30 / 60 = 100 degrees of yaw, 20 of pitch.
+    engine::Input::PlayScript(Drag({1100, 700}, {200, -40}, 10));
+    Run(13, kDt);
+    EXPECT_NEAR(yaw(), 100, 0.05f);
+    EXPECT_NEAR(rig.controller->pitch(), 20, 0.05f);
+}
+
+TEST_F(ControlsPanelTest, TheJoystickWalksAndAFingerRestingOnItLeavesTheLookToASecondFinger) {
+    engine::InputScript s;
+    s.Touch(0, 0, engine::TouchPhase::Began, {300, 300});
+    for (int f = 1; f <= 60; ++f) s.Touch(f, 0, engine::TouchPhase::Moved, {300, 420});  // full forward
+    s.Touch(30, 1, engine::TouchPhase::Began, {1200, 600}).Touch(31, 1, engine::TouchPhase::Moved, {1230, 600});
+    s.TouchEnd(32, 1).TouchEnd(61, 0);
+    engine::Input::PlayScript(s);
+    const Vector3 p0 = pos();
+    Run(63, kDt);
+    EXPECT_NEAR(yaw(), 15, 0.05f);  // 30 pixels
+    EXPECT_GT(pos().z - p0.z, 2.5f);
+    EXPECT_EQ(InputManager::move, engine::Vector2(0, 0));  // released
 }
 
 }  // namespace
