@@ -154,6 +154,53 @@ TEST_F(MotionEffectsTest, OriginalBobSwingsWhileWalkingAndSettlesBackWhenStandin
     EXPECT_NEAR(engine::Vector::Distance(holder->transform()->localPosition(), holder->midPoint), 0, 1e-4f);
 }
 
+TEST_F(MotionEffectsTest, TheWeaponDipsInTheAirAndSettlesOnTheGround) {
+    auto* jm = Make<JumpMotion>("Holder", cameraTarget->transform(), [&](JumpMotion& j) {
+        j.player = player;
+        j.jumpMotion = engine::AnimationCurve::Linear(0, 0, 0.3f, -1);
+        j.groundedMotion = engine::AnimationCurve::Linear(0, 0.5f, 0.5f, 0);
+        j.distance = 0.1f;
+        j.rotationAmount = 10;
+    });
+    InputManager::JumpInput(true);
+    Step(kDt);
+    InputManager::JumpInput(false);
+    Run(20, kDt);
+    ASSERT_FALSE(player->Grounded);
+    EXPECT_LT(jm->transform()->localPosition().y, -0.05f);
+    EXPECT_GT(jm->motion, 0);
+    EXPECT_LT(engine::Mathf::DeltaAngle(0, jm->transform()->localEulerAngles().x), -5);
+    Run(100, kDt);
+    ASSERT_TRUE(player->Grounded);
+    EXPECT_EQ(jm->motion, 0);
+    // Past the grounded curve's last key it holds its end value.
+    EXPECT_NEAR(jm->transform()->localPosition().y, 0, 1e-4f);
+    EXPECT_LT(engine::Quaternions::Angle(jm->transform()->localRotation(), engine::Quaternions::identity), 0.01f);
+}
+
+TEST_F(MotionEffectsTest, HeadBobRunsAtWalkingSpeedAndReturnsToRestWhenStopped) {
+    auto* bob = Make<HeadBob>("Head", cameraTarget->transform(), [&](HeadBob& h) { h.player = player; });
+    playerGo->transform()->SetPosition({0, 0.08f, -15});
+    Settle();
+    InputManager::MoveInput({0, 1});
+    Run(40, kDt);  // up to walking speed
+    ASSERT_EQ(player->speed(), player->MoveSpeed);
+    const Vector3 rest{0, 0, 0};
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        Step(kDt);
+        // Tiny angles: read them off the forward vector, a quaternion's w rounds to 1.
+        const Vector3 f = bob->transform()->localRotation() * engine::Vectors::forward;
+        most = std::max(most, std::abs(f.y) * engine::Mathf::Rad2Deg);
+        EXPECT_GT(bob->transform()->localPosition().y, -0.05f);
+    }
+    EXPECT_GT(most, 0.01f);
+    InputManager::MoveInput({0, 0});
+    Run(300, kDt);
+    EXPECT_LT(engine::Vector::Distance(bob->transform()->localPosition(), rest), 1e-3f);
+    EXPECT_LT(engine::Quaternions::Angle(bob->transform()->localRotation(), engine::Quaternions::identity), 0.01f);
+}
+
 TEST_F(MotionEffectsTest, LookAtFacesThePlayerAtItsOwnHeightFromReadyToPlayUntilIdle) {
     auto* look = Make<LookAt>("Sign", nullptr, [](LookAt& l) { l.transform()->SetPosition({5, 3, 5}); });
     GameStateManager::Play();  // not from Ready: no target

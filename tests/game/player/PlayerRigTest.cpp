@@ -67,6 +67,11 @@ TEST_F(PlayerRigTest, StartsAtTheFirstPlayerStartWalksOnKeysAndTurnsOnADrag) {
     EXPECT_NEAR(rig.player->transform()->eulerAngles().y, 30, 1e-2f);
     const engine::Transform* cam = rig.virtualCamera->transform();
     const engine::Transform* eye = rig.cameraRig->transform();
+    // The frozen rig body rode along with the walking, turning player. Head bob and breathing
+    // add a little height each frame (a few centimetres at most), never sideways.
+    const Vector3 d = eye->position() - rig.cameraTarget->transform()->position();
+    EXPECT_LT(std::abs(d.x) + std::abs(d.z), 1e-3f);
+    EXPECT_LT(std::abs(d.y), 0.05f);
     EXPECT_LT(engine::Vector::Distance(cam->position(), eye->position()), 1e-4f);
     EXPECT_LT(engine::Quaternions::Angle(cam->rotation(), eye->rotation()), 0.01f);
 }
