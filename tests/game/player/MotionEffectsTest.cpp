@@ -154,6 +154,55 @@ TEST_F(MotionEffectsTest, OriginalBobSwingsWhileWalkingAndSettlesBackWhenStandin
     EXPECT_NEAR(engine::Vector::Distance(holder->transform()->localPosition(), holder->midPoint), 0, 1e-4f);
 }
 
+TEST_F(MotionEffectsTest, DetailedBobLeansAgainstTheStrafeAndAimingScalesIt) {
+    struct Case {
+        bool aiming;
+        float f;
+    };
+    for (Case c : {Case{false, 1}, Case{true, 0.2f}}) {
+        SCOPED_TRACE(c.aiming);
+        weapon->aiming = c.aiming;
+        auto* bob = Make<WeaponBob>("Bob", cameraTarget->transform(), [&](WeaponBob& b) {
+            b.bobMethod = BobMethod::Detailed;
+            b.player = player;
+            b.weapon = weapon;
+            b.bobLimit = {0.01f, 0.01f, 0};
+            b.movementLimit = {0.02f, 0, 0.02f};
+            b.rotationMultiplier = {1, 1, 1};
+        });
+        InputManager::MoveInput({1, 0});
+        for (int i = 0; i < 90; ++i) {
+            Step(kDt);
+            if (i < 30) continue;
+            // Towards f x (cos(bobSpeed) x 0.01 - 0.02): between -0.03 f and -0.01 f, give or take the lag.
+            const float x = bob->transform()->localPosition().x;
+            EXPECT_LT(x, -0.005f * c.f);
+            EXPECT_GT(x, -0.035f * c.f);
+        }
+        InputManager::MoveInput({0, 0});
+        Run(10, kDt);
+        engine::Object::DestroyImmediate(bob->gameObject());
+    }
+    weapon->aiming = false;
+}
+
+TEST_F(MotionEffectsTest, PivotSwayTurnsAboutThePivotAndSettlesBack) {
+    auto* pivot = GameObject::Create("Pivot", cameraTarget->transform());
+    auto* sway = Make<WeaponSway>("Holder", pivot->transform(), [&](WeaponSway& s) {
+        s.swayMethod = SwayMethod::PivotBased;
+        s.mainCam = cameraTarget->transform();
+        s.pivot = pivot->transform();
+    });
+    InputManager::controllerX = 5;  // inputX 50: turns left about world up
+    Run(10, kDt);
+    EXPECT_GT(engine::Quaternions::Angle(sway->transform()->localRotation(), engine::Quaternions::identity), 0.5f);
+    EXPECT_GT(sway->transform()->localPosition().x, 0.01f);
+    InputManager::controllerX = 0;
+    Run(120, kDt);
+    EXPECT_LT(engine::Quaternions::Angle(sway->transform()->localRotation(), engine::Quaternions::identity), 0.05f);
+    EXPECT_LT(engine::Vector::Magnitude(sway->transform()->localPosition()), 1e-3f);
+}
+
 TEST_F(MotionEffectsTest, TheWeaponDipsInTheAirAndSettlesOnTheGround) {
     auto* jm = Make<JumpMotion>("Holder", cameraTarget->transform(), [&](JumpMotion& j) {
         j.player = player;
