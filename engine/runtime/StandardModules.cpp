@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
 
@@ -20,6 +21,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<AddressablesModule>();
     engine.Module<RenderWorld>();
     engine.Module<CameraBrain>();
+    engine.Module<RendererModule>();
 }
 
 }  // namespace engine

@@ -1,0 +1,110 @@
+// The renderer module: draws the world into the window's context once a frame, reads frames
+// back for screenshots.
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Window.h"
+#include "engine/render/internal/GLBackend.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace engine {
+
+RendererModule::RendererModule() = default;
+RendererModule::~RendererModule() { OnShutdown(); }
+
+RendererModule& RendererModule::Get() { return Engine::Current().Module<RendererModule>(); }
+
+RendererModule* RendererModule::Find() {
+    Engine* e = Engine::TryCurrent();
+    return e ? e->FindModule<RendererModule>() : nullptr;
+}
+
+void RendererModule::AttachContext(Window* window) {
+    backend_.reset();
+    window_ = window;
+    auto backend = std::make_unique<GLBackend>();
+    if (!backend->ok()) {
+        Debug::LogError("[Renderer] the GL backend could not start; nothing will be drawn");
+        return;
+    }
+    backend_ = std::move(backend);
+    Debug::Log(std::string("[Renderer] drawing with ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+}
+
+void RendererModule::DetachContext(Window* window) {
+    if (window_ != window) return;
+    backend_.reset();  // the context is still current: GL objects go with it
+    window_ = nullptr;
+}
+
+void RendererModule::OnShutdown() {
+    backend_.reset();
+    window_ = nullptr;
+}
+
+void RendererModule::OnRender() {
+    if (enabled && backend_) RenderFrame();
+}
+
+bool RendererModule::RenderFrame() {
+    if (!backend_ || !window_) return false;
+    RenderWorld& world = RenderWorld::Get();
+    world.SetScreenSize(window_->width(), window_->height());
+    Camera* camera = Camera::main();
+    if (!camera) {
+        glViewport(0, 0, window_->width(), window_->height());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        stats_ = {};
+        return false;
+    }
+    backend_->Render(world, camera, window_->width(), window_->height(), wireframe, stats_, buildMs_, submitMs_);
+    return true;
+}
+
+std::vector<uint8_t> RendererModule::ReadPixels(int& width, int& height) const {
+    width = height = 0;
+    if (!backend_ || !window_) return {};
+    width = window_->width();
+    height = window_->height();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom-up; images top-down.
+    const size_t row = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = pixels.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * row;
+        std::copy(a, a + row, swap.data());
+        std::copy(b, b + row, a);
+        std::copy(swap.data(), swap.data() + row, b);
+    }
+    return pixels;
+}
+
+bool RendererModule::SaveScreenshot(const std::string& path) const {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = ReadPixels(w, h);
+    if (pixels.empty()) {
+        Debug::LogError("[Renderer] no frame to save to " + path + ": nothing is drawn without a window");
+        return false;
+    }
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // the frame is opaque
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) {
+        Debug::LogError("[Renderer] could not write the screenshot " + path);
+        return false;
+    }
+    Debug::Log("[Renderer] screenshot written to " + path);
+    return true;
+}
+
+}  // namespace engine

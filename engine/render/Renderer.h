@@ -1,0 +1,76 @@
+#pragma once
+// The GL renderer: draws what the render world lists, from Camera::main(), into the GL context
+// of the open window (engine/render/Window.h). Without a window (headless runs, most tests) it
+// draws nothing and costs nothing. Meshes and figure parts are drawn instanced, one call per
+// shape and material; sprites, particles and lines are batched by texture and material.
+// Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Window;
+class GLBackend;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int instances = 0;  // meshes, figure parts, sprites and particles drawn
+    int culled = 0;     // meshes and figures outside the view
+};
+
+class RendererModule final : public EngineModule {
+public:
+    static constexpr int kOrder = 1500;
+    static constexpr HookMask kHooks = Hooks(EngineHook::Render);
+
+    RendererModule();
+    ~RendererModule() override;
+
+    static RendererModule& Get();
+    static RendererModule* Find();
+
+    void OnRender() override;
+    void OnShutdown() override;
+
+    // A GL context is current and drawing happens.
+    bool hasContext() const { return backend_ != nullptr; }
+    // The frame is drawn on every Render hook; off, the hook does nothing (e.g. a paused
+    // minimised window).
+    bool enabled = true;
+    // Draws triangle edges only (debug view).
+    bool wireframe = false;
+
+    // Draws one frame now into the current framebuffer (the hook calls this). False without a
+    // context or a main camera (the frame is then cleared to black).
+    bool RenderFrame();
+    const RenderStats& stats() const { return stats_; }
+    // CPU time of the last frame's build and submit, and of the GL calls alone, in ms.
+    double lastBuildMilliseconds() const { return buildMs_; }
+    double lastSubmitMilliseconds() const { return submitMs_; }
+
+    // The last drawn frame, RGBA8, rows from the top. Empty without a context.
+    std::vector<uint8_t> ReadPixels(int& width, int& height) const;
+    // Writes the last drawn frame as a PNG; false (with a logged error) when it cannot.
+    bool SaveScreenshot(const std::string& path) const;
+
+    // Called by the window that owns the context.
+    void AttachContext(Window* window);
+    void DetachContext(Window* window);
+    Window* window() const { return window_; }
+
+private:
+    std::unique_ptr<GLBackend> backend_;
+    Window* window_ = nullptr;
+    RenderStats stats_;
+    double buildMs_ = 0;
+    double submitMs_ = 0;
+};
+
+}  // namespace engine
