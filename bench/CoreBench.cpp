@@ -236,9 +236,11 @@ void BM_PoolCycle(benchmark::State& state) {
     auto tmpl = std::make_shared<engine::Template>(FourNodes());
     game::ObjectPool::CreatePool(tmpl, batch);
     std::vector<engine::GameObject*> out(batch);
-    // Warm: every instance out and back twice, with a frame after each round for the lists.
+    // Warm: every instance out for a frame (so it has started, as a pooled effect or figure has
+    // after its first use) and back, twice.
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
+        w.engine.Step(kFrame);
         for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
         w.engine.Step(kFrame);
     }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 status=0
 breach() { echo "boundary: $1"; status=1; }
 
-thirdParty='#include [<"](SDL|btBullet|Bullet|BulletCollision|BulletDynamics|LinearMath|Detour|Recast|DetourCrowd|AL/|sndfile|epoxy/|GL/|imgui|curl/|stb_)'
+thirdParty='#include [<"](SDL|recastnavigation/|btBullet|Bullet|BulletCollision|BulletDynamics|LinearMath|Detour|Recast|DetourCrowd|AL/|sndfile|epoxy/|GL/|imgui|curl/|stb_)'
 
 while IFS= read -r line; do breach "engine/core reaches another module: $line"; done < <(
   grep -rnE '#include "engine/' engine/core --include='*.h' --include='*.cpp' | grep -vE '#include "engine/core/')

@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,16 +71,14 @@ void LogOutside(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> Resources::LoadText(std::string_view name) {
+std::optional<fs::path> Resources::Find(std::string_view name, std::span<const std::string_view> extensions) {
     if (Refuse(name, false)) return std::nullopt;
 
     const fs::path assets = Paths::AssetsDirectory();
     const fs::path root = Resolve(assets);
     std::vector<fs::path> candidates{fs::path(name)};
-    if (!candidates.front().has_extension()) {
-        candidates.push_back(fs::path(std::string(name) + ".json"));
-        candidates.push_back(fs::path(std::string(name) + ".txt"));
-    }
+    if (!candidates.front().has_extension())
+        for (std::string_view ext : extensions) candidates.push_back(fs::path(std::string(name) + std::string(ext)));
 
     for (const auto& candidate : candidates) {
         const fs::path file = assets / candidate;
@@ -88,19 +87,25 @@ std::optional<std::string> Resources::LoadText(std::string_view name) {
             return std::nullopt;
         }
         std::error_code ec;
-        if (!fs::is_regular_file(file, ec)) continue;
-
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!in || in.bad()) {
-            Debug::LogError("[Resources] Cannot read " + std::string(name) + " (" + file.string() + ")");
-            return std::nullopt;
-        }
-        return std::move(text).str();
+        if (fs::is_regular_file(file, ec)) return file;
     }
     Debug::LogWarning("[Resources] Not found: " + std::string(name));
     return std::nullopt;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view name) {
+    static constexpr std::string_view kTextExtensions[] = {".json", ".txt"};
+    auto file = Find(name, kTextExtensions);
+    if (!file) return std::nullopt;
+
+    std::ifstream in(*file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || in.bad()) {
+        Debug::LogError("[Resources] Cannot read " + std::string(name) + " (" + file->string() + ")");
+        return std::nullopt;
+    }
+    return std::move(text).str();
 }
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view name) {
@@ -140,6 +145,14 @@ std::vector<std::string> Resources::List(std::string_view folder) {
     if (ec) Debug::LogWarning("[Resources] Cannot list " + std::string(folder) + ": " + ec.message());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string Resources::BaseName(std::string_view name) { return fs::path(name).stem().string(); }
+
+bool Resources::HasExtension(std::string_view name, std::span<const std::string_view> extensions) {
+    std::string ext = fs::path(name).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(extensions.begin(), extensions.end(), ext) != extensions.end();
 }
 
 }  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// A timeline of input events, frame by frame: touches by slot, keys, pointer moves, mouse
+// buttons, wheel and gamepad states. Tests build one in code; headless runs read one from JSON.
+// Frame 0 is the first snapshot after Input::PlayScript. A recording (Input::StartRecording)
+// is the same kind of timeline, so it plays back to the same frames.
+//
+// JSON: an array of entries, each with "frame" (whole number >= 0) and one of
+//   {"touch": 0, "phase": "began"|"moved"|"ended"|"canceled", "x": 100, "y": 200}  (x, y optional
+//       for ended and canceled)
+//   {"key": "W", "down": true}
+//   {"pointer": [640, 360]}            pointer to a position; the mouse delta gets the move
+//   {"mouseDelta": [5, -2]}            a relative move only (mouse look)
+//   {"mouseButton": 0, "down": true}
+//   {"scroll": [0, 1]}
+//   {"pad": 0, "leftStick": [0, 1], "rightStick": [x, y], "leftTrigger": 0.5, "rightTrigger": 1,
+//    "buttons": {"A": true, "Start": false}}   only the fields given change
+//   {"pad": 0, "connected": false}
+// Positions are screen pixels with y up. Entries may come in any order; one frame's entries
+// apply in file order. Touch phase "moved" also stands for stationary (the snapshot tells them
+// apart by position).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+struct InputEvent {
+    enum class Kind : uint8_t { Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect };
+    // Which parts of a Pad event are set.
+    enum PadField : uint8_t { kLeftStick = 1, kRightStick = 2, kLeftTrigger = 4, kRightTrigger = 8 };
+
+    Kind kind = Kind::Key;
+    int frame = 0;
+    int index = 0;  // touch slot, mouse button or pad
+    TouchPhase phase = TouchPhase::Began;
+    KeyCode key = KeyCode::None;
+    bool down = false;
+    bool hasValue = true;   // Touch: false keeps the last position (ended, canceled)
+    bool addDelta = false;  // PointerMove: the move also counts as mouse delta
+    Vector2 value{0, 0};    // position, delta or scroll
+    uint8_t padFields = 0;
+    uint32_t padButtonMask = 0;  // which buttons the event sets
+    GamepadState pad;
+
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+class InputScript {
+public:
+    // Builders; each returns *this for chaining.
+    InputScript& Touch(int frame, int slot, TouchPhase phase, Vector2 position);
+    InputScript& TouchEnd(int frame, int slot, TouchPhase phase = TouchPhase::Ended);  // at its last position
+    InputScript& Key(int frame, KeyCode key, bool down);
+    InputScript& Pointer(int frame, Vector2 position);
+    InputScript& MouseDelta(int frame, Vector2 delta);
+    InputScript& MouseButton(int frame, int button, bool down);
+    InputScript& Scroll(int frame, Vector2 steps);
+    InputScript& PadStick(int frame, int pad, GamepadStick stick, Vector2 value);
+    InputScript& PadTrigger(int frame, int pad, GamepadTrigger trigger, float value);
+    InputScript& PadButton(int frame, int pad, GamepadButton button, bool down);
+    InputScript& PadDisconnect(int frame, int pad);
+    InputScript& Add(const InputEvent& event);
+
+    // Events sorted by frame, file (or call) order kept within a frame.
+    const std::vector<InputEvent>& events() const { return events_; }
+    int lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
+    bool empty() const { return events_.empty(); }
+
+    // nullopt on a malformed timeline, with `error` naming the entry:
+    // "entry 4: unknown key \"Foo\"".
+    static std::optional<InputScript> Parse(std::string_view json, std::string& error);
+    // A timeline file (a command-line path, not a shipped resource); failures are logged
+    // with the path and give nullopt.
+    static std::optional<InputScript> LoadFile(const std::filesystem::path& path);
+    std::string ToJson() const;
+
+    friend bool operator==(const InputScript&, const InputScript&) = default;
+
+private:
+    std::vector<InputEvent> events_;
+};
+
+}  // namespace engine

@@ -1,0 +1,405 @@
+// Input snapshots from scripted timelines: touches, keys, mouse, pads, recording, actions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+#include "engine/input/InputActions.h"
+#include "engine/input/InputScript.h"
+#include "tests/support/EngineTest.h"
+
+namespace engine {
+namespace {
+
+using TP = TouchPhase;
+
+class InputTest : public test::EngineTest {};
+
+// Everything a behaviour's Update sees, to show that a frame reads one snapshot.
+struct Sample {
+    int touches = 0;
+    Touch t0, t1;
+    bool w = false, wDown = false, wUp = false;
+    Vector2 mouse{0, 0}, mouseDelta{0, 0}, scroll{0, 0};
+    bool left = false, leftDown = false, leftUp = false;
+    Vector2 stick{0, 0};
+    float trigger = 0;
+    bool a = false, aDown = false, aUp = false;
+    int pads = 0;
+};
+
+struct Sampler : Behaviour {
+    std::vector<Sample> frames;
+    void Update() override {
+        Sample s;
+        s.touches = Input::touchCount();
+        s.t0 = Input::GetTouchSlot(0);
+        s.t1 = Input::GetTouchSlot(1);
+        s.w = Input::GetKey(KeyCode::W);
+        s.wDown = Input::GetKeyDown(KeyCode::W);
+        s.wUp = Input::GetKeyUp(KeyCode::W);
+        s.mouse = Input::mousePosition();
+        s.mouseDelta = Input::mouseDelta();
+        s.scroll = Input::mouseScrollDelta();
+        s.left = Input::GetMouseButton(0);
+        s.leftDown = Input::GetMouseButtonDown(0);
+        s.leftUp = Input::GetMouseButtonUp(0);
+        s.stick = Input::GetGamepadStick(GamepadStick::Left);
+        s.trigger = Input::GetGamepadTrigger(GamepadTrigger::Right);
+        s.a = Input::GetGamepadButton(GamepadButton::A);
+        s.aDown = Input::GetGamepadButtonDown(GamepadButton::A);
+        s.aUp = Input::GetGamepadButtonUp(GamepadButton::A);
+        s.pads = Input::gamepadCount();
+        frames.push_back(s);
+    }
+};
+
+InputScript Timeline() {
+    InputScript s;
+    s.Touch(0, 0, TP::Began, {100, 200})
+        .Touch(1, 0, TP::Moved, {110, 205})
+        .Touch(1, 1, TP::Began, {500, 50})
+        .Touch(3, 0, TP::Ended, {112, 205})
+        .TouchEnd(3, 1, TP::Canceled)
+        .Key(0, KeyCode::W, true)
+        .Key(2, KeyCode::W, false)
+        .Pointer(0, {10, 10})
+        .Pointer(1, {15, 8})
+        .Pointer(1, {20, 6})
+        .MouseButton(1, 0, true)
+        .MouseButton(2, 0, false)
+        .Scroll(2, {0, 1})
+        .Scroll(2, {0, 2})
+        .PadStick(1, 0, GamepadStick::Left, {0.5f, -1})
+        .PadTrigger(1, 0, GamepadTrigger::Right, 0.75f)
+        .PadButton(2, 0, GamepadButton::A, true)
+        .PadDisconnect(4, 0);
+    return s;
+}
+
+TEST_F(InputTest, ScriptedTimelineReadsBackFrameByFrame) {
+    auto* sampler = GameObject::Create("Sampler")->AddComponent<Sampler>();
+    Input::PlayScript(Timeline());
+    EXPECT_TRUE(Input::isScriptPlaying());
+    Run(6);
+    EXPECT_FALSE(Input::isScriptPlaying());
+    const auto& f = sampler->frames;
+    ASSERT_EQ(f.size(), 6u);
+
+    // Touches: phase, position, start and delta per frame.
+    struct TouchRow {
+        int count;
+        TP p0;
+        Vector2 pos0, delta0;
+        TP p1;
+        Vector2 pos1;
+    };
+    const TouchRow touches[] = {
+        {1, TP::Began, {100, 200}, {0, 0}, TP::None, {0, 0}},
+        {2, TP::Moved, {110, 205}, {10, 5}, TP::Began, {500, 50}},
+        {2, TP::Stationary, {110, 205}, {0, 0}, TP::Stationary, {500, 50}},
+        {2, TP::Ended, {112, 205}, {2, 0}, TP::Canceled, {500, 50}},
+        {0, TP::None, {0, 0}, {0, 0}, TP::None, {0, 0}},
+    };
+    for (size_t i = 0; i < std::size(touches); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const TouchRow& r = touches[i];
+        EXPECT_EQ(f[i].touches, r.count);
+        EXPECT_EQ(f[i].t0.phase, r.p0);
+        EXPECT_EQ(f[i].t1.phase, r.p1);
+        if (r.p0 != TP::None) {
+            EXPECT_EQ(f[i].t0.fingerId, 0);
+            EXPECT_EQ(f[i].t0.position, r.pos0);
+            EXPECT_EQ(f[i].t0.deltaPosition, r.delta0);
+            EXPECT_EQ(f[i].t0.startPosition, Vector2(100, 200));
+            EXPECT_EQ(f[i].t0.rawPosition, Vector2(100, 200));
+        }
+        if (r.p1 != TP::None) EXPECT_EQ(f[i].t1.position, r.pos1);
+    }
+
+    // Keys, mouse and pad per frame.
+    struct Row {
+        bool w, wDown, wUp;
+        Vector2 mouse, delta, scroll;
+        bool left, leftDown, leftUp;
+        Vector2 stick;
+        float trigger;
+        bool a, aDown;
+        int pads;
+    };
+    const Row rows[] = {
+        {true, true, false, {10, 10}, {10, 10}, {0, 0}, false, false, false, {0, 0}, 0, false, false, 0},
+        {true, false, false, {20, 6}, {10, -4}, {0, 0}, true, true, false, {0.5f, -1}, 0.75f, false, false, 1},
+        {false, false, true, {20, 6}, {0, 0}, {0, 3}, false, false, true, {0.5f, -1}, 0.75f, true, true, 1},
+        {false, false, false, {20, 6}, {0, 0}, {0, 0}, false, false, false, {0.5f, -1}, 0.75f, true, false, 1},
+        {false, false, false, {20, 6}, {0, 0}, {0, 0}, false, false, false, {0, 0}, 0, false, false, 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const Row& r = rows[i];
+        EXPECT_EQ(f[i].w, r.w);
+        EXPECT_EQ(f[i].wDown, r.wDown);
+        EXPECT_EQ(f[i].wUp, r.wUp);
+        EXPECT_EQ(f[i].mouse, r.mouse);
+        EXPECT_EQ(f[i].mouseDelta, r.delta);
+        EXPECT_EQ(f[i].scroll, r.scroll);
+        EXPECT_EQ(f[i].left, r.left);
+        EXPECT_EQ(f[i].leftDown, r.leftDown);
+        EXPECT_EQ(f[i].leftUp, r.leftUp);
+        EXPECT_EQ(f[i].stick, r.stick);
+        EXPECT_EQ(f[i].trigger, r.trigger);
+        EXPECT_EQ(f[i].a, r.a);
+        EXPECT_EQ(f[i].aDown, r.aDown);
+        EXPECT_EQ(f[i].pads, r.pads);
+    }
+    EXPECT_TRUE(f[4].aUp);  // a pad that goes away releases its buttons
+    EXPECT_FALSE(f[5].aUp);
+}
+
+// A tap that goes down and up between two frames still shows Began, then Ended.
+TEST_F(InputTest, TapWithinOneFrameIsNotLost) {
+    Input::PlayScript(InputScript()
+                          .Touch(1, 2, TP::Began, {30, 40})
+                          .Touch(1, 2, TP::Ended, {30, 40})
+                          .Key(1, KeyCode::Space, true)
+                          .Key(1, KeyCode::Space, false));
+    Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+    Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TP::Began);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    Step();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TP::Ended);
+    Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::GetTouch(0).phase, TP::None);  // out of range reads an empty touch
+    EXPECT_FALSE(Input::GetKey(KeyCode::None));
+    EXPECT_FALSE(Input::GetMouseButton(7));
+    EXPECT_EQ(Input::GetGamepad(9).connected, false);
+}
+
+TEST_F(InputTest, FocusLossReleasesKeysAndCancelsTouches) {
+    Input::PlayScript(InputScript()
+                          .Key(0, KeyCode::LeftShift, true)
+                          .MouseButton(0, 1, true)
+                          .Touch(0, 0, TP::Began, {5, 5})
+                          .PadButton(0, 1, GamepadButton::Start, true));
+    Step();
+    EXPECT_TRUE(Input::GetKey(KeyCode::LeftShift));
+    engine().SendApplicationFocus(false);
+    Step();
+    EXPECT_FALSE(Input::GetKey(KeyCode::LeftShift));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::LeftShift));
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::Start, 1));
+    EXPECT_EQ(Input::GetTouchSlot(0).phase, TP::Canceled);
+    Step();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// A recording of a played timeline plays back to the same frames, also through JSON.
+TEST_F(InputTest, RecordingReplaysToTheSameFrames) {
+    auto* sampler = GameObject::Create("Sampler")->AddComponent<Sampler>();
+    Input::StartRecording();
+    Input::PlayScript(Timeline());
+    Run(6);
+    const InputScript recorded = Input::StopRecording();
+    EXPECT_FALSE(Input::isRecording());
+    const std::vector<Sample> first = sampler->frames;
+
+    std::string error;
+    auto reread = InputScript::Parse(recorded.ToJson(), error);
+    ASSERT_TRUE(reread) << error;
+    EXPECT_EQ(*reread, recorded);
+
+    sampler->frames.clear();
+    Input::PlayScript(*reread);
+    Run(6);
+    ASSERT_EQ(sampler->frames.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        const Sample &a = first[i], &b = sampler->frames[i];
+        EXPECT_EQ(a.touches, b.touches);
+        EXPECT_EQ(a.t0.phase, b.t0.phase);
+        EXPECT_EQ(a.t0.position, b.t0.position);
+        EXPECT_EQ(a.t1.phase, b.t1.phase);
+        EXPECT_EQ(a.w, b.w);
+        EXPECT_EQ(a.wDown, b.wDown);
+        EXPECT_EQ(a.mouse, b.mouse);
+        EXPECT_EQ(a.scroll, b.scroll);
+        EXPECT_EQ(a.leftDown, b.leftDown);
+        EXPECT_EQ(a.stick, b.stick);
+        EXPECT_EQ(a.aDown, b.aDown);
+        EXPECT_EQ(a.pads, b.pads);
+    }
+}
+
+TEST(InputScriptTest, ParsesTheDocumentedEntries) {
+    const char* json = R"([
+        {"frame": 1, "touch": 0, "phase": "moved", "x": 110, "y": 205},
+        {"frame": 0, "touch": 0, "phase": "began", "x": 100, "y": 200},
+        {"frame": 3, "touch": 0, "phase": "ended"},
+        {"frame": 0, "key": "w", "down": true},
+        {"frame": 0, "pointer": [10, 10]},
+        {"frame": 0, "mouseDelta": [5, -2]},
+        {"frame": 1, "mouseButton": 0, "down": true},
+        {"frame": 1, "scroll": [0, 1]},
+        {"frame": 1, "pad": 0, "leftStick": [0.5, -1], "rightTrigger": 0.75, "buttons": {"A": true}},
+        {"frame": 4, "pad": 0, "connected": false}
+    ])";
+    std::string error;
+    auto parsed = InputScript::Parse(json, error);
+    ASSERT_TRUE(parsed) << error;
+    InputScript built;
+    built.Touch(0, 0, TP::Began, {100, 200})
+        .Key(0, KeyCode::W, true)
+        .Pointer(0, {10, 10})
+        .MouseDelta(0, {5, -2})
+        .Touch(1, 0, TP::Moved, {110, 205})
+        .MouseButton(1, 0, true)
+        .Scroll(1, {0, 1});
+    InputEvent pad;
+    pad.kind = InputEvent::Kind::Pad;
+    pad.frame = 1;
+    pad.padFields = InputEvent::kLeftStick | InputEvent::kRightTrigger;
+    pad.pad.leftStick = {0.5f, -1};
+    pad.pad.rightTrigger = 0.75f;
+    pad.padButtonMask = 1u << static_cast<unsigned>(GamepadButton::A);
+    pad.pad.SetButton(GamepadButton::A, true);
+    built.Add(pad).TouchEnd(3, 0).PadDisconnect(4, 0);
+    EXPECT_EQ(*parsed, built);
+}
+
+TEST(InputScriptTest, MalformedTimelinesNameTheEntry) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({"frame": 0})", "a timeline is an array of entries"},
+        {R"([{"frame": 0, "key": "W", "down": true}, {"frame": 1, "key": "Foo", "down": true}])",
+         "entry 2: unknown key \"Foo\""},
+        {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0"},
+        {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9"},
+        {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\""},
+        {R"([{"frame": 0, "pad": 0, "buttons": {"Z": true}}])", "entry 1: unknown pad button \"Z\""},
+        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll or pad"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.json, error)) << c.json;
+        EXPECT_EQ(error, c.error) << c.json;
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse("[{", error));
+    EXPECT_EQ(error.rfind("not JSON: ", 0), 0u);
+
+    LogCapture log;
+    EXPECT_FALSE(InputScript::LoadFile("/nonexistent/timeline.json"));
+    EXPECT_TRUE(log.Contains("[Input] Cannot read input script /nonexistent/timeline.json"));
+}
+
+TEST(InputNamesTest, KeyAndButtonNamesRoundTrip) {
+    for (int k = 1; k < static_cast<int>(KeyCode::Count); ++k)
+        EXPECT_EQ(KeyCodeFromName(KeyCodeName(static_cast<KeyCode>(k))), static_cast<KeyCode>(k));
+    EXPECT_EQ(KeyCodeFromName("1"), KeyCode::Alpha1);
+    EXPECT_EQ(KeyCodeFromName("enter"), KeyCode::Return);
+    EXPECT_EQ(KeyCodeFromName("leftshift"), KeyCode::LeftShift);
+    EXPECT_EQ(KeyCodeFromName("Hyper"), KeyCode::None);
+    for (int b = 0; b < static_cast<int>(GamepadButton::Count); ++b)
+        EXPECT_EQ(GamepadButtonFromName(GamepadButtonName(static_cast<GamepadButton>(b))), static_cast<GamepadButton>(b));
+}
+
+// The shipped desktop table, read by the frame's snapshot.
+TEST_F(InputTest, ShippedBindingsDriveTheActions) {
+    InputActionAsset asset = InputActionAsset::Load("input/PlayerActions");
+    EXPECT_EQ(asset.name(), "PlayerActions");
+    InputActionMap* onFoot = asset.FindActionMap("OnFoot");
+    ASSERT_NE(onFoot, nullptr);
+    const char* names[] = {"Movement", "Look", "Aiming", "Firing", "Jumping", "Sprinting",
+                           "Reloading", "Weapon1", "Weapon2", "Weapon3", "Weapon4"};
+    ASSERT_EQ(onFoot->actions().size(), std::size(names));
+    for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(onFoot->actions()[i].name(), names[i]);
+    const InputAction* move = asset.FindAction("OnFoot/Movement");
+    const InputAction* fire = asset.FindAction("Firing");
+    const InputAction* weapon3 = asset.FindAction("OnFoot/Weapon3");
+    ASSERT_TRUE(move && fire && weapon3);
+    EXPECT_EQ(move->type(), InputActionType::Value);
+    EXPECT_TRUE(move->initialStateCheck());
+    EXPECT_EQ(asset.FindAction("OnFoot/Dance"), nullptr);
+
+    Input::PlayScript(InputScript()
+                          .Key(0, KeyCode::W, true)
+                          .Key(0, KeyCode::D, true)
+                          .Key(1, KeyCode::Return, true)
+                          .Key(2, KeyCode::Alpha3, true)
+                          .MouseButton(2, 0, true)
+                          .Key(3, KeyCode::Return, false)
+                          .Key(4, KeyCode::W, false)
+                          .Key(4, KeyCode::D, false)
+                          .MouseButton(4, 0, false)
+                          .PadStick(4, 2, GamepadStick::Left, {-0.25f, 0.5f})
+                          .PadTrigger(5, 1, GamepadTrigger::Right, 0.4f)
+                          .PadTrigger(6, 1, GamepadTrigger::Right, 0.6f));
+    struct Row {
+        Vector2 move;
+        bool fire, firePressed, fireReleased, weapon3;
+    };
+    const float d = 1.0f / std::sqrt(2.0f);
+    const Row rows[] = {
+        {{d, d}, false, false, false, false},
+        {{d, d}, true, true, false, false},
+        {{d, d}, true, false, false, true},  // the mouse joins a held Return: no new press
+        {{d, d}, true, false, false, true},
+        {{-0.25f, 0.5f}, false, false, true, true},  // any pad drives it
+        {{-0.25f, 0.5f}, false, false, false, true},  // a trigger short of the press point
+        {{-0.25f, 0.5f}, true, true, false, true},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        Step();
+        const Vector2 m = move->ReadVector2();
+        EXPECT_NEAR(m.x, rows[i].move.x, 1e-6f);
+        EXPECT_NEAR(m.y, rows[i].move.y, 1e-6f);
+        EXPECT_EQ(fire->IsPressed(), rows[i].fire);
+        EXPECT_EQ(fire->WasPressedThisFrame(), rows[i].firePressed);
+        EXPECT_EQ(fire->WasReleasedThisFrame(), rows[i].fireReleased);
+        EXPECT_EQ(weapon3->IsPressed(), rows[i].weapon3);
+    }
+    onFoot->Disable();
+    EXPECT_FALSE(fire->IsPressed());
+    EXPECT_EQ(move->ReadVector2(), Vector2(0, 0));
+    onFoot->Enable();
+    EXPECT_TRUE(fire->IsPressed());
+}
+
+TEST_F(InputTest, BadBindingsAreLoggedAndSkipped) {
+    InputActionAsset asset = InputActionAsset::Parse(R"({"maps": [{"name": "M", "actions": [
+        {"name": "Go", "type": "Button", "bindings": [{"key": "Nope"}, {"key": "G"}, {"gamepadStick": "Middle"},
+                                                      {"mouseButton": 9}]}]}]})",
+                                                     "test/bindings");
+    const InputAction* go = asset.FindAction("M/Go");
+    ASSERT_NE(go, nullptr);
+    ASSERT_EQ(go->bindings().size(), 1u);
+    EXPECT_EQ(go->bindings()[0].key, KeyCode::G);
+    EXPECT_TRUE(log.Contains("[Input] test/bindings: action \"Go\" binding 1: unknown key \"Nope\" for \"key\"; skipped"));
+    EXPECT_TRUE(log.Contains(
+        "[Input] test/bindings: action \"Go\" binding 3: \"gamepadStick\" must be \"Left\" or \"Right\"; skipped"));
+    EXPECT_TRUE(log.Contains("[Input] test/bindings: action \"Go\" binding 4: \"mouseButton\" must be 0..4; skipped"));
+
+    InputActionAsset broken = InputActionAsset::Parse("{\"maps\": 3}", "test/broken");
+    EXPECT_TRUE(broken.maps().empty());
+    EXPECT_EQ(broken.FindAction("Anything"), nullptr);
+    EXPECT_TRUE(log.Contains("[Input] test/broken: no \"maps\" array"));
+    EXPECT_TRUE(InputActionAsset::Load("input/NoSuchTable").maps().empty());
+    EXPECT_TRUE(log.Contains("[Resources] Not found: input/NoSuchTable"));
+}
+
+}  // namespace
+}  // namespace engine
