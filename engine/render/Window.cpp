@@ -2,6 +2,10 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <array>
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
@@ -19,6 +23,18 @@ SDL_Window* W(void* p) { return static_cast<SDL_Window*>(p); }
 // to switch between the off-screen driver and a real display.
 bool g_videoUp = false;
 bool g_videoOffscreen = false;
+
+// Mesa's exit handler unloads the GL driver before leak checkers run, so its last allocations
+// read as leaks from an unknown module. Pinning every library loaded with the context keeps the
+// driver mapped until the process ends.
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 bool StartVideo(bool offscreen) {
     if (g_videoUp && g_videoOffscreen == offscreen) return true;
@@ -67,6 +83,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
         SDL_DestroyWindow(sw);
         return fail(why);
     }
+    PinLoadedLibraries();
     w->window_ = sw;
     w->context_ = ctx;
     w->fullScreen_ = def.fullScreen && !def.offscreen;
@@ -97,38 +114,47 @@ void Window::SetFullScreen(bool on) {
 }
 
 bool Window::PollEvents() {
-    SDL_Event e;
+    SDL_PumpEvents();
+    // Keys, mouse, pads and touches stay in the queue for the input module (its Input phase);
+    // F11 is only looked at.
+    std::array<SDL_Event, 32> keys;
+    int n = SDL_PeepEvents(keys.data(), static_cast<int>(keys.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int i = 0; i < n; ++i)
+        if (keys[static_cast<size_t>(i)].key.keysym.sym == SDLK_F11 && !keys[static_cast<size_t>(i)].key.repeat)
+            SetFullScreen(!fullScreen_);
+
     Engine* engine = Engine::TryCurrent();
-    while (SDL_PollEvent(&e)) {
-        if (listener_) listener_(&e);
-        switch (e.type) {
-            case SDL_QUIT: closeRequested_ = true; break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullScreen(!fullScreen_);
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0) {
+        if (e.type == SDL_QUIT) {
+            closeRequested_ = true;
+            continue;
+        }
+        if (e.type != SDL_WINDOWEVENT) continue;
+        switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (engine) engine->SendApplicationFocus(true);
                 break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (engine) engine->SendApplicationFocus(true);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                        if (engine) engine->SendApplicationFocus(false);
-                        break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!minimised_ && engine) engine->SendApplicationPause(true);
-                        minimised_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                        if (minimised_ && engine) engine->SendApplicationPause(false);
-                        minimised_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-                }
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                if (engine) engine->SendApplicationFocus(false);
                 break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!minimised_ && engine) engine->SendApplicationPause(true);
+                minimised_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (minimised_ && engine) engine->SendApplicationPause(false);
+                minimised_ = false;
+                break;
+            case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
         }
     }
+    // Nobody reads text, drop or device events; they would only pile up.
+    SDL_FlushEvents(SDL_TEXTEDITING, SDL_KEYMAPCHANGED);
+    SDL_FlushEvents(SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT);
+    SDL_FlushEvents(SDL_CLIPBOARDUPDATE, SDL_RENDER_DEVICE_RESET);
     return !closeRequested_;
 }
 

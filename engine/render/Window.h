@@ -2,9 +2,9 @@
 // The desktop window and its GL 3.3 context (SDL2). Opening it attaches the renderer of the
 // running engine; closing it detaches it. An off-screen window (SDL's "offscreen" driver, Mesa's
 // software GL) draws without any display, for screenshots and tests. Focus loss and minimising
-// reach the engine as application focus and pause notifications. Main thread only.
+// reach the engine as application focus and pause notifications. Input events stay in SDL's
+// queue for the input module. Main thread only.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +29,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles pending events (F11, resizes, focus, minimise, close); false once the window
-    // was asked to close.
+    // Handles pending window events (F11, resizes, focus, minimise, close); false once the
+    // window was asked to close. Call once a frame, before Engine::Step.
     bool PollEvents();
     // Shows the drawn frame.
     void Present();
@@ -43,11 +43,6 @@ public:
     bool closeRequested() const { return closeRequested_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& videoDriver() const { return driver_; }
-
-    // Each SDL event, as a `const SDL_Event*`, before the window handles it: the input
-    // module reads keys, mouse and gamepads through this without a second event loop.
-    using EventListener = std::function<void(const void* sdlEvent)>;
-    void SetEventListener(EventListener listener) { listener_ = std::move(listener); }
 
 private:
     Window() = default;
@@ -62,7 +57,6 @@ private:
     bool closeRequested_ = false;
     bool minimised_ = false;
     std::string driver_;
-    EventListener listener_;
 };
 
 }  // namespace engine
