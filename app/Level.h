@@ -19,8 +19,9 @@ namespace app {
 using engine::Color;
 using engine::Vector3;
 
-// A surface. `pattern` draws a texture in code: "" (plain), "checker", "grid", "stripes"
-// (a dashed centre line along V, for roads), "bricks".
+// A surface. `pattern` draws a texture in code: "" (plain), "checker", "grid", "bricks",
+// "edge" (bands at both ends of U: rims), "stripes" (a dashed line along U, which runs
+// along Z on the top of a box: a road's centre line).
 struct LevelMaterial {
     Color color = Color::White();
     Color emission = Color::Black();
