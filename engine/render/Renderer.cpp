@@ -8,7 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Window.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/internal/GLBackend.h"
+#include "engine/render/internal/ImGuiOverlay.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -27,6 +29,7 @@ RendererModule* RendererModule::Find() {
 }
 
 void RendererModule::AttachContext(Window* window) {
+    overlay_.reset();
     backend_.reset();
     window_ = window;
     auto backend = std::make_unique<GLBackend>();
@@ -35,17 +38,20 @@ void RendererModule::AttachContext(Window* window) {
         return;
     }
     backend_ = std::move(backend);
+    overlay_ = std::make_unique<ImGuiOverlay>(static_cast<SDL_Window*>(window->nativeWindow()), window->nativeContext());
     Debug::Log(std::string("[Renderer] drawing with ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
 }
 
 void RendererModule::DetachContext(Window* window) {
     if (window_ != window) return;
+    overlay_.reset();
     backend_.reset();  // the context is still current: GL objects go with it
     window_ = nullptr;
 }
 
 void RendererModule::OnShutdown() {
+    overlay_.reset();
     backend_.reset();
     window_ = nullptr;
 }
@@ -67,7 +73,12 @@ bool RendererModule::RenderFrame() {
         return false;
     }
     backend_->Render(world, camera, window_->width(), window_->height(), wireframe, stats_, buildMs_, submitMs_);
+    if (overlay_ && DebugOverlay::visible()) overlay_->Draw(*this);
     return true;
+}
+
+void RendererModule::HandleWindowEvent(const void* sdlEvent) {
+    if (overlay_ && DebugOverlay::visible()) overlay_->ProcessEvent(*static_cast<const SDL_Event*>(sdlEvent));
 }
 
 std::vector<uint8_t> RendererModule::ReadPixels(int& width, int& height) const {

@@ -17,6 +17,7 @@ namespace engine {
 
 class Window;
 class GLBackend;
+class ImGuiOverlay;
 
 struct RenderStats {
     int drawCalls = 0;
@@ -63,10 +64,13 @@ public:
     // Called by the window that owns the context.
     void AttachContext(Window* window);
     void DetachContext(Window* window);
+    // An input event (a `const SDL_Event*`) the window saw, for the debug overlay.
+    void HandleWindowEvent(const void* sdlEvent);
     Window* window() const { return window_; }
 
 private:
     std::unique_ptr<GLBackend> backend_;
+    std::unique_ptr<ImGuiOverlay> overlay_;
     Window* window_ = nullptr;
     RenderStats stats_;
     double buildMs_ = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 
@@ -116,12 +117,20 @@ void Window::SetFullScreen(bool on) {
 bool Window::PollEvents() {
     SDL_PumpEvents();
     // Keys, mouse, pads and touches stay in the queue for the input module (its Input phase);
-    // F11 is only looked at.
-    std::array<SDL_Event, 32> keys;
-    int n = SDL_PeepEvents(keys.data(), static_cast<int>(keys.size()), SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
-    for (int i = 0; i < n; ++i)
-        if (keys[static_cast<size_t>(i)].key.keysym.sym == SDLK_F11 && !keys[static_cast<size_t>(i)].key.repeat)
-            SetFullScreen(!fullScreen_);
+    // here they are only looked at: F11, F3, and the debug overlay's clicks and keys.
+    std::array<SDL_Event, 64> seen;
+    RendererModule* renderer = RendererModule::Find();
+    for (auto [first, last] : {std::pair<Uint32, Uint32>{SDL_KEYDOWN, SDL_TEXTINPUT}, {SDL_MOUSEMOTION, SDL_MOUSEWHEEL}}) {
+        int n = SDL_PeepEvents(seen.data(), static_cast<int>(seen.size()), SDL_PEEKEVENT, first, last);
+        for (int i = 0; i < n; ++i) {
+            const SDL_Event& ev = seen[static_cast<size_t>(i)];
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
+                if (ev.key.keysym.sym == SDLK_F11) SetFullScreen(!fullScreen_);
+                if (ev.key.keysym.sym == SDLK_F3) DebugOverlay::Toggle();
+            }
+            if (renderer) renderer->HandleWindowEvent(&ev);
+        }
+    }
 
     Engine* engine = Engine::TryCurrent();
     SDL_Event e;
@@ -152,7 +161,8 @@ bool Window::PollEvents() {
         }
     }
     // Nobody reads text, drop or device events; they would only pile up.
-    SDL_FlushEvents(SDL_TEXTEDITING, SDL_KEYMAPCHANGED);
+    SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTEDITING);
+    SDL_FlushEvents(SDL_TEXTINPUT, SDL_KEYMAPCHANGED);
     SDL_FlushEvents(SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT);
     SDL_FlushEvents(SDL_CLIPBOARDUPDATE, SDL_RENDER_DEVICE_RESET);
     return !closeRequested_;

@@ -29,7 +29,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles pending window events (F11, resizes, focus, minimise, close); false once the
+    // Handles pending window events (F11 full screen, F3 debug overlay, resizes,
+    // focus, minimise, close); false once the
     // window was asked to close. Call once a frame, before Engine::Step.
     bool PollEvents();
     // Shows the drawn frame.
@@ -43,6 +44,9 @@ public:
     bool closeRequested() const { return closeRequested_; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& videoDriver() const { return driver_; }
+    // The SDL_Window* and SDL_GLContext, for the render module's own use.
+    void* nativeWindow() const { return window_; }
+    void* nativeContext() const { return context_; }
 
 private:
     Window() = default;

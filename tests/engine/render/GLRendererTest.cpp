@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/render/Camera.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/FigureRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
@@ -353,6 +354,30 @@ TEST_F(GLRendererTest, FocusLossAndMinimiseReachBehaviours) {
     q.type = SDL_QUIT;
     SDL_PushEvent(&q);
     EXPECT_FALSE(window_->PollEvents());
+}
+
+TEST_F(GLRendererTest, F3ShowsTheDebugOverlayOverTheWorld) {
+    const Color sky{0.2f, 0.4f, 0.8f, 1};
+    MakeCamera({0, 0, 0}, {0, 0, 1}, sky);
+    ASSERT_FALSE(DebugOverlay::visible());
+    Frame();
+    ExpectNear(At(40, 30), sky);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F3;
+    SDL_PushEvent(&key);
+    window_->PollEvents();
+    SDL_FlushEvent(SDL_KEYDOWN);  // the input module would take it
+    EXPECT_TRUE(DebugOverlay::visible());
+    DebugOverlay::SetCounter("agents", [] { return 7; });
+    Frame();
+    Frame();
+    Rgb panel = At(40, 30);
+    EXPECT_GT(std::abs(panel.b - static_cast<int>(sky.b * 255)), 40) << "the panel covers the sky";
+    DebugOverlay::SetCounter("agents", nullptr);
+    DebugOverlay::SetVisible(false);
+    Frame();
+    ExpectNear(At(40, 30), sky);
 }
 
 TEST(GLRendererHeadlessTest, WithoutAWindowNothingIsDrawn) {
