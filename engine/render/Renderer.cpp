@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderWorld.h"
@@ -75,6 +77,18 @@ bool RendererModule::RenderFrame() {
     backend_->Render(world, camera, window_->width(), window_->height(), wireframe, stats_, buildMs_, submitMs_);
     if (overlay_ && DebugOverlay::visible()) overlay_->Draw(*this);
     return true;
+}
+
+double RendererModule::ReplayLastFrame() {
+    if (!backend_) return -1;
+    RenderStats s = stats_;
+    auto t0 = std::chrono::steady_clock::now();
+    backend_->ReplaySubmit(s);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void RendererModule::Finish() {
+    if (backend_) glFinish();
 }
 
 void RendererModule::HandleWindowEvent(const void* sdlEvent) {

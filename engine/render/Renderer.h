@@ -52,6 +52,11 @@ public:
     // context or a main camera (the frame is then cleared to black).
     bool RenderFrame();
     const RenderStats& stats() const { return stats_; }
+    // Issues the last frame's GL calls again from its built lists (no world walk) and returns
+    // their CPU time in ms: the bare cost a frame cannot go below. -1 without a context.
+    double ReplayLastFrame();
+    // Waits until the GPU (Mesa's software rasteriser) has drawn everything issued.
+    void Finish();
     // CPU time of the last frame's build and submit, and of the GL calls alone, in ms.
     double lastBuildMilliseconds() const { return buildMs_; }
     double lastSubmitMilliseconds() const { return submitMs_; }

@@ -48,8 +48,10 @@ void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vWorld = world.xyz;
-    // Inverse transpose keeps normals right under non-uniform scale (walls, roads).
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    // For a rotation times a scale (walls, roads) dividing by the squared column lengths gives
+    // the inverse transpose, without a matrix inverse per vertex.
+    mat3 m = mat3(model);
+    vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
     vec2 uv = mix(aUVRect.xy, aUVRect.zw, aUV);
     vUV = uv * uTexST.xy + uTexST.zw;
     vColor = aColor;
@@ -168,7 +170,8 @@ MeshData MakeBox() {
 // Latitude-longitude sphere of radius 0.5; a capsule splits it at the equator by +-0.5.
 MeshData MakeSphere(bool capsule) {
     MeshData m;
-    const int rings = 12, segments = 20;
+    // Few triangles: Mesa's software GL shades vertices on the CPU, and crowds are made of these.
+    const int rings = 8, segments = 12;
     auto addRing = [&](float lat, float yShift) {
         for (int s = 0; s <= segments; ++s) {
             float lon = 2 * Mathf::PI * static_cast<float>(s) / segments;
@@ -202,7 +205,7 @@ MeshData MakeSphere(bool capsule) {
 
 MeshData MakeCylinder() {
     MeshData m;
-    const int segments = 20;
+    const int segments = 12;
     for (int s = 0; s < segments; ++s) {
         float a0 = 2 * Mathf::PI * static_cast<float>(s) / segments, a1 = 2 * Mathf::PI * static_cast<float>(s + 1) / segments;
         Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
@@ -432,201 +435,17 @@ void GLBackend::DrawInstanced(const Mesh& mesh, int first, int count, RenderStat
     stats.instances += count;
 }
 
-void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height, bool wireframe, RenderStats& stats,
-                       double& buildMs, double& submitMs) {
-    using Clock = std::chrono::steady_clock;
-    const auto t0 = Clock::now();
-    stats = {};
-    ++frame_;
-
-    // ---- Build: walk the world once into the instance array.
-    const Transform* camT = camera->transform();
-    const Vector3 camPos = camT->position();
-    const Quaternion camRot = camT->rotation();
-    const Vector3 camFwd = camRot * Vectors::forward;
-    const Matrix4x4 viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
-    const Frustum frustum(viewProj);
-    const Vector4 white{1, 1, 1, 1};
-    const Vector4 fullUV{0, 0, 1, 1};
-
-    if (buckets_.size() > 4096) {  // many short-lived materials: start over
-        bucketIndex_.clear();
-        buckets_.clear();
-    }
-    for (const MeshBatch& batch : world.meshBatches()) {
-        if (!batch.material || batch.renderers.empty()) continue;
-        const int shape = static_cast<int>(batch.shape);
-        const float radius = meshes_[static_cast<size_t>(shape)].radius;
-        Bucket* bucket = nullptr;
-        for (MeshRenderer* r : batch.renderers) {
-            const Matrix4x4& m = r->transform()->localToWorldMatrix();
-            if (!frustum.Visible(Vector3(m[3]), radius * MaxScale(m))) {
-                ++stats.culled;
-                continue;
-            }
-            if (!bucket) bucket = &BucketFor(batch.material.get(), shape);
-            bucket->items.push_back({m, white, fullUV});
-        }
-    }
-    for (FigureRenderer* f : world.figures().items()) {
-        Transform* root = f->root();
-        if (!root) continue;
-        if (!frustum.Visible(root->position(), f->boundingRadius)) {
-            ++stats.culled;
-            continue;
-        }
-        for (const FigurePart& part : f->parts) {
-            if (!part.bone) continue;
-            const Material* mat = part.material ? part.material.get() : f->material();
-            BucketFor(mat, static_cast<int>(part.shape)).items.push_back({FigureRenderer::PartMatrix(part), white, fullUV});
-        }
-    }
-    for (ParticleSystem* ps : world.particleSystems().items()) {
-        if (ps->particleCount() == 0) continue;
-        const bool local = ps->main.simulationSpace == ParticleSystemSimulationSpace::Local;
-        const Matrix4x4& toWorld = ps->transform()->localToWorldMatrix();
-        const Material* mat = ps->material ? ps->material.get() : spriteMaterial_.get();
-        Bucket& b = BucketFor(mat, kParticleShape);
-        const Matrix4x4 rot = glm::mat4_cast(camRot);
-        for (int i = 0; i < ps->particleCount(); ++i) {
-            const ParticleSystem::Particle& p = ps->particles()[i];
-            Vector3 pos = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
-            Matrix4x4 m = glm::translate(Matrix4x4(1.0f), pos) * rot;
-            m = glm::scale(m, Vector3(p.size));
-            b.items.push_back({m, Rgba(p.color), fullUV});
-        }
-    }
-
-    // Buckets -> one contiguous instance array, opaque and transparent draw lists.
-    instances_.clear();
-    opaque_.clear();
-    transparent_.clear();
-    for (size_t bi = 0; bi < buckets_.size(); ++bi) {
-        Bucket& b = buckets_[bi];
-        if (b.items.empty()) continue;
-        Batch d{b.material, b.shape, 0, static_cast<int>(instances_.size()), static_cast<int>(b.items.size()), 0};
-        d.sortDepth = glm::dot(Vector3(b.items.front().model[3]) - camPos, camFwd);
-        instances_.insert(instances_.end(), b.items.begin(), b.items.end());
-        b.items.clear();
-        (b.material->blend == BlendMode::Transparent || b.shape == kParticleShape ? transparent_ : opaque_).push_back(d);
-    }
-
-    // Sprites: billboards turned here, sorted back to front, runs of one texture drawn together.
-    sprites_.clear();
-    for (SpriteRenderer* s : world.sprites().items()) {
-        const Transform* t = s->transform();
-        const Vector3 pos = t->position();
-        const Vector3 scale = t->lossyScale();
-        const Vector2 size = s->size() * Vector2(scale.x, scale.y);
-        if (!frustum.Visible(pos, 0.5f * std::max(size.x, size.y) * 1.42f)) {
-            ++stats.culled;
-            continue;
-        }
-        Quaternion rot;
-        switch (s->billboard()) {
-            case Billboard::None: rot = t->rotation(); break;
-            case Billboard::Full: rot = camRot; break;
-            case Billboard::Vertical: {
-                Vector3 d = pos - camPos;
-                d.y = 0;
-                rot = glm::dot(d, d) > 1e-8f ? Quaternions::LookRotation(glm::normalize(d), Vectors::up) : camRot;
-                break;
-            }
-        }
-        const Sprite* sp = s->sprite().get();
-        Vector2 pivot = sp ? sp->pivot : Vector2{0.5f, 0.5f};
-        Matrix4x4 m = glm::translate(Matrix4x4(1.0f), pos) * glm::mat4_cast(rot);
-        m = glm::translate(m, Vector3((0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, 0));
-        m = glm::scale(m, Vector3(size.x, size.y, 1));
-        Vector2 uvMin = sp ? sp->uvMin : Vector2{0, 0}, uvMax = sp ? sp->uvMax : Vector2{1, 1};
-        if (s->flipX()) std::swap(uvMin.x, uvMax.x);
-        if (s->flipY()) std::swap(uvMin.y, uvMax.y);
-        GLuint tex = sp ? TextureFor(sp->texture) : whiteTexture_;
-        sprites_.push_back({glm::dot(pos - camPos, camFwd), tex, {m, Rgba(s->color()), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}}});
-    }
-    std::sort(sprites_.begin(), sprites_.end(), [](const SpriteItem& a, const SpriteItem& b) { return a.depth > b.depth; });
-    const int spriteFirst = static_cast<int>(instances_.size());
-    for (const SpriteItem& s : sprites_) instances_.push_back(s.instance);
-
-    // Lines: ribbons facing the camera, built on the CPU.
-    lineVertices_.clear();
-    lineRuns_.clear();
-    for (LineRenderer* l : world.lines().items()) {
-        const auto& pts = l->positions();
-        if (pts.size() < 2) continue;
-        const Matrix4x4& toWorld = l->transform()->localToWorldMatrix();
-        auto world_ = [&](size_t i) {
-            const Vector3& p = pts[i % pts.size()];
-            return l->useWorldSpace ? p : Vector3(toWorld * Vector4(p, 1));
-        };
-        const size_t n = pts.size() + (l->loop ? 1 : 0);
-        float total = 0;
-        for (size_t i = 1; i < n; ++i) total += glm::length(world_(i) - world_(i - 1));
-        const int first = static_cast<int>(lineVertices_.size());
-        float along = 0;
-        Vector3 prevL{}, prevR{};
-        Vector2 prevUvL{}, prevUvR{};
-        Vector4 prevC{};
-        for (size_t i = 0; i < n; ++i) {
-            Vector3 p = world_(i);
-            if (i > 0) along += glm::length(p - world_(i - 1));
-            Vector3 tangent = i + 1 < n ? world_(i + 1) - (i > 0 ? world_(i - 1) : p) : p - world_(i - 1);
-            Vector3 side = glm::cross(tangent, p - camPos);
-            float len = glm::length(side);
-            side = len > 1e-6f ? side / len : Vector3{0, 1, 0};
-            float f = total > 0 ? along / total : 0;
-            float w = Mathf::Lerp(l->startWidth, l->endWidth, f) * l->widthMultiplier() * 0.5f;
-            float u = l->textureMode == LineTextureMode::Tile ? along : f;
-            Color c = Color::Lerp(l->startColor, l->endColor, f);
-            Vector3 L = p - side * w, R = p + side * w;
-            Vector4 cv = Rgba(c);
-            if (i > 0) {
-                lineVertices_.insert(lineVertices_.end(), {{prevL, prevUvL, prevC}, {prevR, prevUvR, prevC}, {R, {u, 1}, cv},
-                                                           {prevL, prevUvL, prevC}, {R, {u, 1}, cv}, {L, {u, 0}, cv}});
-            }
-            prevL = L;
-            prevR = R;
-            prevUvL = {u, 0};
-            prevUvR = {u, 1};
-            prevC = cv;
-        }
-        const int count = static_cast<int>(lineVertices_.size()) - first;
-        GLuint tex = TextureFor(l->sharedMaterial()->mainTexture);
-        if (!lineRuns_.empty() && lineRuns_.back().material == l->material() && lineRuns_.back().texture == tex)
-            lineRuns_.back().count += count;
-        else
-            lineRuns_.push_back({l->material(), tex, first, count});
-    }
-
-    // Lights: the first directional light is the sun; the nearest point lights.
-    Vector3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
-    bool haveSun = false;
-    struct Point {
-        float d2;
-        Vector3 pos, color;
-        float range;
-    };
-    Point points[64];
-    int pointCount = 0;
-    for (Light* l : world.lights().items()) {
-        if (l->type() == LightType::Directional) {
-            if (haveSun) continue;
-            haveSun = true;
-            sunDir = l->transform()->forward();
-            sunColor = Rgb(l->color()) * l->intensity();
-        } else if (pointCount < 64) {
-            Vector3 p = l->transform()->position();
-            points[pointCount++] = {glm::dot(p - camPos, p - camPos), p, Rgb(l->color()) * l->intensity(), l->range()};
-        }
-    }
-    std::sort(points, points + pointCount, [](const Point& a, const Point& b) { return a.d2 < b.d2; });
-    pointCount = std::min(pointCount, kMaxPointLights);
-
-    const auto t1 = Clock::now();
-
-    // ---- Submit.
+void GLBackend::Submit(RenderStats& stats) {
+    const int width = last_.width, height = last_.height;
+    const bool wireframe = last_.wireframe;
+    const Matrix4x4& viewProj = last_.viewProj;
+    const Vector3& camPos = last_.camPos;
+    const Vector3 &sunDir = last_.sunDir, &sunColor = last_.sunColor;
+    const int pointCount = last_.pointCount;
+    const auto& points = last_.points;
+    const int spriteFirst = last_.spriteFirst;
     glViewport(0, 0, width, height);
-    Color bg = camera->backgroundColor();
+    Color bg = last_.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -734,6 +553,214 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height
             }
         }
     }
+}
+
+void GLBackend::ReplaySubmit(RenderStats& stats) {
+    stats.drawCalls = stats.triangles = stats.instances = 0;
+    Submit(stats);
+}
+
+void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height, bool wireframe, RenderStats& stats,
+                       double& buildMs, double& submitMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    stats = {};
+    ++frame_;
+
+    // ---- Build: walk the world once into the instance array.
+    const Transform* camT = camera->transform();
+    const Vector3 camPos = camT->position();
+    const Quaternion camRot = camT->rotation();
+    const Vector3 camFwd = camRot * Vectors::forward;
+    const Matrix4x4 viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    const Frustum frustum(viewProj);
+    const Vector4 white{1, 1, 1, 1};
+    const Vector4 fullUV{0, 0, 1, 1};
+
+    if (buckets_.size() > 4096) {  // many short-lived materials: start over
+        bucketIndex_.clear();
+        buckets_.clear();
+    }
+    for (const MeshBatch& batch : world.meshBatches()) {
+        if (!batch.material || batch.renderers.empty()) continue;
+        const int shape = static_cast<int>(batch.shape);
+        const float radius = meshes_[static_cast<size_t>(shape)].radius;
+        Bucket* bucket = nullptr;
+        for (MeshRenderer* r : batch.renderers) {
+            const Matrix4x4& m = r->transform()->localToWorldMatrix();
+            if (!frustum.Visible(Vector3(m[3]), radius * MaxScale(m))) {
+                ++stats.culled;
+                continue;
+            }
+            if (!bucket) bucket = &BucketFor(batch.material.get(), shape);
+            bucket->items.push_back({m, white, fullUV});
+        }
+    }
+    for (FigureRenderer* f : world.figures().items()) {
+        Transform* root = f->root();
+        if (!root) continue;
+        if (!frustum.Visible(root->position(), f->boundingRadius)) {
+            ++stats.culled;
+            continue;
+        }
+        for (const FigurePart& part : f->parts) {
+            if (!part.bone) continue;
+            const Material* mat = part.material ? part.material.get() : f->material();
+            BucketFor(mat, static_cast<int>(part.shape)).items.push_back({FigureRenderer::PartMatrix(part), white, fullUV});
+        }
+    }
+    for (ParticleSystem* ps : world.particleSystems().items()) {
+        if (ps->particleCount() == 0) continue;
+        const bool local = ps->main.simulationSpace == ParticleSystemSimulationSpace::Local;
+        const Matrix4x4& toWorld = ps->transform()->localToWorldMatrix();
+        const Material* mat = ps->material ? ps->material.get() : spriteMaterial_.get();
+        Bucket& b = BucketFor(mat, kParticleShape);
+        const Matrix4x4 rot = glm::mat4_cast(camRot);
+        for (int i = 0; i < ps->particleCount(); ++i) {
+            const ParticleSystem::Particle& p = ps->particles()[i];
+            Vector3 pos = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
+            Matrix4x4 m = glm::translate(Matrix4x4(1.0f), pos) * rot;
+            m = glm::scale(m, Vector3(p.size));
+            b.items.push_back({m, Rgba(p.color), fullUV});
+        }
+    }
+
+    // Buckets -> one contiguous instance array, opaque and transparent draw lists.
+    instances_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    for (size_t bi = 0; bi < buckets_.size(); ++bi) {
+        Bucket& b = buckets_[bi];
+        if (b.items.empty()) continue;
+        Batch d{b.material, b.shape, 0, static_cast<int>(instances_.size()), static_cast<int>(b.items.size()), 0};
+        d.sortDepth = glm::dot(Vector3(b.items.front().model[3]) - camPos, camFwd);
+        instances_.insert(instances_.end(), b.items.begin(), b.items.end());
+        b.items.clear();
+        (b.material->blend == BlendMode::Transparent || b.shape == kParticleShape ? transparent_ : opaque_).push_back(d);
+    }
+
+    // Sprites: billboards turned here, sorted back to front, runs of one texture drawn together.
+    sprites_.clear();
+    for (SpriteRenderer* s : world.sprites().items()) {
+        const Transform* t = s->transform();
+        const Vector3 pos = t->position();
+        const Vector3 scale = t->lossyScale();
+        const Vector2 size = s->size() * Vector2(scale.x, scale.y);
+        if (!frustum.Visible(pos, 0.5f * std::max(size.x, size.y) * 1.42f)) {
+            ++stats.culled;
+            continue;
+        }
+        Quaternion rot{1, 0, 0, 0};
+        switch (s->billboard()) {
+            case Billboard::None: rot = t->rotation(); break;
+            case Billboard::Full: rot = camRot; break;
+            case Billboard::Vertical: {
+                Vector3 d = pos - camPos;
+                d.y = 0;
+                rot = glm::dot(d, d) > 1e-8f ? Quaternions::LookRotation(glm::normalize(d), Vectors::up) : camRot;
+                break;
+            }
+        }
+        const Sprite* sp = s->sprite().get();
+        Vector2 pivot = sp ? sp->pivot : Vector2{0.5f, 0.5f};
+        Matrix4x4 m = glm::translate(Matrix4x4(1.0f), pos) * glm::mat4_cast(rot);
+        m = glm::translate(m, Vector3((0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y, 0));
+        m = glm::scale(m, Vector3(size.x, size.y, 1));
+        Vector2 uvMin = sp ? sp->uvMin : Vector2{0, 0}, uvMax = sp ? sp->uvMax : Vector2{1, 1};
+        if (s->flipX()) std::swap(uvMin.x, uvMax.x);
+        if (s->flipY()) std::swap(uvMin.y, uvMax.y);
+        GLuint tex = sp ? TextureFor(sp->texture) : whiteTexture_;
+        sprites_.push_back({glm::dot(pos - camPos, camFwd), tex, {m, Rgba(s->color()), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}}});
+    }
+    std::sort(sprites_.begin(), sprites_.end(), [](const SpriteItem& a, const SpriteItem& b) { return a.depth > b.depth; });
+    const int spriteFirst = static_cast<int>(instances_.size());
+    for (const SpriteItem& s : sprites_) instances_.push_back(s.instance);
+
+    // Lines: ribbons facing the camera, built on the CPU.
+    lineVertices_.clear();
+    lineRuns_.clear();
+    for (LineRenderer* l : world.lines().items()) {
+        const auto& pts = l->positions();
+        if (pts.size() < 2) continue;
+        const Matrix4x4& toWorld = l->transform()->localToWorldMatrix();
+        auto world_ = [&](size_t i) {
+            const Vector3& p = pts[i % pts.size()];
+            return l->useWorldSpace ? p : Vector3(toWorld * Vector4(p, 1));
+        };
+        const size_t n = pts.size() + (l->loop ? 1 : 0);
+        float total = 0;
+        for (size_t i = 1; i < n; ++i) total += glm::length(world_(i) - world_(i - 1));
+        const int first = static_cast<int>(lineVertices_.size());
+        float along = 0;
+        Vector3 prevL{}, prevR{};
+        Vector2 prevUvL{}, prevUvR{};
+        Vector4 prevC{};
+        for (size_t i = 0; i < n; ++i) {
+            Vector3 p = world_(i);
+            if (i > 0) along += glm::length(p - world_(i - 1));
+            Vector3 tangent = i + 1 < n ? world_(i + 1) - (i > 0 ? world_(i - 1) : p) : p - world_(i - 1);
+            Vector3 side = glm::cross(tangent, p - camPos);
+            float len = glm::length(side);
+            side = len > 1e-6f ? side / len : Vector3{0, 1, 0};
+            float f = total > 0 ? along / total : 0;
+            float w = Mathf::Lerp(l->startWidth, l->endWidth, f) * l->widthMultiplier() * 0.5f;
+            float u = l->textureMode == LineTextureMode::Tile ? along : f;
+            Color c = Color::Lerp(l->startColor, l->endColor, f);
+            Vector3 L = p - side * w, R = p + side * w;
+            Vector4 cv = Rgba(c);
+            if (i > 0) {
+                lineVertices_.insert(lineVertices_.end(), {{prevL, prevUvL, prevC}, {prevR, prevUvR, prevC}, {R, {u, 1}, cv},
+                                                           {prevL, prevUvL, prevC}, {R, {u, 1}, cv}, {L, {u, 0}, cv}});
+            }
+            prevL = L;
+            prevR = R;
+            prevUvL = {u, 0};
+            prevUvR = {u, 1};
+            prevC = cv;
+        }
+        const int count = static_cast<int>(lineVertices_.size()) - first;
+        GLuint tex = TextureFor(l->sharedMaterial()->mainTexture);
+        if (!lineRuns_.empty() && lineRuns_.back().material == l->material() && lineRuns_.back().texture == tex)
+            lineRuns_.back().count += count;
+        else
+            lineRuns_.push_back({l->material(), tex, first, count});
+    }
+
+    // Lights: the first directional light is the sun; the nearest point lights.
+    Vector3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
+    bool haveSun = false;
+    using Point = PointLight;
+    Point points[64];
+    int pointCount = 0;
+    for (Light* l : world.lights().items()) {
+        if (l->type() == LightType::Directional) {
+            if (haveSun) continue;
+            haveSun = true;
+            sunDir = l->transform()->forward();
+            sunColor = Rgb(l->color()) * l->intensity();
+        } else if (pointCount < 64) {
+            Vector3 p = l->transform()->position();
+            points[pointCount++] = {glm::dot(p - camPos, p - camPos), p, Rgb(l->color()) * l->intensity(), l->range()};
+        }
+    }
+    std::sort(points, points + pointCount, [](const Point& a, const Point& b) { return a.d2 < b.d2; });
+    pointCount = std::min(pointCount, kMaxPointLights);
+
+    const auto t1 = Clock::now();
+
+    last_.width = width;
+    last_.height = height;
+    last_.wireframe = wireframe;
+    last_.viewProj = viewProj;
+    last_.camPos = camPos;
+    last_.background = camera->backgroundColor();
+    last_.sunDir = sunDir;
+    last_.sunColor = sunColor;
+    last_.pointCount = pointCount;
+    for (int i = 0; i < pointCount; ++i) last_.points[static_cast<size_t>(i)] = points[i];
+    last_.spriteFirst = spriteFirst;
+
+    Submit(stats);
     const auto t2 = Clock::now();
     buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     submitMs = std::chrono::duration<double, std::milli>(t2 - t1).count();

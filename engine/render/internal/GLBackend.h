@@ -30,6 +30,10 @@ public:
     void Render(RenderWorld& world, Camera* camera, int width, int height, bool wireframe, RenderStats& stats,
                 double& buildMs, double& submitMs);
 
+    // The GL calls of the last built frame again, without walking the world (the baseline of
+    // the renderer's benchmark).
+    void ReplaySubmit(RenderStats& stats);
+
     // One instance as the shader reads it: model matrix, colour, uv rectangle.
     struct Instance {
         Matrix4x4 model;
@@ -43,7 +47,27 @@ public:
         Vector4 color;
     };
 
+    struct PointLight {
+        float d2;
+        Vector3 pos, color;
+        float range;
+    };
+
 private:
+    void Submit(RenderStats& stats);
+    // What the submit of a built frame needs besides the draw lists.
+    struct FrameState {
+        int width = 1, height = 1;
+        bool wireframe = false;
+        Matrix4x4 viewProj{1.0f};
+        Vector3 camPos{0, 0, 0};
+        Color background;
+        Vector3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
+        std::array<PointLight, 8> points{};
+        int pointCount = 0;
+        int spriteFirst = 0;
+    } last_;
+
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
