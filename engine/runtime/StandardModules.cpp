@@ -7,6 +7,7 @@
 #include "engine/async/Task.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/nav/NavModule.h"
 #include "engine/physics/PhysicsModule.h"
@@ -15,8 +16,36 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
+namespace {
+
+// The UI's pointers are the frame's touches and the left mouse button, read from the input
+// snapshot (the input module runs first in the Input hook).
+void FeedUIPointers(std::vector<ui::PointerInput>& out) {
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        Touch t = Input::GetTouch(i);
+        ui::PointerPhase phase;
+        switch (t.phase) {
+            case TouchPhase::Began: phase = ui::PointerPhase::Began; break;
+            case TouchPhase::Moved: phase = ui::PointerPhase::Moved; break;
+            case TouchPhase::Ended: phase = ui::PointerPhase::Ended; break;
+            case TouchPhase::Canceled: phase = ui::PointerPhase::Canceled; break;
+            default: continue;  // stationary or empty: nothing to route
+        }
+        out.push_back({t.fingerId, t.position, phase});
+    }
+    const int mouse = ui::PointerInput::kMouseLeft;
+    if (Input::GetMouseButtonDown(0))
+        out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Began});
+    else if (Input::GetMouseButtonUp(0))
+        out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Ended});
+    else if (Input::GetMouseButton(0) && (Input::mouseDelta().x != 0 || Input::mouseDelta().y != 0))
+        out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Moved});
+}
+
+}  // namespace
 
 void InstallStandardModules(Engine& engine) {
     engine.Module<PhysicsModule>();
@@ -32,6 +61,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<InputModule>();
     engine.Module<AudioModule>();
     engine.Module<NavModule>();
+    engine.Module<ui::EventSystem>().SetPointerSource(&FeedUIPointers);
 }
 
 }  // namespace engine

@@ -33,7 +33,10 @@ void Character::Init() {
     if (auto* d = EventDispatcher::Current()) d->PostEvent(EventID::OnInit, engine::Any(this));
 }
 
-void Character::EditorConfig() { anim = GetComponentInChildren<engine::Animator>(true); }
+void Character::EditorConfig() {
+    anim = GetComponentInChildren<engine::Animator>(true);
+    rigid = GetComponentInChildren<engine::Rigidbody>(true);
+}
 
 void Character::SetAnimationBool(int param, bool value) {
     if (auto* a = anim.Get()) a->SetBool(param, value);

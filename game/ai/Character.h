@@ -1,7 +1,7 @@
 #pragma once
 // Base components of the AI figures: Unit owns a state machine and forwards the frame calls to
-// its current state; Character adds the figure's animator and guarded parameter setters that
-// do nothing when the figure has no animator (flat sprite figures). Parameters are addressed
+// its current state; Character adds the figure's animator and rigid body, and guarded parameter
+// setters that do nothing when the figure has no animator (flat sprite figures). Parameters are addressed
 // by precomputed hashes (engine::Animator::StringToHash). Main thread only.
 
 #include <initializer_list>
@@ -10,6 +10,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/ai/FiniteStateMachine.h"
 
 namespace game {
@@ -35,13 +36,14 @@ protected:
 class Character : public Unit {
 public:
     engine::Animator* Anim() const { return anim.Get(); }
+    engine::Rigidbody* Rigid() const { return rigid.Get(); }
     FiniteState* CurrentState() const { return fsm ? fsm->CurrentState() : nullptr; }
 
     // Posts OnInit with this character. Subclasses call it first when they (re)start a figure.
     virtual void Init();
     virtual void TriggetGetHitEnd() {}
-    // Finds the animator on this object or below it (an authoring step; figures built in code
-    // set it through here too).
+    // Finds the animator and the rigid body on this object or below it, inactive children
+    // included (an authoring step; figures built in code set them through here too).
     virtual void EditorConfig();
 
     void SetAnimationBool(int param, bool value);
@@ -62,6 +64,7 @@ public:
 
 protected:
     engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::Rigidbody> rigid;
 };
 
 }  // namespace game

@@ -1,0 +1,307 @@
+// Graphic basics and text layout: rich-text runs, line breaking, alignment, best fit.
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine::ui {
+
+RectTransform* Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
+void Graphic::Awake() { RectTransform::Of(gameObject()); }
+float Graphic::EffectiveAlpha() const { return color_.a * CanvasGroup::AlphaOf(gameObject()); }
+
+namespace {
+
+struct RichChar {
+    uint32_t cp;
+    float size;  // 0: the base size
+    Color color;
+    bool explicitColor;
+    bool bold, italic;
+};
+
+uint32_t NextCodepoint(const std::string& s, size_t& i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+        auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c >> 6) != 0x2) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+bool ParseColor(std::string_view v, Color& out) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (!v.empty() && v[0] == '#') {
+        std::string hex(v.substr(1));
+        if (hex.size() != 6 && hex.size() != 8) return false;
+        for (char c : hex)
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        auto byte = [&](int k) { return std::strtol(hex.substr(k * 2, 2).c_str(), nullptr, 16) / 255.0f; };
+        out = Color(byte(0), byte(1), byte(2), hex.size() == 8 ? byte(3) : 1.0f);
+        return true;
+    }
+    static const std::pair<const char*, Color> names[] = {
+        {"white", {1, 1, 1}}, {"black", {0, 0, 0}}, {"red", {1, 0, 0}}, {"green", {0, 0.5f, 0}}, {"lime", {0, 1, 0}},
+        {"blue", {0, 0, 1}}, {"yellow", {1, 1, 0}}, {"cyan", {0, 1, 1}}, {"magenta", {1, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f}},
+        {"gray", {0.5f, 0.5f, 0.5f}}, {"orange", {1, 0.647f, 0}}, {"purple", {0.5f, 0, 0.5f}}, {"brown", {0.647f, 0.165f, 0.165f}},
+    };
+    for (auto& [n, c] : names)
+        if (v == n) {
+            out = c;
+            return true;
+        }
+    return false;
+}
+
+// Walks the text, applying recognised tags; unrecognised ones stay as text.
+std::vector<RichChar> ParseRich(const std::string& s, bool rich, const Color& base, bool baseBold, bool baseItalic) {
+    std::vector<RichChar> out;
+    std::vector<float> sizes;
+    std::vector<Color> colors;
+    int bold = 0, italic = 0;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (rich && s[i] == '<') {
+            size_t close = s.find('>', i);
+            if (close != std::string::npos) {
+                std::string_view tag(s.data() + i + 1, close - i - 1);
+                bool handled = true;
+                if (tag == "b") ++bold;
+                else if (tag == "/b" && bold > 0) --bold;
+                else if (tag == "i") ++italic;
+                else if (tag == "/i" && italic > 0) --italic;
+                else if (tag.rfind("size=", 0) == 0) {
+                    std::string v(tag.substr(5));
+                    char* end = nullptr;
+                    float sz = std::strtof(v.c_str(), &end);
+                    if (end == v.c_str() || !(sz > 0) || sz > 1000) handled = false;
+                    else sizes.push_back(sz);
+                } else if (tag == "/size" && !sizes.empty()) sizes.pop_back();
+                else if (tag.rfind("color=", 0) == 0) {
+                    Color c;
+                    if (ParseColor(tag.substr(6), c)) colors.push_back(c);
+                    else handled = false;
+                } else if (tag == "/color" && !colors.empty()) colors.pop_back();
+                else handled = false;
+                if (handled) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        uint32_t cp = NextCodepoint(s, i);
+        out.push_back({cp, sizes.empty() ? 0.0f : sizes.back(), colors.empty() ? base : colors.back(), !colors.empty(),
+                       baseBold || bold > 0, baseItalic || italic > 0});
+    }
+    return out;
+}
+
+bool IsCjk(uint32_t cp) {
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F);
+}
+
+TextLayout LayoutAt(const std::vector<RichChar>& chars, const TextSettings& st, int size, float width) {
+    Font& font = Font::Default();
+    TextLayout out;
+    out.fontSize = size;
+    out.glyphs.reserve(chars.size());
+    float scale = st.fontSize > 0 ? static_cast<float>(size) / st.fontSize : 1.0f;
+    auto sizeOf = [&](const RichChar& c) { return c.size > 0 ? c.size * scale : static_cast<float>(size); };
+
+    std::vector<TextGlyph> line;
+    float x = 0;
+    int lastBreak = -1;  // glyph index in `line` after which the line may break
+    auto flush = [&](std::vector<TextGlyph> glyphs) {
+        // Trailing spaces do not count towards the width used for alignment.
+        float w = 0, maxSize = static_cast<float>(size);
+        for (auto& g : glyphs) {
+            maxSize = std::max(maxSize, g.size);
+            if (g.codepoint != ' ') w = std::max(w, g.x + g.advance);
+        }
+        TextLine tl;
+        tl.firstGlyph = static_cast<int>(out.glyphs.size());
+        tl.glyphCount = static_cast<int>(glyphs.size());
+        tl.width = w;
+        tl.height = font.LineHeight(maxSize) * st.lineSpacing;
+        tl.baseline = out.height + font.Ascent(maxSize);
+        for (auto& g : glyphs) {
+            g.y = tl.baseline;
+            out.glyphs.push_back(g);
+        }
+        out.height += tl.height;
+        out.width = std::max(out.width, w);
+        out.lines.push_back(tl);
+    };
+
+    for (const RichChar& c : chars) {
+        if (c.cp == '\n') {
+            flush(std::move(line));
+            line.clear();
+            x = 0;
+            lastBreak = -1;
+            continue;
+        }
+        float sz = sizeOf(c);
+        TextGlyph g;
+        g.codepoint = c.cp;
+        g.face = font.FaceFor(c.cp);
+        g.size = sz;
+        g.advance = font.Advance(c.cp, sz);
+        g.color = c.color;
+        g.bold = c.bold;
+        g.italic = c.italic;
+        if (st.wrap && width > 0 && c.cp != ' ' && x + g.advance > width && !line.empty()) {
+            bool cjk = IsCjk(c.cp);
+            int cut = cjk ? static_cast<int>(line.size()) - 1 : lastBreak;
+            if (cut < 0) cut = static_cast<int>(line.size()) - 1;  // one long word: break inside it
+            std::vector<TextGlyph> head(line.begin(), line.begin() + cut + 1);
+            std::vector<TextGlyph> tail(line.begin() + cut + 1, line.end());
+            flush(std::move(head));
+            // The next line starts after the break's spaces.
+            while (!tail.empty() && tail.front().codepoint == ' ') tail.erase(tail.begin());
+            float shift = tail.empty() ? 0 : tail.front().x;
+            for (auto& t : tail) t.x -= shift;
+            line = std::move(tail);
+            x = line.empty() ? 0 : line.back().x + line.back().advance;
+            lastBreak = -1;
+            for (int k = 0; k < static_cast<int>(line.size()); ++k)
+                if (line[k].codepoint == ' ' || IsCjk(line[k].codepoint)) lastBreak = k;
+        }
+        g.x = x;
+        x += g.advance;
+        line.push_back(g);
+        if (c.cp == ' ' || IsCjk(c.cp)) lastBreak = static_cast<int>(line.size()) - 1;
+    }
+    flush(std::move(line));
+    return out;
+}
+
+void Align(TextLayout& layout, const TextSettings& st, float width, float height) {
+    int a = static_cast<int>(st.alignment);
+    int col = a % 3, row = a / 3;
+    float dy = row == 0 ? 0 : row == 1 ? (height - layout.height) * 0.5f : height - layout.height;
+    for (auto& line : layout.lines) {
+        float dx = col == 0 ? 0 : col == 1 ? (width - line.width) * 0.5f : width - line.width;
+        line.baseline += dy;
+        for (int k = 0; k < line.glyphCount; ++k) {
+            auto& g = layout.glyphs[line.firstGlyph + k];
+            g.x += dx;
+            g.y += dy;
+        }
+    }
+}
+
+}  // namespace
+
+std::string StripRichText(const std::string& text) {
+    auto chars = ParseRich(text, true, Color::White(), false, false);
+    std::string out;
+    for (auto& c : chars) {
+        uint32_t cp = c.cp;
+        if (cp < 0x80) out += static_cast<char>(cp);
+        else if (cp < 0x800) { out += static_cast<char>(0xC0 | (cp >> 6)); out += static_cast<char>(0x80 | (cp & 0x3F)); }
+        else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+TextLayout LayoutText(const std::string& text, const TextSettings& st, float width, float height) {
+    bool bold = st.fontStyle == FontStyle::Bold || st.fontStyle == FontStyle::BoldAndItalic;
+    bool italic = st.fontStyle == FontStyle::Italic || st.fontStyle == FontStyle::BoldAndItalic;
+    auto chars = ParseRich(text, st.richText, st.color, bold, italic);
+    auto fits = [&](const TextLayout& l) {
+        return l.height <= height + 0.01f && (!st.wrap || l.width <= width + 0.01f) && (st.wrap || true);
+    };
+    TextLayout layout;
+    if (st.bestFit) {
+        int lo = std::max(1, std::min(st.minSize, st.maxSize)), hi = std::max(st.minSize, st.maxSize);
+        // Largest size that fits; the minimum when none does.
+        int best = lo;
+        while (lo <= hi) {
+            int mid = (lo + hi) / 2;
+            TextLayout trial = LayoutAt(chars, st, mid, width);
+            bool ok = fits(trial) && (st.wrap || trial.width <= width + 0.01f);
+            if (ok) {
+                best = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        layout = LayoutAt(chars, st, best, width);
+        layout.fits = fits(layout) && (st.wrap || layout.width <= width + 0.01f);
+    } else {
+        layout = LayoutAt(chars, st, std::max(1, st.fontSize), width);
+        layout.fits = fits(layout);
+    }
+    if (st.truncate) {
+        while (layout.lines.size() > 1 && layout.height > height + 0.01f) {
+            const TextLine& last = layout.lines.back();
+            layout.glyphs.resize(last.firstGlyph);
+            layout.height -= last.height;
+            layout.lines.pop_back();
+        }
+        layout.width = 0;
+        for (auto& l : layout.lines) layout.width = std::max(layout.width, l.width);
+    }
+    Align(layout, st, width, height);
+    return layout;
+}
+
+const TextLayout& Text::Layout() {
+    Rect r = rectTransform()->rect();
+    if (dirty_ || r.width != laidWidth_ || r.height != laidHeight_ || !(color() == laidColor_)) {
+        TextSettings st = settings_;
+        st.color = color();
+        layout_ = LayoutText(text_, st, r.width, r.height);
+        laidWidth_ = r.width;
+        laidHeight_ = r.height;
+        laidColor_ = color();
+        dirty_ = false;
+    }
+    return layout_;
+}
+
+float Text::preferredWidth() {
+    if (preferredWidth_ < 0) {
+        TextSettings st = settings_;
+        st.wrap = false;
+        st.bestFit = false;
+        preferredWidth_ = LayoutText(text_, st, 0, 0).width;
+    }
+    return preferredWidth_;
+}
+
+float Text::preferredHeight() {
+    TextSettings st = settings_;
+    st.bestFit = false;
+    return LayoutText(text_, st, rectTransform()->rect().width, 0).height;
+}
+
+}  // namespace engine::ui
