@@ -16,6 +16,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/nav/NavModule.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/StandardModules.h"
@@ -67,6 +69,13 @@ int RunGame(const Options& options) {
             headless = true;
         }
     }
+
+    if (window) {
+        engine::DebugOverlay::SetCounter("agents", [] { return engine::NavModule::Current().registeredAgentCount(); });
+    }
+    struct ClearCounters {
+        ~ClearCounters() { engine::DebugOverlay::SetCounter("agents", nullptr); }
+    } clearCounters;
 
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
     if (!options.scene.empty()) {

@@ -37,6 +37,11 @@ void PinLoadedLibraries() {
         nullptr);
 }
 
+void StopVideo() {
+    if (g_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_videoUp = false;
+}
+
 bool StartVideo(bool offscreen) {
     if (g_videoUp && g_videoOffscreen == offscreen) return true;
     if (g_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -61,6 +66,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     w->offscreen_ = w->driver_ == "offscreen";
     // SDL falls back to drivers that show nothing when no display exists.
     if (!def.offscreen && (w->offscreen_ || w->driver_ == "dummy")) {
+        StopVideo();  // a headless run leaves SDL alone
         return fail("no display (video driver \"" + w->driver_ + "\")");
     }
 
@@ -76,7 +82,9 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     SDL_Window* sw = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       std::max(def.width, 1), std::max(def.height, 1), flags);
     if (!sw) {
-        return fail(std::string("cannot open a window: ") + SDL_GetError());
+        std::string why = std::string("cannot open a window: ") + SDL_GetError();
+        StopVideo();
+        return fail(why);
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(sw);
     if (!ctx) {
