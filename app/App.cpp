@@ -10,6 +10,7 @@
 #include "app/CoreScene.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
+#include "app/UiDraw.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -44,6 +45,7 @@ int RunGame(const Options& options) {
 
     engine::Engine engine;
     engine::InstallStandardModules(engine);
+    engine.Module<UiDrawModule>();
     RegisterScenes();
     if (!options.scene.empty() && (options.scene == kCoreScene || !engine::SceneManager::HasScene(options.scene))) {
         std::cerr << "grimfield: unknown scene \"" << options.scene << "\" (" << kIdleScene << " or " << kBattleScene

@@ -68,13 +68,16 @@ bool RendererModule::RenderFrame() {
     world.SetScreenSize(window_->width(), window_->height());
     Camera* camera = Camera::main();
     if (!camera) {
+        screenQuads_.clear();
         glViewport(0, 0, window_->width(), window_->height());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         stats_ = {};
         return false;
     }
-    backend_->Render(world, camera, window_->width(), window_->height(), wireframe, stats_, buildMs_, submitMs_);
+    backend_->Render(world, camera, screenQuads_, window_->width(), window_->height(), wireframe, stats_, buildMs_,
+                     submitMs_);
+    screenQuads_.clear();
     if (overlay_ && DebugOverlay::visible()) overlay_->Draw(*this);
     return true;
 }

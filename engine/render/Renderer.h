@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -24,6 +25,16 @@ struct RenderStats {
     int triangles = 0;
     int instances = 0;  // meshes, figure parts, sprites and particles drawn
     int culled = 0;     // meshes and figures outside the view
+};
+
+// A textured rectangle in screen pixels (origin bottom-left), drawn over the world: the UI.
+struct ScreenQuad {
+    Vector2 min{0, 0};
+    Vector2 max{0, 0};
+    Vector2 uvMin{0, 0};
+    Vector2 uvMax{1, 1};
+    Color color = Color::White();
+    TexturePtr texture;  // null: plain colour
 };
 
 class RendererModule final : public EngineModule {
@@ -47,6 +58,10 @@ public:
     bool enabled = true;
     // Draws triangle edges only (debug view).
     bool wireframe = false;
+
+    // Rectangles to draw over this frame's world, in order (later ones on top); emptied after
+    // each drawn frame. Whoever lays out the UI fills it before the Render hook reaches 1500.
+    std::vector<ScreenQuad>& screenQuads() { return screenQuads_; }
 
     // Draws one frame now into the current framebuffer (the hook calls this). False without a
     // context or a main camera (the frame is then cleared to black).
@@ -78,6 +93,7 @@ private:
     std::unique_ptr<ImGuiOverlay> overlay_;
     Window* window_ = nullptr;
     RenderStats stats_;
+    std::vector<ScreenQuad> screenQuads_;
     double buildMs_ = 0;
     double submitMs_ = 0;
 };

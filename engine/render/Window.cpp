@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
@@ -114,11 +115,13 @@ void Window::Resized() {
     width_ = std::max(width_, 1);
     height_ = std::max(height_, 1);
     if (RenderWorld* rw = RenderWorld::Find()) rw->SetScreenSize(width_, height_);
+    Screen::SetSize(width_, height_);
 }
 
 void Window::SetFullScreen(bool on) {
     if (offscreen_ || on == fullScreen_) return;
     if (SDL_SetWindowFullscreen(W(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
+    Screen::SetFullScreen(fullScreen_);
     Resized();
 }
 
@@ -139,6 +142,9 @@ bool Window::PollEvents() {
             if (renderer) renderer->HandleWindowEvent(&ev);
         }
     }
+
+    // Code may ask for full screen through Screen as well.
+    if (Screen::fullScreen() != fullScreen_) SetFullScreen(Screen::fullScreen());
 
     Engine* engine = Engine::TryCurrent();
     SDL_Event e;

@@ -444,6 +444,7 @@ void GLBackend::Submit(RenderStats& stats) {
     const int pointCount = last_.pointCount;
     const auto& points = last_.points;
     const int spriteFirst = last_.spriteFirst;
+    const int screenFirst = last_.screenFirst;
     glViewport(0, 0, width, height);
     Color bg = last_.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -536,6 +537,25 @@ void GLBackend::Submit(RenderStats& stats) {
         i = j;
     }
 
+    // The UI: pixels, no depth, no fog, in the order given.
+    if (!screenTextures_.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        // Looking down +Z at the screen plane: x right, y up, as the quad faces.
+        Matrix4x4 ortho = glm::orthoLH_NO(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+        glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
+        glUniform1i(u_.fogMode, 0);
+        for (size_t i = 0; i < screenTextures_.size();) {
+            size_t j = i + 1;
+            while (j < screenTextures_.size() && screenTextures_[j] == screenTextures_[i]) ++j;
+            SetMaterial(*spriteMaterial_, screenTextures_[i], true);
+            glUniform1i(u_.useTex, 1);
+            DrawInstanced(quad, screenFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
+            i = j;
+        }
+        glEnable(GL_DEPTH_TEST);
+    }
+
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
@@ -560,7 +580,7 @@ void GLBackend::ReplaySubmit(RenderStats& stats) {
     Submit(stats);
 }
 
-void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height, bool wireframe, RenderStats& stats,
+void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
                        double& buildMs, double& submitMs) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
@@ -676,6 +696,18 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height
     const int spriteFirst = static_cast<int>(instances_.size());
     for (const SpriteItem& s : sprites_) instances_.push_back(s.instance);
 
+    // Screen quads: the quad mesh (centred, facing the viewer) stretched over each rectangle.
+    const int screenFirst = static_cast<int>(instances_.size());
+    screenTextures_.clear();
+    for (const ScreenQuad& q : screen) {
+        Vector2 size = q.max - q.min;
+        if (size.x <= 0 || size.y <= 0 || q.color.a <= 0) continue;
+        Matrix4x4 m = glm::translate(Matrix4x4(1.0f), Vector3(q.min + size * 0.5f, 0));
+        m = glm::scale(m, Vector3(size, 1));
+        instances_.push_back({m, Rgba(q.color), {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}});
+        screenTextures_.push_back(TextureFor(q.texture));
+    }
+
     // Lines: ribbons facing the camera, built on the CPU.
     lineVertices_.clear();
     lineRuns_.clear();
@@ -759,6 +791,7 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, int width, int height
     last_.pointCount = pointCount;
     for (int i = 0; i < pointCount; ++i) last_.points[static_cast<size_t>(i)] = points[i];
     last_.spriteFirst = spriteFirst;
+    last_.screenFirst = screenFirst;
 
     Submit(stats);
     const auto t2 = Clock::now();

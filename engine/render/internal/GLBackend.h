@@ -27,7 +27,7 @@ public:
     bool ok() const { return program_ != 0; }
 
     // Draws the world from the camera into the current framebuffer of width x height.
-    void Render(RenderWorld& world, Camera* camera, int width, int height, bool wireframe, RenderStats& stats,
+    void Render(RenderWorld& world, Camera* camera, const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
                 double& buildMs, double& submitMs);
 
     // The GL calls of the last built frame again, without walking the world (the baseline of
@@ -66,6 +66,7 @@ private:
         std::array<PointLight, 8> points{};
         int pointCount = 0;
         int spriteFirst = 0;
+        int screenFirst = 0;
     } last_;
 
     struct Mesh {
@@ -119,6 +120,7 @@ private:
         Instance instance;
     };
     std::vector<SpriteItem> sprites_;
+    std::vector<GLuint> screenTextures_;  // per screen quad
     struct LineRun {
         const Material* material;
         GLuint texture;
