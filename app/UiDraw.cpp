@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -28,6 +32,7 @@ void UiDrawModule::OnRender() {
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](ui::Canvas* a, ui::Canvas* b) { return a->EffectiveSortingOrder() < b->EffectiveSortingOrder(); });
     for (ui::Canvas* c : canvases_) DrawTree(c->gameObject(), true);
+    for (engine::TextMesh* t : engine::RenderWorld::Get().texts().items()) DrawTextMesh(*t);
     if (atlasDirty_) {
         atlas_->Apply();
         atlasDirty_ = false;
@@ -97,6 +102,44 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
     }
 
     for (engine::Transform* child : go->transform()->children()) DrawTree(child->gameObject(), false);
+}
+
+void UiDrawModule::DrawTextMesh(const engine::TextMesh& t) {
+    if (t.text().empty() || t.color().a <= 0) return;
+    // Laid out at a fixed raster size, then scaled so one line is LineHeight() world units.
+    constexpr int kRasterSize = 48;
+    ui::TextSettings st;
+    st.fontSize = kRasterSize;
+    st.color = t.color();
+    st.wrap = false;
+    const ui::TextLayout measured = ui::LayoutText(t.text(), st, 1e6f, 1e6f);
+    st.alignment = t.alignment() == engine::TextAlignment::Left     ? ui::TextAnchor::UpperLeft
+                   : t.alignment() == engine::TextAlignment::Center ? ui::TextAnchor::UpperCenter
+                                                                    : ui::TextAnchor::UpperRight;
+    const ui::TextLayout layout = ui::LayoutText(t.text(), st, measured.width, measured.height);
+    const float unit = t.LineHeight() / std::max(ui::Font::Default().LineHeight(static_cast<float>(kRasterSize)), 1e-3f);
+    // The block's top-left from the anchor, in raster pixels (x right, y up from the origin).
+    const int a = static_cast<int>(t.anchor());
+    const float left = -layout.width * 0.5f * static_cast<float>(a % 3);
+    const float top = layout.height * 0.5f * static_cast<float>(a / 3);
+    const engine::Matrix4x4& toWorld = t.transform()->localToWorldMatrix();
+    std::vector<engine::WorldQuad>& out = engine::RendererModule::Get().worldQuads();
+    for (const ui::TextGlyph& g : layout.glyphs) {
+        const Glyph* glyph = GlyphFor(g.codepoint, static_cast<int>(std::lround(g.size)));
+        if (!glyph || glyph->width == 0) continue;
+        const float x0 = left + g.x + static_cast<float>(glyph->offsetX);
+        const float y1 = top - g.y - static_cast<float>(glyph->offsetY);
+        const float w = static_cast<float>(glyph->width), h = static_cast<float>(glyph->height);
+        engine::Matrix4x4 m = glm::translate(toWorld, engine::Vector3((x0 + w * 0.5f) * unit, (y1 - h * 0.5f) * unit, 0));
+        m = glm::scale(m, engine::Vector3(w * unit, h * unit, 1));
+        engine::WorldQuad q;
+        q.model = m;
+        q.uvMin = {glyph->u0, glyph->v0};
+        q.uvMax = {glyph->u1, glyph->v1};
+        q.color = g.color;
+        q.texture = atlas_;
+        out.push_back(std::move(q));
+    }
 }
 
 const UiDrawModule::Glyph* UiDrawModule::GlyphFor(uint32_t codepoint, int pixelSize) {

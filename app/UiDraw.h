@@ -1,9 +1,10 @@
 #pragma once
-// Draws the UI canvases over the world: every frame with a window it lays the enabled images
-// and texts of each canvas (in canvas sorting order, then sibling order, with the canvas
-// groups' alpha) into the renderer's screen quads. Texts draw from a glyph atlas filled on
-// demand from the UI font. It lives above both the UI toolkit and the renderer, which do not
-// know each other. Headless it does nothing.
+// Draws the UI canvases over the world, and the 3D texts in it. Every frame with a window it
+// lays the enabled images and texts of each canvas (in canvas sorting order, then sibling
+// order, with the canvas groups' alpha) into the renderer's screen quads, and each TextMesh
+// into world quads. Texts draw from a glyph atlas filled on demand from the UI font, so every
+// script the font covers draws. It lives above both the UI toolkit and the renderer, which do
+// not know each other. Headless it does nothing.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,9 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
 
+namespace engine {
+class TextMesh;
+}
 namespace engine::ui {
 class Canvas;
 }
@@ -34,6 +38,7 @@ private:
         int width, height, offsetX, offsetY;
     };
     void DrawTree(engine::GameObject* go, bool isStart);
+    void DrawTextMesh(const engine::TextMesh& text);
     const Glyph* GlyphFor(uint32_t codepoint, int pixelSize);
 
     std::vector<engine::ui::Canvas*> canvases_;

@@ -69,15 +69,17 @@ bool RendererModule::RenderFrame() {
     Camera* camera = Camera::main();
     if (!camera) {
         screenQuads_.clear();
+        worldQuads_.clear();
         glViewport(0, 0, window_->width(), window_->height());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         stats_ = {};
         return false;
     }
-    backend_->Render(world, camera, screenQuads_, window_->width(), window_->height(), wireframe, stats_, buildMs_,
+    backend_->Render(world, camera, worldQuads_, screenQuads_, window_->width(), window_->height(), wireframe, stats_, buildMs_,
                      submitMs_);
     screenQuads_.clear();
+    worldQuads_.clear();
     if (overlay_ && DebugOverlay::visible()) overlay_->Draw(*this);
     return true;
 }

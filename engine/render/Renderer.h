@@ -37,6 +37,16 @@ struct ScreenQuad {
     TexturePtr texture;  // null: plain colour
 };
 
+// A textured rectangle in the world: the unit quad (1 x 1, facing -Z) through `model`, unlit,
+// alpha blended and fogged, drawn after the sprites (3D text glyphs).
+struct WorldQuad {
+    Matrix4x4 model{1.0f};
+    Vector2 uvMin{0, 0};
+    Vector2 uvMax{1, 1};
+    Color color = Color::White();
+    TexturePtr texture;
+};
+
 class RendererModule final : public EngineModule {
 public:
     static constexpr int kOrder = 1500;
@@ -62,6 +72,8 @@ public:
     // Rectangles to draw over this frame's world, in order (later ones on top); emptied after
     // each drawn frame. Whoever lays out the UI fills it before the Render hook reaches 1500.
     std::vector<ScreenQuad>& screenQuads() { return screenQuads_; }
+    // The same for rectangles in the world.
+    std::vector<WorldQuad>& worldQuads() { return worldQuads_; }
 
     // Draws one frame now into the current framebuffer (the hook calls this). False without a
     // context or a main camera (the frame is then cleared to black).
@@ -94,6 +106,7 @@ private:
     Window* window_ = nullptr;
     RenderStats stats_;
     std::vector<ScreenQuad> screenQuads_;
+    std::vector<WorldQuad> worldQuads_;
     double buildMs_ = 0;
     double submitMs_ = 0;
 };

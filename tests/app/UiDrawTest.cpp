@@ -5,6 +5,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -118,6 +119,35 @@ TEST_F(UiDrawTest, TextDrawsGlyphsInItsColour) {
         }
     EXPECT_GT(red, 200);
     EXPECT_EQ(other, 0);
+}
+
+TEST_F(UiDrawTest, TextMeshDrawsInTheWorldInFrontOfTheCamera) {
+    if (!ui::Font::Default().HasAnyFace()) GTEST_SKIP() << "no font file on this machine";
+    GameObject* go = GameObject::Create("Damage");
+    go->transform()->SetPosition({0, 0, 5});
+    auto* t = go->AddComponent<TextMesh>();
+    t->SetText("88");
+    t->SetColor(Color::Green());
+    t->SetCharacterSize(2);
+    Frame();
+    int green = 0, left = 0, right = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (At(x, y)[1] > 200) {
+                ++green;
+                (x < kW / 2 ? left : right)++;
+            }
+    EXPECT_GT(green, 100);
+    // Anchored at its middle: both digits, either side of the centre.
+    EXPECT_GT(left, green / 4);
+    EXPECT_GT(right, green / 4);
+    // Behind the camera: nothing.
+    go->transform()->SetPosition({0, 0, -5});
+    Frame();
+    green = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) green += At(x, y)[1] > 200;
+    EXPECT_EQ(green, 0);
 }
 
 }  // namespace

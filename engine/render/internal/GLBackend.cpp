@@ -445,6 +445,7 @@ void GLBackend::Submit(RenderStats& stats) {
     const auto& points = last_.points;
     const int spriteFirst = last_.spriteFirst;
     const int screenFirst = last_.screenFirst;
+    const int worldQuadFirst = last_.worldQuadFirst;
     glViewport(0, 0, width, height);
     Color bg = last_.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -537,6 +538,15 @@ void GLBackend::Submit(RenderStats& stats) {
         i = j;
     }
 
+    for (size_t i = 0; i < worldQuadTextures_.size();) {
+        size_t j = i + 1;
+        while (j < worldQuadTextures_.size() && worldQuadTextures_[j] == worldQuadTextures_[i]) ++j;
+        SetMaterial(*spriteMaterial_, worldQuadTextures_[i], true);
+        glUniform1i(u_.useTex, 1);
+        DrawInstanced(quad, worldQuadFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
+        i = j;
+    }
+
     // The UI: pixels, no depth, no fog, in the order given.
     if (!screenTextures_.empty()) {
         glDisable(GL_DEPTH_TEST);
@@ -580,7 +590,8 @@ void GLBackend::ReplaySubmit(RenderStats& stats) {
     Submit(stats);
 }
 
-void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
+void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<WorldQuad>& worldQuads,
+                       const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
                        double& buildMs, double& submitMs) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
@@ -696,6 +707,14 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Scr
     const int spriteFirst = static_cast<int>(instances_.size());
     for (const SpriteItem& s : sprites_) instances_.push_back(s.instance);
 
+    const int worldQuadFirst = static_cast<int>(instances_.size());
+    worldQuadTextures_.clear();
+    for (const WorldQuad& q : worldQuads) {
+        if (q.color.a <= 0 || !frustum.Visible(Vector3(q.model[3]), MaxScale(q.model))) continue;
+        instances_.push_back({q.model, Rgba(q.color), {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}});
+        worldQuadTextures_.push_back(TextureFor(q.texture));
+    }
+
     // Screen quads: the quad mesh (centred, facing the viewer) stretched over each rectangle.
     const int screenFirst = static_cast<int>(instances_.size());
     screenTextures_.clear();
@@ -792,6 +811,7 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Scr
     for (int i = 0; i < pointCount; ++i) last_.points[static_cast<size_t>(i)] = points[i];
     last_.spriteFirst = spriteFirst;
     last_.screenFirst = screenFirst;
+    last_.worldQuadFirst = worldQuadFirst;
 
     Submit(stats);
     const auto t2 = Clock::now();

@@ -27,7 +27,8 @@ public:
     bool ok() const { return program_ != 0; }
 
     // Draws the world from the camera into the current framebuffer of width x height.
-    void Render(RenderWorld& world, Camera* camera, const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
+    void Render(RenderWorld& world, Camera* camera, const std::vector<WorldQuad>& worldQuads,
+                const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
                 double& buildMs, double& submitMs);
 
     // The GL calls of the last built frame again, without walking the world (the baseline of
@@ -67,6 +68,7 @@ private:
         int pointCount = 0;
         int spriteFirst = 0;
         int screenFirst = 0;
+        int worldQuadFirst = 0;
     } last_;
 
     struct Mesh {
@@ -121,6 +123,7 @@ private:
     };
     std::vector<SpriteItem> sprites_;
     std::vector<GLuint> screenTextures_;  // per screen quad
+    std::vector<GLuint> worldQuadTextures_;
     struct LineRun {
         const Material* material;
         GLuint texture;
