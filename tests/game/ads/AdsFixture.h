@@ -1,0 +1,91 @@
+#pragma once
+// A core scene with analytics up, the ads manager with its adapters, a 1920x1080 UI root with
+// a toast, and a profile and a configuration linked in; saves are counted.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ui/Toasts.h"
+#include "game/ui/UIAnimation.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AdsSetup.h"
+#include "game/ads/NetworkAdapters.h"
+#include "tests/game/analytics/AnalyticsFixture.h"
+
+namespace game::test {
+
+class AdsFixture : public AnalyticsFixture {
+protected:
+    AdsFixture() {
+        ProfileLink::userData = [this] { return &profile; };
+        AdsDataLink::gameConfig = [this] { return std::optional<AdsGameConfig>(config); };
+        AdsDataLink::save = [this] { ++saves; };
+        profile.totalWin = 1;
+    }
+    ~AdsFixture() override {
+        ProfileLink::userData = nullptr;
+        AdsDataLink::gameConfig = nullptr;
+        AdsDataLink::save = nullptr;
+        AdsSetup::simulator.reset();
+        AdsSettings::ResetCache();
+    }
+
+    // Analytics, then the manager object as the core scene holds it.
+    void BuildCore(std::optional<AdSimulatorSettings> sim = std::nullopt) {
+        engine::Screen::SetSize(1920, 1080);
+        uiRoot = engine::GameObject::Create("UIRoot");
+        uiRoot->AddComponent<engine::ui::Canvas>();
+        uiRoot->AddComponent<UIAnimManager>();
+        toast = MakeToast();
+        InitServices();
+        AdsSetup::simulator = sim;
+        AdsSetup::Build(*engine::GameObject::Create("AdsManager"));
+        Step();
+    }
+
+    // The toast as the UI tests build it.
+    UIToast* MakeToast() {
+        auto* go = engine::GameObject::Create("Toast", uiRoot->transform());
+        auto* t = go->AddComponent<UIToast>();
+        t->mainTransform = engine::ui::RectTransform::Of(go);
+        auto* panel = engine::GameObject::Create("Panel", go->transform());
+        t->contentTransform = engine::ui::RectTransform::Of(panel);
+        t->contents = panel->AddComponent<engine::ui::CanvasGroup>();
+        t->horizontalLayoutGroup = panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
+        t->message = engine::GameObject::Create("Message", panel->transform())->AddComponent<engine::ui::Text>();
+        t->iconImage = engine::GameObject::Create("Icon", panel->transform())->AddComponent<engine::ui::Image>();
+        t->closeButton = engine::GameObject::Create("Close", panel->transform())->AddComponent<engine::ui::Button>();
+        t->deActive = engine::GameObject::Create("Overlay", go->transform());
+        t->contentStartPos = engine::ui::RectTransform::Of(engine::GameObject::Create("StartPos", go->transform()));
+        return t;
+    }
+    // The toast's text once any cross-fade has finished.
+    std::string ToastText() {
+        Run(20, 1.0f / 60);
+        return toast->message->text();
+    }
+
+    struct Call {
+        AdEvent event;
+        AdType type;
+    };
+    AdCallback Record() {
+        return [this](AdEvent e, AdType t) { calls.push_back({e, t}); };
+    }
+
+    FreshProfile profile;
+    AdsGameConfig config;
+    int saves = 0;
+    engine::GameObject* uiRoot = nullptr;
+    UIToast* toast = nullptr;
+    std::vector<Call> calls;
+};
+
+}  // namespace game::test
