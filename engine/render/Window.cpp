@@ -6,6 +6,7 @@
 #include <link.h>
 
 #include <array>
+#include <cstdlib>
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
@@ -47,7 +48,11 @@ bool StartVideo(bool offscreen) {
     if (g_videoUp && g_videoOffscreen == offscreen) return true;
     if (g_videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_videoUp = false;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, offscreen ? "offscreen" : nullptr);
+    const char* driver = nullptr;
+    if (offscreen) driver = "offscreen";
+    // Without a Wayland session, probing Wayland only prints a complaint of its own.
+    else if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("WAYLAND_DISPLAY")) driver = "x11,kmsdrm";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     g_videoUp = true;
     g_videoOffscreen = offscreen;
@@ -60,7 +65,8 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
         if (error) *error = std::move(why);
         return std::unique_ptr<Window>();
     };
-    if (!StartVideo(def.offscreen)) return fail(std::string("no video device: ") + SDL_GetError());
+    if (!StartVideo(def.offscreen))
+        return fail(std::string(def.offscreen ? "no off-screen video: " : "no display: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
     const char* driver = SDL_GetCurrentVideoDriver();
     w->driver_ = driver ? driver : "";
