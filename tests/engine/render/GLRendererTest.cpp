@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/FigureRenderer.h"
@@ -272,6 +274,34 @@ TEST_F(GLRendererTest, FigurePartsFollowTheirBones) {
     EXPECT_FALSE(lit({0, 1.6f, 0}));
     EXPECT_TRUE(lit({0.5f, 1, 0}));
     EXPECT_TRUE(lit({1, 1, 0}));
+}
+
+TEST_F(GLRendererTest, AnAnimatorsBonesPoseAFigure) {
+    auto controller = AnimatorController::Load("animators/zombie.json");
+    ASSERT_TRUE(controller && controller->IsValid());
+    GameObject* zombie = GameObject::Create("Zombie");
+    auto* animator = zombie->AddComponent<Animator>(controller);
+    ASSERT_TRUE(animator->isHuman());
+    auto red = Material::Create(Color::Red());
+    red->lit = false;
+    auto* figure = zombie->AddComponent<FigureRenderer>(red);
+    figure->SetRoot(animator->GetBoneTransform(HumanBodyBones::Hips));
+    figure->BuildFromHierarchy();
+    EXPECT_GE(figure->parts.size(), 14u);
+    Camera* cam = MakeCamera({0, 1, -4}, {0, 1, 0}, Color::Black());
+    auto redAt = [&](Vector3 world) {
+        Vector3 sp = cam->WorldToScreenPoint(world);
+        return At(static_cast<int>(sp.x), kH - 1 - static_cast<int>(sp.y)).r > 200;
+    };
+    Run(3);
+    Frame();
+    Vector3 head = animator->GetBoneTransform(HumanBodyBones::Head)->position();
+    EXPECT_TRUE(redAt(head));
+    // The figure walks aside: its parts go with the bones.
+    zombie->transform()->SetPosition({1.5f, 0, 0});
+    Frame();
+    EXPECT_FALSE(redAt(head));
+    EXPECT_TRUE(redAt(animator->GetBoneTransform(HumanBodyBones::Head)->position()));
 }
 
 TEST_F(GLRendererTest, LinesParticlesAndPointLightsDraw) {
