@@ -80,7 +80,27 @@ bool RendererModule::RenderFrame() {
                      submitMs_);
     screenQuads_.clear();
     worldQuads_.clear();
-    if (overlay_ && DebugOverlay::visible()) overlay_->Draw(*this);
+    ++frame_;
+    if (overlay_) {
+        // The mesh view stays on with the panel hidden, so the level can be seen through it.
+        if (DebugOverlay::navMeshView() && DebugOverlay::navMeshSource()) {
+            // The mesh changes rarely; read it twice a second. Edges lift a little off the ground.
+            if (frame_ - navFetchedFrame_ >= 30) {
+                navFetchedFrame_ = frame_;
+                navTriangles_.clear();
+                DebugOverlay::navMeshSource()(navTriangles_);
+                navEdges_.clear();
+                const Vector3 lift{0, 0.05f, 0};
+                for (size_t i = 0; i + 2 < navTriangles_.size(); i += 3)
+                    for (int e = 0; e < 3; ++e) {
+                        navEdges_.push_back(navTriangles_[i + static_cast<size_t>(e)] + lift);
+                        navEdges_.push_back(navTriangles_[i + static_cast<size_t>((e + 1) % 3)] + lift);
+                    }
+            }
+            backend_->DrawLines(navEdges_, {0.1f, 1.0f, 0.3f, 1}, stats_);
+        }
+        if (DebugOverlay::visible()) overlay_->Draw(*this);
+    }
     return true;
 }
 

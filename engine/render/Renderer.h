@@ -107,6 +107,10 @@ private:
     RenderStats stats_;
     std::vector<ScreenQuad> screenQuads_;
     std::vector<WorldQuad> worldQuads_;
+    std::vector<Vector3> navTriangles_;
+    std::vector<Vector3> navEdges_;
+    int navFetchedFrame_ = -1000;
+    int frame_ = 0;
     double buildMs_ = 0;
     double submitMs_ = 0;
 };

@@ -585,6 +585,31 @@ void GLBackend::Submit(RenderStats& stats) {
     }
 }
 
+void GLBackend::DrawLines(const std::vector<Vector3>& points, Color color, RenderStats& stats) {
+    if (points.size() < 2) return;
+    lineVertices_.clear();
+    const Vector4 c = Rgba(color);
+    for (const Vector3& p : points) lineVertices_.push_back({p, {0, 0}, c});
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.viewProj));
+    glUniform1i(u_.fogMode, 0);
+    SetMaterial(*spriteMaterial_, whiteTexture_, true);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(), GL_STREAM_DRAW);
+    glVertexAttrib3f(1, 0, 1, 0);
+    glVertexAttrib4f(3, 1, 0, 0, 0);
+    glVertexAttrib4f(4, 0, 1, 0, 0);
+    glVertexAttrib4f(5, 0, 0, 1, 0);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib4f(8, 0, 0, 1, 1);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVertices_.size() / 2 * 2));
+    ++stats.drawCalls;
+    glBindVertexArray(0);
+}
+
 void GLBackend::ReplaySubmit(RenderStats& stats) {
     stats.drawCalls = stats.triangles = stats.instances = 0;
     Submit(stats);

@@ -35,6 +35,9 @@ public:
     // the renderer's benchmark).
     void ReplaySubmit(RenderStats& stats);
 
+    // Line segments (two points each) in one colour over the last built frame, depth tested.
+    void DrawLines(const std::vector<Vector3>& points, Color color, RenderStats& stats);
+
     // One instance as the shader reads it: model matrix, colour, uv rectangle.
     struct Instance {
         Matrix4x4 model;

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -18,14 +19,30 @@ namespace engine {
 
 namespace {
 bool g_visible = false;
+bool g_navView = false;
+DebugOverlay::TriangleSource& NavSource() {
+    static DebugOverlay::TriangleSource source;
+    return source;
+}
 std::map<std::string, std::function<int()>>& Counters() {
     static std::map<std::string, std::function<int()>> counters;
     return counters;
 }
 constexpr size_t kLogLines = 12;
+// A new engine starts with the overlay hidden and nothing wired, as a fresh run would.
+const ResetHook resetOverlay{[] {
+    g_visible = false;
+    g_navView = false;
+    NavSource() = nullptr;
+    Counters().clear();
+}};
 }  // namespace
 
 bool DebugOverlay::visible() { return g_visible; }
+void DebugOverlay::SetNavMeshSource(TriangleSource source) { NavSource() = std::move(source); }
+const DebugOverlay::TriangleSource& DebugOverlay::navMeshSource() { return NavSource(); }
+bool DebugOverlay::navMeshView() { return g_navView; }
+void DebugOverlay::SetNavMeshView(bool on) { g_navView = on; }
 void DebugOverlay::SetVisible(bool on) { g_visible = on; }
 void DebugOverlay::SetCounter(const std::string& name, std::function<int()> counter) {
     if (counter) Counters()[name] = std::move(counter);
@@ -139,6 +156,7 @@ void ImGuiOverlay::Draw(RendererModule& renderer) {
     bool fly = freeCamera_;
     if (ImGui::Checkbox("free-fly camera (WASD, QE, right mouse)", &fly)) SetFreeCamera(fly);
     ImGui::Checkbox("wireframe", &renderer.wireframe);
+    if (NavSource()) ImGui::Checkbox("navigation mesh", &g_navView);
     ImGui::Separator();
     {
         std::lock_guard lock(logMutex_);

@@ -410,6 +410,33 @@ TEST_F(GLRendererTest, F3ShowsTheDebugOverlayOverTheWorld) {
     ExpectNear(At(40, 30), sky);
 }
 
+TEST_F(GLRendererTest, NavigationMeshViewDrawsTheSourcesEdges) {
+    MakeCamera({0, 0, -5}, {0, 0, 0}, Color::Black());
+    int calls = 0;
+    // One triangle in the plane z = 0, its left edge vertical at x = -1.
+    DebugOverlay::SetNavMeshSource([&](std::vector<Vector3>& out) {
+        ++calls;
+        out.insert(out.end(), {{-1, -1, 0}, {-1, 1, 0}, {1, -1, 0}});
+    });
+    auto edgeLit = [&] {
+        Vector3 s = Camera::main()->WorldToScreenPoint({-1, 0.05f, 0});
+        int x = static_cast<int>(std::lround(s.x)), y = kH - 1 - static_cast<int>(s.y);
+        for (int dx = -1; dx <= 1; ++dx)
+            if (At(x + dx, y).g > 200) return true;
+        return false;
+    };
+    Frame();
+    EXPECT_FALSE(edgeLit());
+    EXPECT_EQ(calls, 0);
+    DebugOverlay::SetNavMeshView(true);
+    Frame();
+    EXPECT_TRUE(edgeLit());
+    Frame();
+    EXPECT_EQ(calls, 1);  // not read again every frame
+    DebugOverlay::SetNavMeshView(false);
+    DebugOverlay::SetNavMeshSource(nullptr);
+}
+
 TEST(GLRendererHeadlessTest, WithoutAWindowNothingIsDrawn) {
     Engine engine;
     InstallStandardModules(engine);
