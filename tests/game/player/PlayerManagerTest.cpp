@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "game/ai/MessageDamage.h"
+#include "game/player/MotionEffects.h"
 #include "tests/game/player/PlayerWorld.h"
 
 namespace game::test {
@@ -112,6 +113,18 @@ TEST_F(PlayerManagerTest, ARandomStartPointIsNeverTheCurrentOneAndAMissingOneIsR
     EventDispatcher::Instance()->PostEvent(EventID::OnUIChangePlanet, 7);
     EXPECT_EQ(manager->currentStartPoint(), before);
     EXPECT_TRUE(log.Contains("[PlayerManager] no start point 7 of 3"));
+}
+
+TEST_F(PlayerManagerTest, AWeaponUpdateHandsTheWeaponsSwayItsReferences) {
+    auto* w = playerGo->AddComponent<FakeWeapon>();
+    manager->weapon = w;
+    auto* instance = GameObject::Create("Rifle");
+    auto* sway = GameObject::Create("Model", instance->transform())->AddComponent<WeaponSway>();
+    WeaponUpdateView view;
+    view.instance = instance;
+    EventDispatcher::Instance()->PostEvent(EventID::OnUIWeaponUpdate, view);
+    EXPECT_EQ(sway->weapon, static_cast<IPlayerWeapon*>(w));
+    EXPECT_EQ(sway->mainCam, cameraTarget->transform());
 }
 
 }  // namespace
