@@ -3,16 +3,24 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iostream>
+#include <memory>
 #include <thread>
 
 #include "app/CoreScene.h"
 #include "app/HeadlessBot.h"
+#include "app/LevelScene.h"
+#include "app/UiDraw.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Paths.h"
+#include "engine/nav/NavModule.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/runtime/StandardModules.h"
 
 namespace app {
@@ -27,26 +35,72 @@ int RunGame(const Options& options) {
     g_stop = false;
     auto previousInt = std::signal(SIGINT, OnSignal);
     auto previousTerm = std::signal(SIGTERM, OnSignal);
+    struct RestoreSignals {
+        decltype(previousInt) i, t;
+        ~RestoreSignals() {
+            std::signal(SIGINT, i);
+            std::signal(SIGTERM, t);
+        }
+    } restore{previousInt, previousTerm};
+
+    engine::Engine engine;
+    engine::InstallStandardModules(engine);
+    engine.Module<UiDrawModule>();
+    RegisterScenes();
+    if (!options.scene.empty() && (options.scene == kCoreScene || !engine::SceneManager::HasScene(options.scene))) {
+        std::cerr << "grimfield: unknown scene \"" << options.scene << "\" (" << kIdleScene << " or " << kBattleScene
+                  << ")\n";
+        return 2;
+    }
+
+    // A window when asked for or when a display exists; screenshots draw off screen.
+    const bool screenshot = !options.screenshot.empty();
+    bool headless = options.headless;
+    std::unique_ptr<engine::Window> window;
+    if (!headless) {
+        engine::WindowDef def;
+        def.offscreen = screenshot && !options.window;
+        std::string why;
+        window = engine::Window::Open(def, &why);
+        if (!window) {
+            if (options.window || screenshot) {
+                std::cerr << "grimfield: cannot open a window: " << why << "\n";
+                return 1;
+            }
+            std::cerr << "grimfield: " << why << "; playing on headless (pass --headless to skip the window)\n";
+            headless = true;
+        }
+    }
+
+    if (window) {
+        engine::DebugOverlay::SetCounter("agents", [] { return engine::NavModule::Current().registeredAgentCount(); });
+    }
+    struct ClearCounters {
+        ~ClearCounters() { engine::DebugOverlay::SetCounter("agents", nullptr); }
+    } clearCounters;
+
+    if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
+    if (!options.scene.empty()) {
+        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(options.scene, engine::LoadSceneMode::Additive);
+        if (!content) return 1;
+        engine::SceneManager::SetActiveScene(content);
+    }
+    engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
 
     int frames = options.frames;
-    {
-        engine::Engine engine;
-        engine::InstallStandardModules(engine);
-        RegisterScenes();
-        if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
-        engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
+    if (frames < 0 && headless) frames = Options::kDefaultHeadlessFrames;
+    if (frames < 0 && screenshot) frames = Options::kDefaultScreenshotFrames;
+    // Screenshots step like headless runs, so the same command gives the same picture.
+    const bool fixedStep = headless || screenshot;
 
-        if (!options.headless)
-            engine::Debug::Log("[App] This build has no window yet: running without one, in real time.");
-        if (frames < 0) frames = Options::kDefaultHeadlessFrames;
-
-        using Clock = std::chrono::steady_clock;
-        auto last = Clock::now();
-        for (int i = 0; i < frames && !g_stop && !engine::Application::quitRequested(); ++i) {
-            if (options.headless) {
-                engine.Step(options.step);
-                continue;
-            }
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int i = 0; frames < 0 || i < frames; ++i) {
+        if (g_stop || engine::Application::quitRequested()) break;
+        if (window && !window->PollEvents()) break;
+        if (fixedStep) {
+            engine.Step(options.step);
+        } else {
             // Real time, paced to the target frame rate (60 when none is set).
             int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
             auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -55,12 +109,14 @@ int RunGame(const Options& options) {
             engine.Step(std::chrono::duration<float>(now - last).count());
             last = now;
         }
-        engine.SendApplicationQuit();
+        const bool lastFrame = frames >= 0 && i + 1 == frames;
+        if (screenshot && lastFrame) break;  // read back before the buffers swap
+        if (window) window->Present();
     }
-
-    std::signal(SIGINT, previousInt);
-    std::signal(SIGTERM, previousTerm);
-    return 0;
+    int status = 0;
+    if (screenshot && !engine::RendererModule::Get().SaveScreenshot(options.screenshot)) status = 1;
+    engine.SendApplicationQuit();
+    return status;
 }
 
 }  // namespace app

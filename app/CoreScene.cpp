@@ -1,5 +1,7 @@
 #include "app/CoreScene.h"
 
+#include "app/LevelScene.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "game/core/GameCoreManager.h"
@@ -32,6 +34,9 @@ void BuildCoreScene(Scene&) {
 
 }  // namespace
 
-void RegisterScenes() { SceneManager::RegisterScene(kCoreScene, BuildCoreScene); }
+void RegisterScenes() {
+    SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
+    RegisterLevelScenes();
+}
 
 }  // namespace app

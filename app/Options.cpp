@@ -23,9 +23,14 @@ bool ParseFloat(const std::string& text, float& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: grimfield [--headless] [--frames N] [--step SECONDS] [--data-dir DIR] [--help]\n"
+    return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
+           "                 [--step SECONDS] [--data-dir DIR] [--help]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log\n"
-           "  --frames N        stop after N frames (headless default: 600)\n"
+           "  --window          insist on a window: exit with 1 when no display can be opened\n"
+           "  --scene NAME      start in a content scene: 2_Idle or 3_Battle_Sandbox\n"
+           "  --frames N        stop after N frames (headless default: 600; windowed: until closed)\n"
+           "  --screenshot PATH draw off screen, write the last frame (after --frames N, default 60)\n"
+           "                    to PATH as a PNG and exit\n"
            "  --step SECONDS    length of one headless frame (default 1/60)\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n";
 }
@@ -43,6 +48,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--scene") {
+            if (!value(v) || v.empty()) return fail("--scene needs a scene name");
+            o.scene = v;
+        } else if (a == "--screenshot") {
+            if (!value(v) || v.empty()) return fail("--screenshot needs a file path");
+            o.screenshot = v;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -56,6 +69,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown option: " + a);
         }
     }
+    if (o.headless && o.window) return fail("--headless and --window exclude each other");
+    if (o.headless && !o.screenshot.empty()) return fail("--screenshot draws a frame, which --headless never does");
     return {o, {}};
 }
 

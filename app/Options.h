@@ -9,12 +9,16 @@ namespace app {
 
 struct Options {
     bool headless = false;
+    bool window = false;      // a window is required: no display is an error
+    std::string scene;        // content scene to start in ("2_Idle", "3_Battle_Sandbox")
+    std::string screenshot;   // PNG written after the last frame, then the game exits
     int frames = -1;          // -1: until the game quits (headless: kDefaultHeadlessFrames)
     float step = 1.0f / 60;   // fixed step of a headless frame, in seconds
     std::string dataDir;      // empty: the default per-user directory
     bool help = false;
 
     static constexpr int kDefaultHeadlessFrames = 600;
+    static constexpr int kDefaultScreenshotFrames = 60;
 };
 
 struct ParseResult {

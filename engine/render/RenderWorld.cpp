@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FigureRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -100,6 +101,8 @@ void RenderWorld::Add(Light* l) { lights_.Add(l); }
 void RenderWorld::Remove(Light* l) { lights_.Remove(l); }
 void RenderWorld::Add(Camera* c) { cameras_.Add(c); }
 void RenderWorld::Remove(Camera* c) { cameras_.Remove(c); }
+void RenderWorld::Add(FigureRenderer* f) { figures_.Add(f); }
+void RenderWorld::Remove(FigureRenderer* f) { figures_.Remove(f); }
 
 void RenderWorld::OnAnimate() { SimulateParticles(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The render world: the enabled render components on active objects, kept where the GL backend
-// (a later module) walks them, plus the particle simulation, which runs once a frame after the
+// (engine/render/Renderer.h) walks them, plus the particle simulation, which runs once a frame after the
 // animators (headless too, so particle state and stop notifications behave the same without a
 // display). Components join in OnEnable and leave in OnDisable, so a disabled, deactivated or
 // destroyed component leaves nothing behind. Steady frames allocate nothing. Main thread only.
@@ -23,6 +23,7 @@ class ParticleSystem;
 class TextMesh;
 class Light;
 class Camera;
+class FigureRenderer;
 enum class PrimitiveType : uint8_t;
 
 // Components of one type; each knows its position, so removal is constant time (the last
@@ -78,6 +79,7 @@ public:
     const RenderList<TextMesh>& texts() const { return texts_; }
     const RenderList<Light>& lights() const { return lights_; }
     const RenderList<Camera>& cameras() const { return cameras_; }
+    const RenderList<FigureRenderer>& figures() const { return figures_; }
 
     // The drawing surface in pixels; the window sets it, headless keeps 1280 x 720.
     int screenWidth() const { return screenWidth_; }
@@ -99,6 +101,8 @@ public:
     void Remove(Light* l);
     void Add(Camera* c);
     void Remove(Camera* c);
+    void Add(FigureRenderer* f);
+    void Remove(FigureRenderer* f);
 
     // One simulation step of every playing particle system, then their stop notifications.
     void SimulateParticles();
@@ -125,6 +129,7 @@ private:
     RenderList<TextMesh> texts_;
     RenderList<Light> lights_;
     RenderList<Camera> cameras_;
+    RenderList<FigureRenderer> figures_;
     int screenWidth_ = 1280;
     int screenHeight_ = 720;
     std::vector<Ref<ParticleSystem>> stoppedScratch_;

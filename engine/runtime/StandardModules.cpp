@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Preferences.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventSystem.h"
@@ -56,6 +57,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<AddressablesModule>();
     engine.Module<RenderWorld>();
     engine.Module<CameraBrain>();
+    engine.Module<RendererModule>();
     engine.Module<InputModule>();
     engine.Module<AudioModule>();
     engine.Module<NavModule>();

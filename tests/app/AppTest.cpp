@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/App.h"
 #include "app/Options.h"
 #include "engine/core/Log.h"
@@ -27,6 +30,18 @@ TEST(Options, ParsesTheFlagsAndRefusesBadOnes) {
     }
 }
 
+TEST(Options, WindowSceneAndScreenshotFlags) {
+    auto ok = ParseOptions({"--window", "--scene", "3_Battle_Sandbox", "--frames", "60", "--screenshot", "out.png"});
+    ASSERT_TRUE(ok.options);
+    EXPECT_TRUE(ok.options->window);
+    EXPECT_EQ(ok.options->scene, "3_Battle_Sandbox");
+    EXPECT_EQ(ok.options->screenshot, "out.png");
+    const std::vector<std::vector<std::string>> bad = {
+        {"--scene"}, {"--screenshot"}, {"--headless", "--window"}, {"--headless", "--screenshot", "a.png"},
+    };
+    for (const auto& args : bad) EXPECT_FALSE(ParseOptions(args).options) << args.back();
+}
+
 TEST(App, AHeadlessRunPlaysABattleThroughTheSpine) {
     engine::test::TempDir data("grimfield-app");
     engine::LogCapture log;
@@ -44,6 +59,27 @@ TEST(App, AHeadlessRunPlaysABattleThroughTheSpine) {
     EXPECT_EQ(std::vector<std::string>(core.begin(), core.begin() + 8), firstBattle);
     EXPECT_TRUE(log.Contains("[HeadlessBot] battle 1 ended in Complete"));
     EXPECT_TRUE(log.Messages(engine::LogType::Error).empty());
+}
+
+TEST(App, WithoutADisplayItSaysSoAndPlaysHeadlessUnlessAWindowIsRequired) {
+    // SDL's dummy driver stands for a machine without a display.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    engine::test::TempDir data("grimfield-app");
+    Options o;
+    o.frames = 5;
+    o.dataDir = data.path().string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(o), 0);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    o.window = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(o), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open a window"), std::string::npos);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Articulated figures: parts built from a bone hierarchy, and their world matrices.
+#include "engine/render/FigureRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+FigureRenderer::FigureRenderer(MaterialPtr material)
+    : material_(material ? std::move(material) : Material::Create()) {}
+
+void FigureRenderer::SetMaterial(MaterialPtr material) { material_ = material ? std::move(material) : Material::Create(); }
+
+void FigureRenderer::OnEnable() { RenderWorld::Get().Add(this); }
+void FigureRenderer::OnDisable() {
+    if (RenderWorld* w = RenderWorld::Find()) w->Remove(this);
+}
+
+namespace {
+void AddBone(FigureRenderer& f, Transform* bone, float thickness, float jointSize, PrimitiveType limbShape) {
+    if (bone->childCount() == 0) {
+        f.parts.push_back({Ref<Transform>(bone), PrimitiveType::Sphere, {0, 0, 0}, {1, 0, 0, 0}, Vector3(jointSize), nullptr});
+        return;
+    }
+    const Quaternion inv = glm::inverse(bone->rotation());
+    const Vector3 from = bone->position();
+    for (Transform* child : bone->children()) {
+        // The limb in the bone's space, so it follows the bone as it turns.
+        Vector3 local = inv * (child->position() - from);
+        float length = glm::length(local);
+        if (length > 1e-4f) {
+            // Unit shapes are 1 (box) or 2 (capsule, cylinder) tall along Y.
+            float unitHeight = limbShape == PrimitiveType::Capsule || limbShape == PrimitiveType::Cylinder ? 2.0f : 1.0f;
+            float along = limbShape == PrimitiveType::Capsule ? std::max(length + thickness, thickness) : length;
+            f.parts.push_back({Ref<Transform>(bone), limbShape, local * 0.5f,
+                               Quaternions::FromToRotation(Vectors::up, local / length),
+                               {thickness, along / unitHeight, thickness}, nullptr});
+        }
+        AddBone(f, child, thickness, jointSize, limbShape);
+    }
+}
+}  // namespace
+
+void FigureRenderer::BuildFromHierarchy(float thickness, float jointSize, PrimitiveType limbShape) {
+    parts.clear();
+    if (Transform* r = root_.Get()) AddBone(*this, r, thickness, jointSize, limbShape);
+}
+
+Matrix4x4 FigureRenderer::PartMatrix(const FigurePart& part) {
+    Transform* bone = part.bone.Get();
+    if (!bone) return Matrix4x4(0.0f);
+    Matrix4x4 m = glm::translate(Matrix4x4(1.0f), bone->position()) * glm::mat4_cast(bone->rotation());
+    m = glm::translate(m, part.offset) * glm::mat4_cast(part.rotation);
+    return glm::scale(m, part.size);
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// Render data: a humanoid (soldier, zombie) drawn as articulated primitives, one per bone,
+// posed from a hierarchy of bone Transforms (the animator's, or a ragdoll's bodies). There is
+// no skinning: each part follows its bone's world pose every frame. Parts of all figures are
+// batched with the meshes by shape and material, so a crowd costs no extra draw calls.
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace engine {
+
+// One primitive attached to a bone: a unit shape scaled by size, placed at offset and turned
+// by rotation in the bone's space (the bone's own scale is ignored, as limbs do not stretch).
+struct FigurePart {
+    Ref<Transform> bone;
+    PrimitiveType shape = PrimitiveType::Box;
+    Vector3 offset{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 size{0.2f, 0.2f, 0.2f};
+    MaterialPtr material;  // null: the figure's material
+};
+
+// Drawn while enabled on an active object and holding a root bone.
+class FigureRenderer final : public Behaviour {
+public:
+    // Without a material the figure gets a white one of its own.
+    explicit FigureRenderer(MaterialPtr material = nullptr);
+
+    Transform* root() const { return root_.Get(); }
+    void SetRoot(Transform* root) { root_ = root; }
+
+    // Shared like a mesh renderer's; never null.
+    Material* material() const { return material_.get(); }
+    const MaterialPtr& sharedMaterial() const { return material_; }
+    void SetMaterial(MaterialPtr material);
+
+    std::vector<FigurePart> parts;
+
+    // Rebuilds `parts` from the bones under root (root included): a limb of `limbShape`,
+    // `thickness` wide, from each bone to each of its children, and a sphere of
+    // `jointSize` at every bone without children (head, hands, feet).
+    void BuildFromHierarchy(float thickness = 0.14f, float jointSize = 0.22f,
+                            PrimitiveType limbShape = PrimitiveType::Capsule);
+
+    // For culling: every part lies within this distance of the root's position.
+    float boundingRadius = 2.0f;
+
+    // The world matrix of one part (unit shape -> world).
+    static Matrix4x4 PartMatrix(const FigurePart& part);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    template <class>
+    friend class RenderList;
+    Ref<Transform> root_;
+    MaterialPtr material_;
+    int renderIndex_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The desktop window and its GL 3.3 context (SDL2). Opening it attaches the renderer of the
+// running engine; closing it detaches it. An off-screen window (SDL's "offscreen" driver, Mesa's
+// software GL) draws without any display, for screenshots and tests. Focus loss and minimising
+// reach the engine as application focus and pause notifications. Input events stay in SDL's
+// queue for the input module. Main thread only.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct WindowDef {
+    std::string title = "Grimfield";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    bool vsync = true;
+    bool fullScreen = false;
+    // Draw without a display (hidden window on the offscreen driver).
+    bool offscreen = false;
+};
+
+class Window {
+public:
+    // Null when no window can be opened; *error then says why (e.g. no display).
+    static std::unique_ptr<Window> Open(const WindowDef& def, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles pending window events (F11 full screen, F3 debug overlay, resizes,
+    // focus, minimise, close); false once the
+    // window was asked to close. Call once a frame, before Engine::Step.
+    bool PollEvents();
+    // Shows the drawn frame.
+    void Present();
+
+    int width() const { return width_; }   // drawable pixels
+    int height() const { return height_; }
+    bool isOffscreen() const { return offscreen_; }
+    bool isFullScreen() const { return fullScreen_; }
+    void SetFullScreen(bool on);
+    bool closeRequested() const { return closeRequested_; }
+    // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    const std::string& videoDriver() const { return driver_; }
+    // The SDL_Window* and SDL_GLContext, for the render module's own use.
+    void* nativeWindow() const { return window_; }
+    void* nativeContext() const { return context_; }
+
+private:
+    Window() = default;
+    void Resized();
+
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+    int width_ = 0;
+    int height_ = 0;
+    bool offscreen_ = false;
+    bool fullScreen_ = false;
+    bool closeRequested_ = false;
+    bool minimised_ = false;
+    std::string driver_;
+};
+
+}  // namespace engine

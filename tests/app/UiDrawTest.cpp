@@ -1,0 +1,154 @@
+// UI canvases drawn over the world, off screen, checked by pixels.
+#include <gtest/gtest.h>
+
+#include "app/UiDraw.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "tests/support/EngineTest.h"
+
+namespace app {
+namespace {
+
+using namespace engine;
+using ui::RectTransform;
+
+constexpr int kW = 200, kH = 120;
+
+class UiDrawTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        WindowDef def;
+        def.width = kW;
+        def.height = kH;
+        def.offscreen = true;
+        std::string why;
+        window_ = Window::Open(def, &why);
+        if (!window_) GTEST_SKIP() << "off-screen GL is not available here: " << why;
+        engine().Module<UiDrawModule>();
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->AddComponent<Camera>()->SetBackgroundColor(Color::Black());
+        canvas_ = GameObject::Create("Canvas");
+        canvas_->AddComponent<ui::Canvas>();
+    }
+    void TearDown() override { window_.reset(); }
+
+    ui::Image* MakeImage(GameObject* parent, Vector2 anchor, Vector2 size, Color color) {
+        GameObject* go = GameObject::Create("Image", parent->transform());
+        auto* img = go->AddComponent<ui::Image>();
+        img->SetColor(color);
+        RectTransform::Of(go)->Set(anchor, anchor, anchor, {0, 0}, size);
+        return img;
+    }
+    // x, y from the top-left.
+    std::array<int, 3> At(int x, int y) {
+        const uint8_t* p = &pixels_[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    void Frame() {
+        Step();
+        int w, h;
+        pixels_ = RendererModule::Get().ReadPixels(w, h);
+        ASSERT_EQ(w, kW);
+    }
+
+    std::unique_ptr<Window> window_;
+    GameObject* canvas_ = nullptr;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(UiDrawTest, AnImageAnchoredTopRightCoversThatCorner) {
+    ASSERT_EQ(Screen::width(), kW);
+    MakeImage(canvas_, {1, 1}, {50, 30}, Color::Red());
+    Frame();
+    EXPECT_EQ(At(kW - 2, 1), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(kW - 48, 28), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(kW - 53, 1), (std::array<int, 3>{0, 0, 0}));   // left of it
+    EXPECT_EQ(At(kW - 2, 33), (std::array<int, 3>{0, 0, 0}));   // below it
+    EXPECT_EQ(At(1, kH - 2), (std::array<int, 3>{0, 0, 0}));    // the opposite corner
+}
+
+TEST_F(UiDrawTest, CanvasOrderSiblingOrderGroupAlphaAndFill) {
+    // Two overlapping images in the centre: the later sibling draws on top.
+    MakeImage(canvas_, {0.5f, 0.5f}, {40, 40}, Color::Red());
+    MakeImage(canvas_, {0.5f, 0.5f}, {20, 20}, Color::Green());
+    // A second canvas with a lower order is drawn first, so below.
+    GameObject* under = GameObject::Create("Under");
+    under->AddComponent<ui::Canvas>()->sortingOrder = -1;
+    MakeImage(under, {0.5f, 0.5f}, {80, 80}, Color::Blue());
+    // A half-transparent group at the left, and a half-filled bar at the bottom.
+    GameObject* faded = GameObject::Create("Faded", canvas_->transform());
+    RectTransform::Of(faded)->Stretch();
+    faded->AddComponent<ui::CanvasGroup>()->SetAlpha(0.5f);
+    MakeImage(faded, {0, 0.5f}, {20, 20}, Color::White());
+    ui::Image* bar = MakeImage(canvas_, {0.5f, 0}, {100, 10}, Color::White());
+    bar->type = ui::Image::Type::Filled;
+    bar->SetFillAmount(0.5f);
+    Frame();
+    EXPECT_EQ(At(kW / 2, kH / 2), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(At(kW / 2 - 15, kH / 2), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(kW / 2 - 30, kH / 2), (std::array<int, 3>{0, 0, 255}));
+    auto grey = At(5, kH / 2);
+    EXPECT_NEAR(grey[0], 128, 3);
+    EXPECT_EQ(At(kW / 2 - 40, kH - 3)[0], 255);  // the filled half
+    EXPECT_EQ(At(kW / 2 + 40, kH - 3)[0], 0);    // the empty half
+}
+
+TEST_F(UiDrawTest, TextDrawsGlyphsInItsColour) {
+    if (!ui::Font::Default().HasAnyFace()) GTEST_SKIP() << "no font file on this machine";
+    GameObject* go = GameObject::Create("Label", canvas_->transform());
+    auto* text = go->AddComponent<ui::Text>();
+    RectTransform::Of(go)->Stretch();
+    text->SetText("<color=#FF0000>MMMM</color>");
+    text->SetFontSize(40);
+    text->SetColor(Color::White());
+    Frame();
+    int red = 0, other = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            auto p = At(x, y);
+            if (p[0] > 200 && p[1] < 40) ++red;
+            else if (p[1] > 40) ++other;
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(UiDrawTest, TextMeshDrawsInTheWorldInFrontOfTheCamera) {
+    if (!ui::Font::Default().HasAnyFace()) GTEST_SKIP() << "no font file on this machine";
+    GameObject* go = GameObject::Create("Damage");
+    go->transform()->SetPosition({0, 0, 5});
+    auto* t = go->AddComponent<TextMesh>();
+    t->SetText("88");
+    t->SetColor(Color::Green());
+    t->SetCharacterSize(2);
+    Frame();
+    int green = 0, left = 0, right = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (At(x, y)[1] > 200) {
+                ++green;
+                (x < kW / 2 ? left : right)++;
+            }
+    EXPECT_GT(green, 100);
+    // Anchored at its middle: both digits, either side of the centre.
+    EXPECT_GT(left, green / 4);
+    EXPECT_GT(right, green / 4);
+    // Behind the camera: nothing.
+    go->transform()->SetPosition({0, 0, -5});
+    Frame();
+    green = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) green += At(x, y)[1] > 200;
+    EXPECT_EQ(green, 0);
+}
+
+}  // namespace
+}  // namespace app
