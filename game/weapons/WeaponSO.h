@@ -16,6 +16,7 @@
 #include "engine/core/LayerMask.h"
 #include "engine/tween/AnimationCurve.h"
 #include "game/persistence/StringExtend.h"
+#include "game/weapons/WeaponType.h"
 
 namespace game {
 
@@ -28,10 +29,6 @@ enum class ReloadingStyle : int32_t { defaultReload = 0, overheat = 1 };
 enum class BuffStyle : int32_t { None = 0, MinScale = 1, MaxScale = 2, Resurrection = 3, Immortality = 4, Death = 5 };
 enum class AmmoStyle : int32_t {
     pistolRounds = 0, smgRounds = 1, shotgunShells = 2, rifleBullets = 3, sniperBullets = 4, rockets = 5
-};
-// Attack kind of characters and damage messages: 1..99 melee, 100..199 guns.
-enum class WeaponType : int32_t {
-    None = 0, Fist = 1, Bat = 2, Sword = 3, Pistol = 100, Rifle = 101, RPG = 102, Grenade = 200
 };
 
 struct AudioClips {
