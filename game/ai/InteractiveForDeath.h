@@ -1,0 +1,14 @@
+#pragma once
+// The kill zone: on a trigger volume, kills the player the moment it enters.
+
+#include "engine/core/Component.h"
+
+namespace game {
+
+class InteractiveForDeath : public engine::Behaviour {
+public:
+    static constexpr float kDamage = 99999;
+    void OnTriggerEnter(engine::Collider& other) override;
+};
+
+}  // namespace game
