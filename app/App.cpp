@@ -10,12 +10,14 @@
 #include "app/CoreScene.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
+#include "app/ScriptedRun.h"
 #include "app/UiDraw.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/nav/NavModule.h"
 #include "engine/render/DebugOverlay.h"
@@ -53,6 +55,16 @@ int RunGame(const Options& options) {
         return 2;
     }
 
+    std::optional<engine::InputScript> timeline;
+    if (!options.inputFile.empty()) {
+        std::string why;
+        timeline = LoadTimeline(options.inputFile, why);
+        if (!timeline) {
+            std::cerr << "grimfield: " << why << "\n";
+            return 2;
+        }
+    }
+
     // A window when asked for or when a display exists; screenshots draw off screen.
     const bool screenshot = !options.screenshot.empty();
     bool headless = options.headless;
@@ -85,7 +97,12 @@ int RunGame(const Options& options) {
         if (!content) return 1;
         engine::SceneManager::SetActiveScene(content);
     }
-    engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
+    // A scripted run is the player's own input: no bot presses buttons beside it.
+    if (!timeline) engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
+    if (timeline) {
+        engine::GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
+        engine::Input::PlayScript(*timeline);
+    }
 
     int frames = options.frames;
     if (frames < 0 && headless) frames = Options::kDefaultHeadlessFrames;
@@ -109,6 +126,7 @@ int RunGame(const Options& options) {
             engine.Step(std::chrono::duration<float>(now - last).count());
             last = now;
         }
+        if (options.reportEvery > 0 && (i + 1) % options.reportEvery == 0) std::cout << ReportLine(i + 1) << std::endl;
         const bool lastFrame = frames >= 0 && i + 1 == frames;
         if (screenshot && lastFrame) break;  // read back before the buffers swap
         if (window) window->Present();

@@ -2,6 +2,11 @@
 // mesh from one level definition.
 #include "app/LevelScene.h"
 
+#include <string_view>
+
+#include "app/BattleScene.h"
+#include "engine/platform/Device.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
@@ -180,7 +185,14 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
 
 void RegisterLevelScenes() {
     for (const char* name : {kIdleScene, kBattleScene})
-        SceneManager::RegisterScene(name, [name](Scene&) { BuildLevel(LoadLevel(name)); });
+        SceneManager::RegisterScene(name, [name](Scene&) {
+            BuildLevel(LoadLevel(name));
+            if (std::string_view(name) == kBattleScene) {
+                const auto platform = engine::Device::platform();
+                BuildBattleScene(platform == engine::RuntimePlatform::Android ||
+                                 platform == engine::RuntimePlatform::IPhonePlayer);
+            }
+        });
 }
 
 }  // namespace app

@@ -32,6 +32,8 @@ std::string Usage() {
            "  --screenshot PATH draw off screen, write the last frame (after --frames N, default 60)\n"
            "                    to PATH as a PNG and exit\n"
            "  --step SECONDS    length of one headless frame (default 1/60)\n"
+           "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad) from frame 0\n"
+           "  --report-every N  print a JSON status line of the battle every N frames\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n";
 }
 
@@ -62,6 +64,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of 0 or more");
         } else if (a == "--step") {
             if (!value(v) || !ParseFloat(v, o.step) || o.step <= 0 || o.step > 1) return fail("--step needs seconds between 0 and 1");
+        } else if (a == "--input") {
+            if (!value(v) || v.empty()) return fail("--input needs a timeline file");
+            o.inputFile = v;
+        } else if (a == "--report-every") {
+            if (!value(v) || !ParseInt(v, o.reportEvery) || o.reportEvery < 1)
+                return fail("--report-every needs a whole number of 1 or more");
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = v;

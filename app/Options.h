@@ -16,6 +16,8 @@ struct Options {
     float step = 1.0f / 60;   // fixed step of a headless frame, in seconds
     std::string dataDir;      // empty: the default per-user directory
     bool help = false;
+    std::string inputFile;    // an input timeline played from frame 0
+    int reportEvery = 0;      // > 0: a JSON status line every N frames
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

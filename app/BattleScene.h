@@ -1,0 +1,25 @@
+#pragma once
+// The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
+// effect manager with its effect templates, and the kill zones. Main thread only.
+
+namespace engine {
+class GameObject;
+}
+
+namespace app {
+
+struct BattleSceneParts {
+    engine::GameObject* player = nullptr;
+    engine::GameObject* hud = nullptr;
+    engine::GameObject* effects = nullptr;
+    int killZones = 0;
+};
+
+// Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
+// shows the on-screen sticks; desktops hide them.
+BattleSceneParts BuildBattleScene(bool touch);
+
+// Mouse look and firing read the mouse only while the window holds it in relative mode.
+void SetMouseCaptured(bool captured);
+
+}  // namespace app
