@@ -139,6 +139,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
+    parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
     auto* hudRect = GameObject::Create("HudRect", parts.hud->transform());
     engine::ui::RectTransform::Of(hudRect)->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     game::ControlsPanel panel = game::BuildControlsPanel(hudRect->transform());

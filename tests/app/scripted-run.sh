@@ -1,0 +1,50 @@
+#!/bin/sh
+# Plays a timeline on the battle scene with a report every frame and checks the reports.
+#   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK
+# CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
+#        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
+set -u
+bin=$1 data=$2 timeline=$3 frames=$4 check=$5
+out=$("$bin" --headless --scene 3_Battle_Sandbox --frames "$frames" --data-dir "$data" \
+      --input "$timeline" --report-every 1 2>/dev/null) || { echo "grimfield failed"; exit 1; }
+reports=$(printf '%s\n' "$out" | grep '^{"frame"')
+[ -n "$reports" ] || { echo "no reports"; exit 1; }
+printf '%s\n' "$reports" | awk -v check="$check" '
+function field(name,   m) {
+    if (!match($0, "\"" name "\":[^,}]*")) return "";
+    m = substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 3);
+    gsub(/"/, "", m);
+    return m;
+}
+NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
+{
+    state = field("state"); frame = field("frame") + 0;
+    if (state != last) {
+        if (state == "WaitGameOver") { waits++; waitAt = frame }
+        if (state == "GameOver" && !overAt) overAt = frame;
+        changes = changes " " state "@" frame;
+        last = state;
+    }
+    yaw = field("yaw"); pitch = field("pitch"); health = field("health");
+}
+END {
+    print "states:" changes;
+    if (check == "killzone") {
+        if (waits != 1) { print "WaitGameOver entered " waits " times"; exit 1 }
+        if (!overAt || overAt - waitAt < 59 || overAt - waitAt > 61) {
+            print "GameOver at " overAt ", WaitGameOver at " waitAt; exit 1 }
+        if (last != "GameOver") { print "ended in " last; exit 1 }
+        if (health + 0 != 0) { print "health " health; exit 1 }
+        print "ok: one WaitGameOver at " waitAt ", GameOver at " overAt;
+        exit 0;
+    }
+    if (check ~ /^turn=/) {
+        want = substr(check, 6) + 0;
+        turned = yaw - yaw0; while (turned < -180) turned += 360; while (turned > 180) turned -= 360;
+        if (turned - want > 0.01 || want - turned > 0.01) { print "turned " turned ", expected " want; exit 1 }
+        if (pitch != pitch0) { print "pitch moved from " pitch0 " to " pitch; exit 1 }
+        print "ok: turned " turned;
+        exit 0;
+    }
+    print "unknown check " check; exit 1;
+}'
