@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/BattleScene.h"
 #include "app/CoreScene.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
@@ -115,6 +116,7 @@ int RunGame(const Options& options) {
     for (int i = 0; frames < 0 || i < frames; ++i) {
         if (g_stop || engine::Application::quitRequested()) break;
         if (window && !window->PollEvents()) break;
+        if (window) UpdateMouseCapture(*window);
         if (fixedStep) {
             engine.Step(options.step);
         } else {

@@ -5,11 +5,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextMesh.h"
+#include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/RectTransform.h"
@@ -125,6 +127,19 @@ GameObject* BuildEffects() {
 }  // namespace
 
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
+
+void UpdateMouseCapture(engine::Window& window) {
+    // Input of the frame just stepped: the click that takes the mouse fires nothing, since
+    // firing needs the capture already held.
+    // Only where a player looks around: menus keep their cursor.
+    const bool inBattle = static_cast<bool>(game::InputManager::instance);
+    if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
+    else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+        window.SetRelativeMouseMode(true);
+    else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
+        window.SetRelativeMouseMode(false);
+    SetMouseCaptured(window.relativeMouseMode());
+}
 
 BattleSceneParts BuildBattleScene(bool touch) {
     BattleSceneParts parts;

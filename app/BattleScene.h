@@ -4,7 +4,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Window;
+}  // namespace engine
 
 namespace app {
 
@@ -21,5 +22,8 @@ BattleSceneParts BuildBattleScene(bool touch);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);
+// Once a frame before the step: a click in the window takes the mouse, Escape gives it back,
+// and the input manager follows the window's relative-mouse state.
+void UpdateMouseCapture(engine::Window& window);
 
 }  // namespace app

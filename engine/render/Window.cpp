@@ -131,6 +131,13 @@ void Window::SetFullScreen(bool on) {
     Resized();
 }
 
+bool Window::relativeMouseMode() const { return !offscreen_ && SDL_GetRelativeMouseMode() == SDL_TRUE; }
+
+void Window::SetRelativeMouseMode(bool on) {
+    if (offscreen_) return;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
 bool Window::PollEvents() {
     SDL_PumpEvents();
     // Keys, mouse, pads and touches stay in the queue for the input module (its Input phase);

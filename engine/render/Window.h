@@ -42,6 +42,10 @@ public:
     bool isFullScreen() const { return fullScreen_; }
     void SetFullScreen(bool on);
     bool closeRequested() const { return closeRequested_; }
+    // Relative mouse mode: the cursor hides and stays put, motion arrives as deltas (mouse look).
+    // Never on an offscreen window.
+    bool relativeMouseMode() const;
+    void SetRelativeMouseMode(bool on);
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     const std::string& videoDriver() const { return driver_; }
     // The SDL_Window* and SDL_GLContext, for the render module's own use.
