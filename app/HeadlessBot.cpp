@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/StartupFlow.h"
 #include "engine/core/Log.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
@@ -18,6 +19,9 @@ using game::GameStateManager;
 void HeadlessBot::Start() { StartCoroutine(Play()); }
 
 engine::Task<> HeadlessBot::Play() {
+    // The home state comes once start-up has reached the services (or found none).
+    auto startedUp = [] { return StartupFlow::Done() || !Object::FindObjectOfType<StartupFlow>(); };
+    co_await WaitUntil(startedUp);
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     while (battles == 0 || battlesPlayed < battles) {
