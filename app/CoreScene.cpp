@@ -1,6 +1,7 @@
 #include "app/CoreScene.h"
 
 #include "app/LevelScene.h"
+#include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
 
 #include "engine/core/GameObject.h"
@@ -37,6 +38,7 @@ void BuildCoreScene(Scene&) {
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).
     game::AdsSetup::Build(*GameObject::Create("AdsManager"));
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate();
+    if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
     GameObject::Create("Startup")->AddComponent<StartupFlow>();
 }
 
