@@ -1,0 +1,101 @@
+#pragma once
+// The player's intent as one shared state: the on-screen controls panel and this component's
+// own reading of touches (looking around) and of the desktop bindings write it; the player,
+// weapon and camera effects read it every frame. Nothing is queued. Main thread only.
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class InputActionAsset;
+}
+
+namespace game {
+
+class PlayerController;
+class IPlayerWeapon;
+
+class InputManager : public engine::Behaviour {
+public:
+    static inline engine::Ref<InputManager> instance;
+
+    static inline bool shooting = false;
+    static inline bool reloading = false;
+    static inline bool aiming = false;
+    static inline bool jumping = false;
+    static inline bool sprinting = false;
+    static inline engine::Vector2 move{0, 0};
+    static inline float x = 0, y = 0;
+    static inline engine::Vector2 look{0, 0};
+    static inline float mouseX = 0, mouseY = 0;
+    static inline float controllerX = 0, controllerY = 0;
+    static inline float aimingSensitivityMultiplier = 0.5f;
+
+    // Set by the window while it holds the mouse in relative mode: only then does the mouse
+    // look and fire.
+    static inline bool mouseCaptured = false;
+    // Arrow keys and the right stick turn the view as if the finger moved this many pixels a
+    // second at full deflection.
+    static constexpr float kStickLookPixelsPerSecond = 600;
+
+    float sensitivityX = 30;
+    float sensitivityY = 30;
+    engine::GameObject* playerGo = nullptr;
+    PlayerController* player = nullptr;
+    bool hasPlayer = false;
+    bool hasWeapon = false;
+
+    static void MoveInput(const engine::Vector2& v);
+    // Looking comes from touches (and the desktop pass), not from the look zone.
+    static void LookInput(const engine::Vector2&) {}
+    // Adds a look delta in screen pixels for this frame (desktop mouse, arrows, right stick).
+    static void LookDeltaInput(const engine::Vector2& pixels);
+    static void JumpInput(bool v) { jumping = v; }
+    static void SprintInput(bool v) { sprinting = v; }
+    static void ShotInput(bool v) { shooting = v; }
+    static void ReloadInput(bool v) { reloading = v; }
+    static void AimInput(bool v) { aiming = v; }
+    // Selects a weapon on the player's weapon controller; nothing before there is one.
+    static void WeaponInput(int index);
+    static float SensitivityX() { return instance ? instance->sensitivityX : 30.0f; }
+    static float SensitivityY() { return instance ? instance->sensitivityY : 30.0f; }
+    static bool IsPointerOverUIObject(const engine::Vector2& screenPoint);
+
+    // The weapon controller found on playerGo when enabled, or null.
+    IPlayerWeapon* weapon() const;
+
+    InputManager();
+    ~InputManager() override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void TouchLook();
+    void DesktopPass();
+    static void ZeroLook();
+
+    engine::Ref<engine::Component> weapon_;
+    std::unique_ptr<engine::InputActionAsset> actions_;
+    bool desktopMoving_ = false;
+    bool desktopFiring_ = false;
+    bool desktopJumping_ = false;
+    bool desktopReloading_ = false;
+
+    static inline engine::ResetHook reset_{[] {
+        instance.Reset();
+        shooting = reloading = aiming = jumping = sprinting = false;
+        move = look = {0, 0};
+        x = y = mouseX = mouseY = controllerX = controllerY = 0;
+        aimingSensitivityMultiplier = 0.5f;
+        mouseCaptured = false;
+    }};
+};
+
+}  // namespace game
