@@ -10,6 +10,9 @@
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
 #include "engine/core/Object.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
 #include "engine/core/Scene.h"
 #include "engine/services/RemoteConfig.h"
 #include "game/ads/AdNetworkSimulator.h"
@@ -204,6 +207,47 @@ TEST(CoreStartup, TheCoreSceneHoldsTheManagersAndTheSimulatorWhenAsked) {
         if (sim) EXPECT_TRUE(game::AdNetworkSimulator::instance->IsLoading(game::SimAdFormat::Interstitial));
         game::AdsSetup::simulator.reset();
     }
+}
+
+TEST(CoreStartup, ARewardedAdOnTheSimulatedScreenGrantsAtItsEndAndClosesOnTheButton) {
+    engine::test::TempDir dir("grimfield-core");
+    game::AdSimulatorSettings settings;
+    settings.rewarded.fillRate = 1;
+    settings.rewarded.loadFailureRate = settings.rewarded.loadTimeoutRate = settings.rewarded.showFailureRate = 0;
+    settings.playerChoice = game::SimPlayerChoice::Manual;  // as with a window
+    game::AdsSetup::simulator = settings;
+    CoreRun run(dir.path());
+    ASSERT_TRUE(run.Start());
+    game::AdsSetup::simulator.reset();
+    auto& sim = *game::AdNetworkSimulator::instance;
+    for (int i = 0; i < 120 && !sim.IsReady(game::SimAdFormat::Rewarded); ++i) run.engine->Step(1.0f / 60);
+    ASSERT_TRUE(sim.IsReady(game::SimAdFormat::Rewarded));
+
+    std::vector<game::AdEvent> answers;
+    game::AdsManager::ShowVideoReward([&](game::AdEvent e, game::AdType) { answers.push_back(e); }, "Test_Reward");
+    run.engine->Step(1.0f / 60);
+    run.engine->Step(1.0f / 60);
+    auto* screen = engine::Object::FindObjectOfType<SimulatedAdScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->panel->activeSelf());
+    EXPECT_EQ(screen->format->text(), "Rewarded video");
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+
+    // Real time runs on while the game clock stands still: the reward comes at the ad's end
+    // (30 s), and the screen stays until the player closes it.
+    for (int i = 0; i < 25 * 10; ++i) run.engine->Step(0.1f);
+    EXPECT_TRUE(answers.empty()) << "no reward before the end";
+    EXPECT_EQ(screen->countdown->text(), "Ends in 5 s");
+    for (int i = 0; i < 6 * 10; ++i) run.engine->Step(0.1f);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers.back(), game::AdEvent::ShowSuccess);
+    EXPECT_EQ(screen->countdown->text(), "Ad finished");
+    EXPECT_TRUE(screen->panel->activeSelf());
+    screen->closeButton->Press();
+    run.engine->Step(1.0f / 60);
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(screen->panel->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 }  // namespace
