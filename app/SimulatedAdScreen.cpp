@@ -92,7 +92,7 @@ void SimulatedAdScreen::Build() {
     clickLabel->SetWrap(true);
     Place(clickLabel, {0.05f, 0.05f}, {0.95f, 0.95f});
 
-    auto* close = AddImage(panel, "CloseButton", Color(0.85f, 0.85f, 0.85f, 1));
+    auto* close = AddImage(panel, "CloseButton", Color(0.6f, 0.6f, 0.6f, 1));
     Place(close, {0.8f, 0.88f}, {0.99f, 0.98f});
     // Above the banner, so it takes the hit where they overlap.
     closeButton = close->gameObject()->AddComponent<engine::ui::Button>();
@@ -124,6 +124,7 @@ void SimulatedAdScreen::Refresh() {
 
     const bool canClose = ad->CanClose();
     closeButton->SetInteractable(canClose);
+    closeButton->targetGraphic->SetColor(canClose ? Color::White() : Color(0.6f, 0.6f, 0.6f, 1));
     if (canClose) {
         closeLabel->SetText("Close X");
     } else {
