@@ -1,6 +1,7 @@
 #include "app/CoreScene.h"
 
 #include "app/LevelScene.h"
+#include "app/ProfileLinks.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
 
@@ -14,6 +15,7 @@
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/TouchPanelEventScript.h"
+#include "game/persistence/DataManager.h"
 
 namespace app {
 
@@ -30,6 +32,7 @@ void BuildCoreScene(Scene&) {
     managers->AddComponent<game::GameCoreManager>();
     managers->AddComponent<game::GamePlayManager>();
 
+    GameObject::Create("DataManager")->AddComponent<game::DataManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
@@ -38,6 +41,7 @@ void BuildCoreScene(Scene&) {
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).
     game::AdsSetup::Build(*GameObject::Create("AdsManager"));
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate();
+    InstallAdsDataLink();
     if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
     GameObject::Create("Startup")->AddComponent<StartupFlow>();
 }

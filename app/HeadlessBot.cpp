@@ -7,6 +7,7 @@
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MessageGSReady.h"
+#include "game/persistence/DataManager.h"
 
 namespace app {
 
@@ -19,9 +20,10 @@ using game::GameStateManager;
 void HeadlessBot::Start() { StartCoroutine(Play()); }
 
 engine::Task<> HeadlessBot::Play() {
-    // The home state comes once start-up has reached the services (or found none).
+    // The home state comes once start-up has loaded the profile and reached the services.
     auto startedUp = [] { return StartupFlow::Done() || !Object::FindObjectOfType<StartupFlow>(); };
     co_await WaitUntil(startedUp);
+    if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();  // no start-up step ran
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     while (battles == 0 || battlesPlayed < battles) {

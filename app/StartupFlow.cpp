@@ -8,7 +8,11 @@
 #include "engine/services/RemoteConfig.h"
 #include "game/ads/AdsManager.h"
 #include "game/analytics/ProfileLink.h"
+#include "game/content/GameConfig.h"
 #include "game/core/MainThreadDispatcher.h"
+#include "game/persistence/DataManager.h"
+#include "game/persistence/UserData.h"
+#include "game/ui/UIManager.h"
 
 namespace app {
 
@@ -29,6 +33,11 @@ void StartupFlow::OnFetched(FirebaseStatus status) {
         values_.suggestUpdateVersion = FirebaseManager::RemoteGetValueInt("suggestUpdateVersion");
         values_.minLevelToShowInter = FirebaseManager::RemoteGetValueInt("poseMinLevelToShowInter");
         if (values_.minLevelToShowInter == 0) values_.minLevelToShowInter = 1;
+        game::GameConfig* config = game::DataManager::GameConfig();
+        if (config && game::DataManager::UserData()) {
+            config->suggestUpdateVersion = values_.suggestUpdateVersion;
+            config->SetMinLevelToShowInter(values_.minLevelToShowInter);
+        }
     }
     auto report = [status] {
         engine::Debug::Log("DoFetchRemoteData_" + game::NameOf(status));
@@ -40,8 +49,30 @@ void StartupFlow::OnFetched(FirebaseStatus status) {
         report();
 }
 
+void StartupFlow::RecordVersions() {
+    game::UserData* user = game::DataManager::UserData();
+    if (!user) return;
+    const int32_t build = game::UIManager::instance ? game::UIManager::BundleVersion()
+                                                    : game::DataManager::kDefaultBuildNumber;
+    if (user->VersionInstall() != 0) {
+        if (user->VersionInstall() != build) FirebaseManager::SetUser("Type", std::string("Update"));
+    } else {
+        user->SetVersionInstall(build);
+        FirebaseManager::SetUser("Type", std::string("New"));
+    }
+    user->SetVersionCurrent(build);
+}
+
 engine::Task<> StartupFlow::Run() {
+    co_await game::DataManager::DoLoad();
+    auto profileLoaded = [] { return game::DataManager::UserData() != nullptr || !game::DataManager::instance; };
+    co_await engine::WaitUntil(profileLoaded);
     co_await game::AdsManager::DOInit();
+
+    if (game::GameConfig* config = game::DataManager::GameConfig()) {
+        values_.suggestUpdateVersion = config->suggestUpdateVersion;
+        values_.minLevelToShowInter = config->minLevelToShowInter();
+    }
 
     FirebaseManager::RemoteDefaults defaults{
         {"suggestUpdateVersion", values_.suggestUpdateVersion},
@@ -55,6 +86,7 @@ engine::Task<> StartupFlow::Run() {
         co_await FirebaseManager::DoFetchRemoteData(&StartupFlow::OnFetched, kCacheExpirationHours, kServiceTimeOut);
     else
         engine::Debug::Log("[Startup] no remote configuration: defaults in force");
+    RecordVersions();
     done_ = true;
 }
 

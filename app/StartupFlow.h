@@ -1,6 +1,7 @@
 #pragma once
-// The start-up steps of the core scene that reach the services: the ads manager's
-// initialisation, the remote configuration's defaults and status check, and the remote fetch.
+// The start-up steps of the core scene: the profile load, the ads manager's initialisation,
+// the remote configuration's defaults (the configuration's current values) and status check,
+// the remote fetch, and the install/current build bookkeeping with its "Type" user property.
 // The headless player waits for them before it enters the home state, as the screens will.
 
 #include <cstdint>
@@ -24,7 +25,8 @@ public:
     static constexpr int kCacheExpirationHours = 12;
 
     static bool Done() { return done_; }
-    // The values in force after start-up (the defaults, or what a successful fetch set).
+    // The values in force after start-up (the configuration's, or what a successful fetch
+    // set); without a data manager they start at the configuration's defaults.
     static const StartupRemoteValues& RemoteValues() { return values_; }
 
     // The result callback of the fetch: on success the remote integers replace the values (a
@@ -38,6 +40,7 @@ private:
     engine::Task<> Run();
     // Something to fetch from: a --remote-config source, or the file in the data directory.
     static bool HasRemoteSource();
+    static void RecordVersions();
 
     static inline bool done_ = false;
     static inline StartupRemoteValues values_;

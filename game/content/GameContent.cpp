@@ -1,0 +1,40 @@
+// Loading the shipped data assets.
+
+#include "game/content/GameContent.h"
+
+#include <filesystem>
+
+#include "engine/assets/Resources.h"
+
+namespace game {
+
+std::shared_ptr<ConfigAsset> GameContent::Config() {
+    if (!config_) config_ = std::make_shared<ConfigAsset>(ConfigAsset::Load(kConfigAsset));
+    return config_;
+}
+
+const std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>& GameContent::Weapons() {
+    if (!weapons_) {
+        weapons_ = std::make_unique<std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>>();
+        for (const std::string& file : engine::Resources::List(kWeaponsFolder)) {
+            std::filesystem::path path(file);
+            if (path.extension() != ".json") continue;
+            std::string name = (std::filesystem::path(kWeaponsFolder) / path.stem()).generic_string();
+            if (auto weapon = WeaponSO::Load(name)) weapons_->emplace(name, std::move(weapon));
+        }
+    }
+    return *weapons_;
+}
+
+std::shared_ptr<const WeaponSO> GameContent::Weapon(std::string_view name) {
+    const auto& weapons = Weapons();
+    auto it = weapons.find(name);
+    return it == weapons.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ItemsInGameAsset> GameContent::Items() {
+    if (!items_) items_ = ItemsInGameAsset::Load(kItemsAsset, [](std::string_view name) { return Weapon(name); });
+    return items_;
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// The shipped data assets, read from assets/ on first use and kept for the run: the game
+// configuration ("config"), every weapon definition under "weapons/", and the item catalog
+// ("items"), whose items name their weapons by asset name. A missing or malformed asset is
+// logged with its name and leaves defaults (an empty catalog, no such weapon). Main thread only.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "game/content/GameConfig.h"
+#include "game/content/ItemsInGameAsset.h"
+#include "game/weapons/WeaponSO.h"
+
+namespace game {
+
+class GameContent {
+public:
+    static constexpr std::string_view kConfigAsset = "config";
+    static constexpr std::string_view kWeaponsFolder = "weapons";
+    static constexpr std::string_view kItemsAsset = "items";
+
+    static std::shared_ptr<ConfigAsset> Config();
+    // By asset name, "weapons/pistol"; null when there is no such definition.
+    static std::shared_ptr<const WeaponSO> Weapon(std::string_view name);
+    static const std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>& Weapons();
+    // The authored item catalog.
+    static std::shared_ptr<ItemsInGameAsset> Items();
+
+private:
+    static inline std::shared_ptr<ConfigAsset> config_;
+    static inline std::shared_ptr<ItemsInGameAsset> items_;
+    static inline std::unique_ptr<std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>> weapons_;
+
+    static inline engine::ResetHook reset_{[] {
+        config_.reset();
+        items_.reset();
+        weapons_.reset();
+    }};
+};
+
+}  // namespace game
