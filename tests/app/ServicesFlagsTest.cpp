@@ -19,6 +19,10 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
+#include "game/analytics/ProfileLink.h"
+#include "game/content/GameConfig.h"
+#include "game/persistence/DataManager.h"
+#include "game/persistence/UserData.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -183,6 +187,10 @@ TEST(CoreStartup, RemoteValuesFollowTheFetch) {
         ASSERT_TRUE(run.Start());
         EXPECT_EQ(StartupFlow::RemoteValues().suggestUpdateVersion, c.expected.suggestUpdateVersion);
         EXPECT_EQ(StartupFlow::RemoteValues().minLevelToShowInter, c.expected.minLevelToShowInter);
+        // The live configuration takes them.
+        ASSERT_TRUE(game::DataManager::GameConfig());
+        EXPECT_EQ(game::DataManager::GameConfig()->suggestUpdateVersion, c.expected.suggestUpdateVersion);
+        EXPECT_EQ(game::DataManager::GameConfig()->minLevelToShowInter(), c.expected.minLevelToShowInter);
         EXPECT_TRUE(log.Contains(c.logged));
         // The defaults handed over before the fetch are the values in force at start.
         ASSERT_EQ(game::FirebaseManager::DefaultRemoteConfig.count("minLevelToShowInter"), 1u);
@@ -248,6 +256,80 @@ TEST(CoreStartup, ARewardedAdOnTheSimulatedScreenGrantsAtItsEndAndClosesOnTheBut
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_FALSE(screen->panel->activeSelf());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST(CoreStartup, AFirstRunRecordsTheBuildAsInstalledAndReportsANewUser) {
+    engine::test::TempDir dir("grimfield-core");
+    {
+        CoreRun run(dir.path());
+        ASSERT_TRUE(run.Start());
+        game::UserData* user = game::DataManager::UserData();
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->VersionInstall(), game::DataManager::kDefaultBuildNumber);
+        EXPECT_EQ(user->VersionCurrent(), game::DataManager::kDefaultBuildNumber);
+        game::DataManager::Save();
+    }
+    std::ifstream in(dir.path() / "analytics.jsonl");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(R"("kind":"user_property","name":"Type")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("value":"New")"), std::string::npos) << text;
+
+    // The next run of the same build reports nothing.
+    fs::remove(dir.path() / "analytics.jsonl");
+    {
+        CoreRun run(dir.path());
+        ASSERT_TRUE(run.Start());
+    }
+    std::ifstream again(dir.path() / "analytics.jsonl");
+    std::string second((std::istreambuf_iterator<char>(again)), {});
+    EXPECT_EQ(second.find(R"("name":"Type")"), std::string::npos) << second;
+}
+
+// The ads on the real profile and configuration, through the simulator with scripted outcomes.
+TEST(CoreStartup, AnInterstitialFollowsTheProfilesWinsAndIsCountedAndSaved) {
+    engine::test::TempDir dir("grimfield-core");
+    game::AdSimulatorSettings settings;
+    settings.interstitial.fillRate = 1;
+    settings.interstitial.loadFailureRate = settings.interstitial.loadTimeoutRate = 0;
+    settings.interstitial.showFailureRate = 0;
+    game::AdsSetup::simulator = settings;  // the player watches
+    CoreRun run(dir.path());
+    ASSERT_TRUE(run.Start());
+    game::AdsSetup::simulator.reset();
+    auto step = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) run.engine->Step(0.1f);
+    };
+    auto& sim = *game::AdNetworkSimulator::instance;
+    step(2);
+    ASSERT_TRUE(sim.IsReady(game::SimAdFormat::Interstitial));
+
+    game::DataManager::GameConfig()->SetAdShowFromLevel(2);
+    game::UserData* user = game::DataManager::UserData();
+    ASSERT_TRUE(user);
+    ASSERT_EQ(game::ProfileLink::UserData()->TotalWin(), user->TotalWin()) << "the ads see the live profile";
+    user->SetTotalWin(1);
+    std::vector<game::AdEvent> answers;
+    auto record = [&](game::AdEvent e, game::AdType) { answers.push_back(e); };
+    engine::LogCapture log;
+    game::AdsManager::ShowInterstitial(record, "Pause_Home");
+    EXPECT_TRUE(log.Contains("[AdsManager] adShowFromLevel 1/2 --> return"));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_FALSE(AnyStartsWith(log, "SaveData in"));
+
+    user->SetTotalWin(2);
+    game::AdsManager::ShowInterstitial(record, "Pause_Home");
+    step(16);  // the ad's 15 s, watched to the end
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back(), game::AdEvent::ShowSuccess);
+    EXPECT_EQ(user->TotalAdInterstitial(), 1);
+    EXPECT_TRUE(AnyStartsWith(log, "SaveData in")) << "the ad's bookkeeping saves the profile";
+
+    // Counted on the profile and written to the save file, which the next run reads.
+    run.engine.reset();
+    CoreRun next(dir.path());
+    ASSERT_TRUE(next.Start());
+    ASSERT_TRUE(game::DataManager::UserData());
+    EXPECT_EQ(game::DataManager::UserData()->TotalAdInterstitial(), 1);
 }
 
 }  // namespace
