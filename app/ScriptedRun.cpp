@@ -1,5 +1,7 @@
 #include "app/ScriptedRun.h"
 
+#include "app/StartupFlow.h"
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -78,7 +80,10 @@ void ScriptedBattle::Start() { StartCoroutine(Begin()); }
 
 engine::Task<> ScriptedBattle::Begin() {
     using game::GameStateManager;
-    co_await game::DataManager::DoLoad();
+    // As the bot does: start-up loads the profile and reaches the services first.
+    auto startedUp = [] { return StartupFlow::Done() || !engine::Object::FindObjectOfType<StartupFlow>(); };
+    co_await engine::WaitUntil(startedUp);
+    if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     GameStateManager::LoadGame();
