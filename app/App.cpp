@@ -22,6 +22,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/StandardModules.h"
+#include "engine/services/AnalyticsSink.h"
+#include "engine/services/Network.h"
+#include "engine/services/RemoteConfig.h"
+#include "game/ads/AdsSetup.h"
 
 namespace app {
 
@@ -43,6 +47,13 @@ int RunGame(const Options& options) {
         }
     } restore{previousInt, previousTerm};
 
+    struct RestoreSwitches {
+        ~RestoreSwitches() {
+            engine::AnalyticsSink::SetOptedOut(false);
+            engine::Network::SetForced(std::nullopt);
+            game::AdsSetup::simulator.reset();
+        }
+    } restoreSwitches;
     engine::Engine engine;
     engine::InstallStandardModules(engine);
     engine.Module<UiDrawModule>();
@@ -78,6 +89,23 @@ int RunGame(const Options& options) {
     struct ClearCounters {
         ~ClearCounters() { engine::DebugOverlay::SetCounter("agents", nullptr); }
     } clearCounters;
+
+    // Switches of this run (set below); the ones the engine's reset leaves alone are put back
+    // once the engine is gone.
+    engine::AnalyticsSink::SetOptedOut(options.noAnalytics);
+    engine::RemoteConfig::SetSource(options.remoteConfig);
+    engine::Network::SetForced(options.offline ? std::optional(engine::NetworkReachability::NotReachable)
+                                               : std::nullopt);
+    game::AdsSetup::simulator.reset();
+    if (options.adsSim) {
+        game::AdSimulatorSettings sim;
+        // With a window the player answers on the ad's own screen; headless runs follow the
+        // scripted choice.
+        sim.playerChoice = !options.adsChoice.empty() ? *game::AdsSetup::ParsePlayerChoice(options.adsChoice)
+                           : window                   ? game::SimPlayerChoice::Manual
+                                                      : game::SimPlayerChoice::Watch;
+        game::AdsSetup::simulator = sim;
+    }
 
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
     if (!options.scene.empty()) {

@@ -1,9 +1,15 @@
 #include "app/CoreScene.h"
 
 #include "app/LevelScene.h"
+#include "app/ProfileLinks.h"
+#include "app/SimulatedAdScreen.h"
+#include "app/StartupFlow.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AdsSetup.h"
+#include "game/analytics/FirebaseManager.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MainThreadDispatcher.h"
@@ -30,6 +36,14 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
+
+    GameObject::Create("FirebaseManager")->AddComponent<game::FirebaseManager>();
+    // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).
+    game::AdsSetup::Build(*GameObject::Create("AdsManager"));
+    game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate();
+    InstallAdsDataLink();
+    if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
+    GameObject::Create("Startup")->AddComponent<StartupFlow>();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/StartupFlow.h"
 #include "engine/core/Log.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
@@ -19,7 +20,10 @@ using game::GameStateManager;
 void HeadlessBot::Start() { StartCoroutine(Play()); }
 
 engine::Task<> HeadlessBot::Play() {
-    co_await game::DataManager::DoLoad();  // the start-up routine's first step
+    // The home state comes once start-up has loaded the profile and reached the services.
+    auto startedUp = [] { return StartupFlow::Done() || !Object::FindObjectOfType<StartupFlow>(); };
+    co_await WaitUntil(startedUp);
+    if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();  // no start-up step ran
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     while (battles == 0 || battlesPlayed < battles) {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/ads/AdsSetup.h"
+
 namespace app {
 
 namespace {
@@ -24,7 +26,8 @@ bool ParseFloat(const std::string& text, float& out) {
 
 std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
-           "                 [--step SECONDS] [--data-dir DIR] [--help]\n"
+           "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
+           "                 [--offline] [--ads=sim[:watch|close|click]] [--help]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
            "  --scene NAME      start in a content scene: 2_Idle or 3_Battle_Sandbox\n"
@@ -32,7 +35,16 @@ std::string Usage() {
            "  --screenshot PATH draw off screen, write the last frame (after --frames N, default 60)\n"
            "                    to PATH as a PNG and exit\n"
            "  --step SECONDS    length of one headless frame (default 1/60)\n"
-           "  --data-dir DIR    where the save file, preferences and logs live\n";
+           "  --data-dir DIR    where the save file, preferences and logs live\n"
+           "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"
+           "  --remote-config PATH|URL\n"
+           "                    read remote configuration from a JSON file or an http(s) address\n"
+           "                    (default: remote_config.json in the data directory, if any)\n"
+           "  --offline         treat the network as unreachable\n"
+           "  --ads=sim[:CHOICE]\n"
+           "                    put the ad-network simulator behind the ads; CHOICE is what the\n"
+           "                    player does with each ad: watch, close or click (default: watch\n"
+           "                    headless, the on-screen buttons with a window); also --ads sim[:CHOICE]\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -65,6 +77,34 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--data-dir") {
             if (!value(v) || v.empty()) return fail("--data-dir needs a directory");
             o.dataDir = v;
+        } else if (a == "--no-analytics") {
+            o.noAnalytics = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--remote-config") {
+            if (!value(v) || v.empty()) return fail("--remote-config needs a file path or an http(s) address");
+            // A scheme other than http(s) is refused here rather than failing the fetch later.
+            const auto scheme = v.find("://");
+            if (scheme != std::string::npos && v.compare(0, scheme, "http") != 0 && v.compare(0, scheme, "https") != 0)
+                return fail("--remote-config takes a file path or an http:// or https:// address, not " +
+                            v.substr(0, scheme + 3));
+            o.remoteConfig = v;
+        } else if (a == "--ads" || a.rfind("--ads=", 0) == 0) {
+            if (a == "--ads") {
+                if (!value(v)) return fail("--ads needs a mode: sim, sim:watch, sim:close or sim:click");
+            } else {
+                v = a.substr(6);
+            }
+            const auto colon = v.find(':');
+            const std::string mode = v.substr(0, colon);
+            if (mode != "sim") return fail("--ads takes sim, sim:watch, sim:close or sim:click, not \"" + v + "\"");
+            o.adsSim = true;
+            o.adsChoice.clear();
+            if (colon != std::string::npos) {
+                o.adsChoice = v.substr(colon + 1);
+                if (!game::AdsSetup::ParsePlayerChoice(o.adsChoice))
+                    return fail("--ads=sim: the player's choice is watch, close or click, not \"" + o.adsChoice + "\"");
+            }
         } else {
             return fail("unknown option: " + a);
         }

@@ -15,6 +15,13 @@ struct Options {
     int frames = -1;          // -1: until the game quits (headless: kDefaultHeadlessFrames)
     float step = 1.0f / 60;   // fixed step of a headless frame, in seconds
     std::string dataDir;      // empty: the default per-user directory
+    bool noAnalytics = false;  // write no analytics for this run
+    std::string remoteConfig;  // remote configuration source: a file path or an http(s) address
+    bool offline = false;      // the network counts as unreachable
+    bool adsSim = false;       // the ad-network simulator stands behind the ad networks
+    // What the headless player does with a simulated ad ("watch", "close", "click"); empty:
+    // watch when headless, the on-screen buttons when a window is open.
+    std::string adsChoice;
     bool help = false;
 
     static constexpr int kDefaultHeadlessFrames = 600;

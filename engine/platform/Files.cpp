@@ -77,11 +77,13 @@ bool Files::ReadAll(const fs::path& path, std::string& out, std::string& error) 
 
 fs::path Files::TemporaryPathFor(const fs::path& path) { return fs::path(path) += ".tmp"; }
 
-bool Files::WriteTemporary(const fs::path& path, std::string_view data, std::string& error) {
+bool Files::WriteTemporary(const fs::path& path, std::string_view data, std::string& error, int* errorNumber) {
     const fs::path tmp = TemporaryPathFor(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = Reason(tmp, "create", errno);
+        const int err = errno;
+        error = Reason(tmp, "create", err);
+        if (errorNumber) *errorNumber = err;
         return false;
     }
     if (!WriteAll(fd, data) || ::fsync(fd) != 0) {
@@ -89,6 +91,7 @@ bool Files::WriteTemporary(const fs::path& path, std::string_view data, std::str
         ::close(fd);
         ::unlink(tmp.c_str());
         error = Reason(tmp, "write", err);
+        if (errorNumber) *errorNumber = err;
         return false;
     }
     // close can report a deferred write error (NFS, quota).
@@ -96,17 +99,19 @@ bool Files::WriteTemporary(const fs::path& path, std::string_view data, std::str
         int err = errno;
         ::unlink(tmp.c_str());
         error = Reason(tmp, "write", err);
+        if (errorNumber) *errorNumber = err;
         return false;
     }
     return true;
 }
 
-bool Files::CommitTemporary(const fs::path& path, std::string& error) {
+bool Files::CommitTemporary(const fs::path& path, std::string& error, int* errorNumber) {
     const fs::path tmp = TemporaryPathFor(path);
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         error = Reason(path, "replace", err);
+        if (errorNumber) *errorNumber = err;
         return false;
     }
     // Makes the rename itself durable; the data is already safe if this fails.
@@ -120,8 +125,8 @@ bool Files::CommitTemporary(const fs::path& path, std::string& error) {
     return true;
 }
 
-bool Files::WriteAtomically(const fs::path& path, std::string_view data, std::string& error) {
-    return WriteTemporary(path, data, error) && CommitTemporary(path, error);
+bool Files::WriteAtomically(const fs::path& path, std::string_view data, std::string& error, int* errorNumber) {
+    return WriteTemporary(path, data, error, errorNumber) && CommitTemporary(path, error, errorNumber);
 }
 
 }  // namespace engine

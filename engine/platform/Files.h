@@ -17,17 +17,20 @@ public:
     static bool ReadAll(const std::filesystem::path& path, std::string& out, std::string& error);
 
     // Replaces `path` with `data` atomically: WriteTemporary, then CommitTemporary. On failure
-    // the old file is untouched, the temporary file is removed and the reason is in `error`.
-    static bool WriteAtomically(const std::filesystem::path& path, std::string_view data, std::string& error);
+    // the old file is untouched, the temporary file is removed and the reason is in `error`
+    // (and the system's error number in `errorNumber`, where given).
+    static bool WriteAtomically(const std::filesystem::path& path, std::string_view data, std::string& error,
+                                int* errorNumber = nullptr);
 
     // Where WriteAtomically stages its data: `path` with ".tmp" appended, in the same directory
     // so that the rename never crosses file systems. A temporary left by a crash is overwritten
     // by the next write.
     static std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
     // The first half of a write: the temporary file written and flushed; `path` is not touched.
-    static bool WriteTemporary(const std::filesystem::path& path, std::string_view data, std::string& error);
+    static bool WriteTemporary(const std::filesystem::path& path, std::string_view data, std::string& error,
+                               int* errorNumber = nullptr);
     // The second half: renames the temporary over `path` and flushes the directory entry.
-    static bool CommitTemporary(const std::filesystem::path& path, std::string& error);
+    static bool CommitTemporary(const std::filesystem::path& path, std::string& error, int* errorNumber = nullptr);
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Files.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -173,21 +174,6 @@ void LoadInto(Store& s, const fs::path& file, Messages& out) {
     }
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Temporary file in the same directory, synced, then renamed over the old one: a crash at
 // any point leaves either the old file or the new one, never half of one.
 bool WriteFile(const Store& s, Messages& out) {
@@ -198,38 +184,12 @@ bool WriteFile(const Store& s, Messages& out) {
     std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
     text += '\n';
 
-    const fs::path tmp = fs::path(s.file) += ".tmp";
-    auto fail = [&](const std::string& reason) {
-        out.push_back({LogType::Error, "[Preferences] Cannot save " + s.file.string() + ": " + reason +
+    std::string error;
+    int err = 0;
+    if (!Files::WriteAtomically(s.file, text, error, &err)) {
+        out.push_back({LogType::Error, "[Preferences] Cannot save " + s.file.string() + ": " + ErrnoText(err) +
                                            "; the previous file is kept"});
         return false;
-    };
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(ErrnoText(errno));
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(ErrnoText(err));
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(ErrnoText(err));
-    }
-    if (::rename(tmp.c_str(), s.file.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        return fail(ErrnoText(err));
-    }
-    // Make the rename itself durable; the data is already safe if this fails.
-    fs::path dir = s.file.parent_path();
-    if (dir.empty()) dir = ".";
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return true;
 }

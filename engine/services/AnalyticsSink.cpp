@@ -21,6 +21,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
+#include "engine/services/internal/Timestamp.h"
 
 namespace engine {
 namespace {
@@ -46,19 +47,6 @@ SinkState& State() {
 std::atomic<bool> g_collectionEnabled{true};
 std::atomic<bool> g_optedOut{false};
 
-std::string UtcStamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    auto secs = floor<seconds>(now);
-    auto ms = duration_cast<milliseconds>(now - secs).count();
-    std::time_t t = system_clock::to_time_t(secs);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
-}
 
 // The last sequence number written to `file`, so numbers keep rising across runs.
 int64_t LastSequence(const fs::path& file) {
@@ -117,7 +105,7 @@ bool WriteRecord(json record) {
         if (OpenLocked(s, errors)) {
             json line;
             line["seq"] = ++s.sequence;
-            line["time"] = UtcStamp();
+            line["time"] = detail::UtcTimestamp();
             for (auto& [k, v] : record.items()) line[k] = v;
             // Invalid UTF-8 from a caller is replaced instead of throwing.
             const std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace);

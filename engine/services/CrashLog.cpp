@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/services/internal/Timestamp.h"
 
 namespace engine {
 namespace {
@@ -40,19 +41,6 @@ CrashState& State() {
     return state;
 }
 
-std::string Timestamp() {
-    using namespace std::chrono;
-    auto now = system_clock::now();
-    auto secs = floor<seconds>(now);
-    auto ms = duration_cast<milliseconds>(now - secs).count();
-    std::time_t t = system_clock::to_time_t(secs);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return buf;
-}
 
 std::string Escape(std::string_view text) {
     std::string out;
@@ -139,7 +127,7 @@ void Record(std::string_view text) {
     std::vector<std::string> errors;
     {
         std::lock_guard lock(s.mutex);
-        std::string line = Timestamp() + ' ' + Escape(text);
+        std::string line = detail::UtcTimestamp() + ' ' + Escape(text);
         if (wantFile && !s.file && !s.failed) OpenLocked(s, dir, errors);
         if (s.file) WriteLocked(s, line, errors);
         s.recent.push_back(std::move(line));

@@ -1,7 +1,5 @@
 #include "engine/services/RemoteConfig.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -18,6 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/services/internal/HttpTransfer.h"
 
 namespace engine {
 namespace {
@@ -52,13 +51,6 @@ struct ConfigState {
 ConfigState& State() {
     static ConfigState state;
     return state;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
 }
 
 // Collects the members of a flat object, keeping the text of numbers as written.
@@ -148,78 +140,28 @@ Outcome ReadFile(const fs::path& path, bool missingIsNoSource) {
     return FromBody(body);
 }
 
-struct Download {
-    std::string body;
-    bool tooLarge = false;
-    std::atomic<bool>* cancel = nullptr;
-};
-
-size_t OnData(char* data, size_t size, size_t count, void* user) {
-    auto* d = static_cast<Download*>(user);
-    const size_t bytes = size * count;
-    if (d->body.size() + bytes > RemoteConfig::kMaxBodyBytes) {
-        d->tooLarge = true;
-        return 0;  // stops the transfer
-    }
-    d->body.append(data, bytes);
-    return bytes;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Download*>(user)->cancel->load() ? 1 : 0;
-}
-
 Outcome ReadUrl(const std::string& url, std::atomic<bool>& cancel) {
-    static std::once_flag init;
-    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    CURL* curl = curl_easy_init();
-    if (!curl) return Failed(RemoteFetchFailure::Network, "cannot start a transfer");
-    Download d;
-    d.cancel = &cancel;
-    char errorText[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, RemoteConfig::kConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, RemoteConfig::kTotalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(RemoteConfig::kMaxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &d);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "grimfield");
-    // The loopback never goes through a proxy.
-    curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-
-    const CURLcode code = curl_easy_perform(curl);
-    long httpStatus = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &httpStatus);
-    curl_easy_cleanup(curl);
-
-    const std::string why = errorText[0] ? errorText : curl_easy_strerror(code);
-    if (cancel) return Failed(RemoteFetchFailure::Cancelled, "cancelled");
-    if (d.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return Failed(RemoteFetchFailure::TooLarge, "body above " + std::to_string(RemoteConfig::kMaxBodyBytes) + " bytes");
-    if (code == CURLE_OPERATION_TIMEDOUT) return Failed(RemoteFetchFailure::TimedOut, why);
-    if (code == CURLE_UNSUPPORTED_PROTOCOL) return Failed(RemoteFetchFailure::BadAddress, why);
-    if (code != CURLE_OK) return Failed(RemoteFetchFailure::Network, why);
-    if (httpStatus < 200 || httpStatus > 299)
-        return Failed(RemoteFetchFailure::HttpError, "HTTP " + std::to_string(httpStatus));
-    return FromBody(d.body);
+    detail::HttpLimits limits;
+    limits.connectTimeoutMs = RemoteConfig::kConnectTimeoutMs;
+    limits.totalTimeoutMs = RemoteConfig::kTotalTimeoutMs;
+    limits.maxBodyBytes = RemoteConfig::kMaxBodyBytes;
+    detail::HttpResult r = detail::HttpGet(url, limits, cancel);
+    switch (r.outcome) {
+        case detail::HttpOutcome::Ok: return FromBody(r.body);
+        case detail::HttpOutcome::Cancelled: return Failed(RemoteFetchFailure::Cancelled, r.error);
+        case detail::HttpOutcome::TooLarge: return Failed(RemoteFetchFailure::TooLarge, r.error);
+        case detail::HttpOutcome::TimedOut: return Failed(RemoteFetchFailure::TimedOut, r.error);
+        case detail::HttpOutcome::BadAddress: return Failed(RemoteFetchFailure::BadAddress, r.error);
+        case detail::HttpOutcome::HttpError: return Failed(RemoteFetchFailure::HttpError, r.error);
+        case detail::HttpOutcome::Network: break;
+    }
+    return Failed(RemoteFetchFailure::Network, r.error);
 }
 
 // Runs on the worker thread: reads the source named at the start of the fetch.
 Outcome ReadSource(const std::string& source, const fs::path& dataFile, std::atomic<bool>& cancel) {
     if (source.empty()) return ReadFile(dataFile, true);
-    if (StartsWithNoCase(source, "http://") || StartsWithNoCase(source, "https://")) return ReadUrl(source, cancel);
+    if (detail::IsHttpAddress(source)) return ReadUrl(source, cancel);
     if (source.find("://") != std::string::npos)
         return Failed(RemoteFetchFailure::BadAddress, "only http and https addresses are fetched");
     return ReadFile(source, false);

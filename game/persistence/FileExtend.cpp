@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
+#include "engine/services/WebRequest.h"
+#include "engine/core/Time.h"
 #include "engine/ui/Sprite.h"
 
 namespace game {
@@ -73,13 +75,55 @@ std::optional<std::string> FileExtend::LoadShipped(std::string_view fileName) {
     return std::nullopt;
 }
 
+engine::Task<> FileExtend::FetchTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url) {
+    auto request = engine::WebRequest::Get(url, kMaxImageBytes);
+    float lastProgress = 0.0f;
+    uint64_t lastBytes = 0;
+    float idle = 0.0f;
+    for (;;) {
+        if (request->isDone()) {
+            engine::TexturePtr texture;
+            if (request->result() == engine::WebRequest::Result::Success) {
+                const std::string& bytes = request->data();
+                texture = engine::ui::Textures::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), url);
+            } else {
+                Debug::LogError(request->error());
+            }
+            if (!texture || engine::ui::Textures::IsMissing(texture)) {
+                if (result) result(nullptr, FileStatus::Fail);  // the decoder has logged a bad image
+                co_return;
+            }
+            Debug::Log("[FileHelper] DOLoadTexture:  " + url);
+            if (result) result(std::move(texture), FileStatus::Success);
+            co_return;
+        }
+        // Bytes arriving count as progress too, for servers that send no length.
+        const float progress = request->downloadProgress();
+        const uint64_t bytes = request->downloadedBytes();
+        if (progress != lastProgress || bytes != lastBytes) {
+            lastProgress = progress;
+            lastBytes = bytes;
+            idle = 0.0f;
+        } else {
+            idle += engine::Time::deltaTime();
+            if (idle >= kStallSeconds) {
+                Debug::LogError("[FileHelper] DOLoadTexture: " + url + " TimeOut");
+                request.reset();  // aborts; the worker winds down on its own
+                if (result) result(nullptr, FileStatus::TimeOut);
+                co_return;
+            }
+        }
+        OnProcessChanged.Invoke(lastProgress);
+        co_await engine::NextFrame{};
+    }
+}
+
 engine::Task<> FileExtend::DOLoadTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url) {
     OnProcessChanged.Invoke(0.0f);
     co_await engine::NextFrame{};
     std::string_view address = url;
     if (address.starts_with("http://") || address.starts_with("https://")) {
-        Debug::LogError("[FileHelper] DOLoadTexture: " + url + " network addresses are not fetched in this build");
-        if (result) result(nullptr, FileStatus::Fail);
+        co_await FetchTexture(std::move(result), std::move(url));
         co_return;
     }
     if (address.starts_with("file://")) address.remove_prefix(7);

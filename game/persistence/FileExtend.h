@@ -90,8 +90,12 @@ public:
     // An image from `url` as a texture, reported on a later frame: a local file (a plain path
     // or file://) is decoded as PNG, reported (texture, Success) with the log line
     // "[FileHelper] DOLoadTexture:  " + url, or (null, Fail) with the reason logged as an error.
-    // Network addresses are not fetched by this build: logged, (null, Fail).
+    // An http(s) address is fetched on a worker thread: a transport or HTTP error is logged and
+    // gives (null, Fail); no progress for kStallSeconds logs "... TimeOut" and gives (null, TimeOut).
     static engine::Task<> DOLoadTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url);
+    // An address that makes no progress for this long gives TimeOut.
+    static constexpr float kStallSeconds = 5.0f;
+    static constexpr uint64_t kMaxImageBytes = 16u * 1024 * 1024;
     // DOLoadTexture, then a sprite over the whole texture pivoted at its lower-left corner;
     // null for any other outcome.
     static engine::Task<> DOLoadSprite(std::function<void(engine::SpritePtr)> result, std::string url);
@@ -109,6 +113,7 @@ private:
     static void LogSaveFailure(std::string_view fileName, std::string_view reason);
     static void LogLoadFailure(std::string_view fileName, std::string_view reason);
     static void LogLoaded(std::string_view fileName);
+    static engine::Task<> FetchTexture(std::function<void(engine::TexturePtr, FileStatus)> result, std::string url);
 };
 
 }  // namespace game
