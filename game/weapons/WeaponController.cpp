@@ -493,7 +493,15 @@ void WeaponController::ProjectileShot() {
     const auto so = weaponSO_;
     if (so->crosshairResize > 0)
         EventDispatcherExtension::PostEvent(this, EventID::OnCrosshairResize, so->crosshairResize * 100);
-    // No projectile is launched yet; the aim point is where one would head.
+    // No projectile is launched yet; the aim point is where one would head. The player's own
+    // body never counts as the target.
+    engine::Transform* cam = mainCamera ? mainCamera->transform() : ShotTransform();
+    const Vector3 origin = cam->position(), dir = cam->forward();
+    engine::RaycastHit h;
+    const bool found = engine::Physics::Raycast(origin, dir, h, engine::Physics::Infinity, hitLayer.value);
+    projectileAimPoint = found && h.collider && !h.collider->gameObject()->CompareTag("Player")
+                             ? h.point
+                             : origin + dir * kProjectileAimDistance;
 }
 
 void WeaponController::DamagingHit(const engine::RaycastHit& h, float damage) {

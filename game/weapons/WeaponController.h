@@ -92,6 +92,9 @@ public:
     float aimingSpeed = 2;
     float evaluationProgress = 0, evaluationProgressX = 0;
     bool holding = false;
+    // Where a projectile shot heads: the first hit through the screen centre, or 50 m out.
+    engine::Vector3 projectileAimPoint{0, 0, 0};
+    static constexpr float kProjectileAimDistance = 50;
     float holdProgress = 0;
 
     bool Reloading() const { return reloading_; }

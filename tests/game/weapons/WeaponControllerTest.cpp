@@ -437,6 +437,57 @@ TEST_F(WeaponControllerTest, RecoilWithoutMagazineStaysFinite) {
     Hold(false);
 }
 
+TEST_F(WeaponControllerTest, SpecialStylesPostRequestsAndMeleeOnlySpends) {
+    auto* wall = Target("Wall", {0, 1.6f, 10}, 0);
+    std::vector<std::pair<Vector3, Vector3>> spawns;
+    std::vector<MessageBuffByHit> buffs;
+    auto* bus = EventDispatcher::Instance();
+    bus->RegisterListener(EventID::OnSpawnByHit, EventCallback::From([&](const engine::Any& a) {
+        if (const auto* p = engine::any_cast<std::pair<Vector3, Vector3>>(&a)) spawns.push_back(*p);
+    }));
+    bus->RegisterListener(EventID::OnBuffByHit, EventCallback::From([&](const engine::Any& a) {
+        if (const auto* p = engine::any_cast<MessageBuffByHit>(&a)) buffs.push_back(*p);
+    }));
+    auto so = Pistol();
+    so->shootStyle = ShootStyle::Spawner;
+    StartGame({so});
+    auto fire = [&] {
+        Hold(true);
+        Hold(false, 15);
+    };
+    fire();
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_NEAR(spawns[0].second.z, 9.5f, 1e-3);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_TRUE(updates.empty());  // nothing spent, nothing posted
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 5);
+
+    so->shootStyle = ShootStyle::Booster;
+    fire();
+    ASSERT_EQ(buffs.size(), 1u);
+    EXPECT_EQ(buffs[0].target.Get(), wall);
+    EXPECT_EQ(buffs[0].weapon, so);
+
+    so->shootStyle = ShootStyle::Melee;  // spends and posts, tests no hit
+    fire();
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 4);
+    EXPECT_EQ(updates.size(), 1u);
+
+    so->shootStyle = ShootStyle::Custom;
+    fire();
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 4);
+
+    // A projectile shot aims at the wall; past the player's own body when it is in the way.
+    so->shootStyle = ShootStyle::Projectile;
+    fire();
+    EXPECT_NEAR(wc->projectileAimPoint.z, 9.5f, 1e-3);
+    wall->SetTag("Player");
+    fire();
+    EXPECT_NEAR(wc->projectileAimPoint.z, 50, 1e-3);
+    EXPECT_TRUE(hits.empty());
+}
+
 TEST_F(WeaponControllerTest, PlayerDeathPutsTheWeaponsAway) {
     StartGame({Pistol()});
     EventDispatcher::Instance()->PostEvent(EventID::OnDeath, player);
