@@ -488,6 +488,40 @@ TEST_F(WeaponControllerTest, SpecialStylesPostRequestsAndMeleeOnlySpends) {
     EXPECT_TRUE(hits.empty());
 }
 
+TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHitLayers) {
+    auto scope = Pistol(), other = Pistol("rifle");
+    scope->allowAim = true;
+    scope->aimingSpeed = 10;
+    scope->aimingFOV = 30;
+    scope->aimingPosition = {0, -0.2f, 0.1f};
+    other->isOverrideHitLayer = true;
+    other->overrideHitLayer = 1 << 11;
+    StartGame({scope, other});
+    EXPECT_EQ(wc->hitLayer.value, ~(1 << 8));
+    InputManager::AimInput(true);
+    Run(60, kDt);
+    EXPECT_TRUE(wc->IsAimingWithDefinition());
+    EXPECT_NEAR(cm->lens.fieldOfView, 30, 0.1f);
+    EXPECT_NEAR(holder->transform()->localPosition().y, -0.2f, 1e-3);
+    InputManager::AimInput(false);
+    Run(60, kDt);
+    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_NEAR(holder->transform()->localPosition().y, 0, 1e-3);
+
+    // Missing and current slots are ignored; the other weapon narrows the hit layers.
+    updates.clear();
+    wc->SelectWeapon(5);
+    wc->SelectWeapon(0);
+    EXPECT_TRUE(updates.empty());
+    wc->SelectWeapon(1);
+    EXPECT_EQ(wc->hitLayer.value, 1 << 11);
+    // A weapon that does not aim ignores the aim input.
+    InputManager::AimInput(true);
+    Run(40, kDt);
+    EXPECT_FALSE(wc->IsAiming());
+    InputManager::AimInput(false);
+}
+
 TEST_F(WeaponControllerTest, PlayerDeathPutsTheWeaponsAway) {
     StartGame({Pistol()});
     EventDispatcher::Instance()->PostEvent(EventID::OnDeath, player);
