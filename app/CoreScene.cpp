@@ -16,6 +16,7 @@
 #include "game/core/ObjectPool.h"
 #include "game/core/TouchPanelEventScript.h"
 #include "game/persistence/DataManager.h"
+#include "game/persistence/GameStatisticsManager.h"
 
 namespace app {
 
@@ -33,6 +34,7 @@ void BuildCoreScene(Scene&) {
     managers->AddComponent<game::GamePlayManager>();
 
     GameObject::Create("DataManager")->AddComponent<game::DataManager>();
+    GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();

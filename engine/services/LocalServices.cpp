@@ -6,9 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/platform/Paths.h"
@@ -23,13 +21,10 @@ std::atomic<bool> g_notificationsAllowed{true};
 std::atomic<bool> g_crashInstalled{false};
 std::terminate_handler g_previousTerminate = nullptr;
 
-std::mutex g_workersMutex;
-std::vector<std::thread> g_workers;
-
-void RunOnWorker(std::function<void()> job) {
-    std::lock_guard lock(g_workersMutex);
-    g_workers.emplace_back(std::move(job));
-}
+// The answer comes from a worker thread, as the platform's does, but the check is local and takes
+// microseconds, so the caller waits for it: the answer is in place before the call returns and a
+// headless run sees it on the same frame whatever the machine's load.
+void RunOnWorker(std::function<void()> job) { std::thread(std::move(job)).join(); }
 
 DependencyStatus CheckDataDirectory(const fs::path& dir) {
     std::error_code ec;
@@ -61,10 +56,7 @@ DependencyStatus CheckDataDirectory(const fs::path& dir) {
     std::abort();
 }
 
-const ResetHook resetWorkers{[] {
-    LocalServices::JoinWorkers();
-    g_notificationsAllowed = true;
-}};
+const ResetHook resetSwitches{[] { g_notificationsAllowed = true; }};
 
 }  // namespace
 
@@ -116,14 +108,5 @@ void LocalServices::ReportFatal(std::string_view text) {
     CrashLog::Flush();
 }
 
-void LocalServices::JoinWorkers() {
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard lock(g_workersMutex);
-        workers.swap(g_workers);
-    }
-    for (auto& t : workers)
-        if (t.joinable()) t.join();
-}
 
 }  // namespace engine

@@ -5,8 +5,9 @@
 //  - the messaging permission is granted unless the player switched notifications off; no
 //    push service is attached, so no token or message ever arrives;
 //  - crash reporting writes uncaught exceptions to the breadcrumb log as fatal records.
-// The asynchronous answers arrive on a worker thread, as the platform's do; callers only store
-// them. Safe from any thread.
+// The answers arrive on a worker thread, as the platform's do (callers only store them), and
+// are in place when the call returns, so runs on a fixed step see them on the same frame every
+// time. Safe from any thread.
 
 #include <functional>
 #include <string>
@@ -42,9 +43,6 @@ public:
     static bool CrashReportingInstalled();
     // "fatal: " + text in the breadcrumb log, pushed to the disk.
     static void ReportFatal(std::string_view text);
-
-    // Waits for the worker threads of the checks; run by the engine's reset.
-    static void JoinWorkers();
 };
 
 }  // namespace engine

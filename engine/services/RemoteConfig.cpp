@@ -255,6 +255,16 @@ void RemoteConfig::Fetch(TimeSpan cacheExpiration, std::function<void(const Remo
         return;
     }
     JoinWorker(s);  // the last worker has finished: inFlight is false
+    if (!detail::IsHttpAddress(s.source)) {
+        // A file is read at once and answered on the next frame, so runs on a fixed step see the
+        // answer on the same frame every time; only network fetches take a worker.
+        Outcome outcome = ReadSource(s.source, Paths::DataDirectory() / kDataFileName, *s.cancel);
+        MainThreadQueue::Post([generation, outcome = std::move(outcome), source = s.source,
+                               done = std::move(done)]() mutable {
+            Deliver(generation, std::move(outcome), std::move(source), std::move(done));
+        });
+        return;
+    }
     s.inFlight = true;
     s.cancel->store(false);
     s.worker = std::thread([generation, source = s.source, dataFile = Paths::DataDirectory() / kDataFileName,

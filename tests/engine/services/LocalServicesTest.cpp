@@ -22,7 +22,6 @@ TEST_F(LocalServicesTest, DependencyCheckAnswersOnAWorkerThread) {
         where = std::this_thread::get_id();
         status = static_cast<int>(s);
     });
-    LocalServices::JoinWorkers();
     EXPECT_EQ(status, static_cast<int>(DependencyStatus::Available));
     EXPECT_NE(where, std::this_thread::get_id());
 }
@@ -31,7 +30,6 @@ TEST_F(LocalServicesTest, DependencyCheckFailsOnAMissingDirectory) {
     Paths::SetDataDirectory("/proc/no-such-dir-for-grimfield");
     std::atomic<int> status{-1};
     LocalServices::CheckAndFixDependencies([&](DependencyStatus s) { status = static_cast<int>(s); });
-    LocalServices::JoinWorkers();
     Paths::SetDataDirectory(dataDir().path());
     EXPECT_NE(status, static_cast<int>(DependencyStatus::Available));
     EXPECT_NE(status, -1);
@@ -40,7 +38,6 @@ TEST_F(LocalServicesTest, DependencyCheckFailsOnAMissingDirectory) {
 TEST_F(LocalServicesTest, MessagingPermissionFollowsTheSwitch) {
     std::atomic<int> outcome{-1};
     LocalServices::RequestMessagingPermission([&](ServiceTaskOutcome o, std::string) { outcome = static_cast<int>(o); });
-    LocalServices::JoinWorkers();
     EXPECT_EQ(outcome, static_cast<int>(ServiceTaskOutcome::Completed));
     LocalServices::SetNotificationsAllowed(false);
     std::string error;
@@ -48,7 +45,6 @@ TEST_F(LocalServicesTest, MessagingPermissionFollowsTheSwitch) {
         outcome = static_cast<int>(o);
         error = e;
     });
-    LocalServices::JoinWorkers();
     EXPECT_EQ(outcome, static_cast<int>(ServiceTaskOutcome::Faulted));
     EXPECT_EQ(error, "notifications are switched off");
 }
