@@ -1,0 +1,174 @@
+#pragma once
+// The player's weapons: the inventory of weapon instances under the holder, selection and
+// unholstering, the trigger by shooting method, hitscan rays and their damage, spawn and buff
+// requests, ammunition and reloads, the aiming pose and zoom, recoil on the camera pivot.
+// Everything is timed in game time. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/async/Task.h"
+#include "engine/core/Any.h"
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LayerMask.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "game/core/GameState.h"
+#include "game/player/WeaponLink.h"
+#include "game/weapons/WeaponIdentification.h"
+#include "game/weapons/WeaponSO.h"
+
+namespace engine {
+class Camera;
+class VirtualCamera;
+class GameObject;
+}  // namespace engine
+
+namespace game {
+
+// Payload of OnUIWeaponUpdate.
+struct MessageWeapon {
+    std::shared_ptr<const WeaponSO> so;
+    engine::Ref<WeaponIdentification> id;
+    bool isInUse = false;
+    int slot = 0;
+};
+
+// Payload of OnBuffByHit.
+struct MessageBuffByHit {
+    engine::Ref<engine::GameObject> target;
+    engine::Vector3 origin{0, 0, 0};  // first fire point
+    engine::Vector3 point{0, 0, 0};
+    std::shared_ptr<const WeaponSO> weapon;
+};
+
+// Payload of OnWeaponPickup: slot, definition.
+using WeaponPickup = std::pair<int, std::shared_ptr<const WeaponSO>>;
+
+// The view of a weapon update the player side reads.
+WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m);
+
+class WeaponController : public engine::Behaviour, public IPlayerWeapon {
+public:
+    static constexpr float kDefaultFOV = 60;
+    static constexpr float kSelectTime = 0.5f;
+
+    // Weapon and impact-mark templates by asset address. Until the asset store serves templates
+    // synchronously nothing answers; a weapon without a template gets a bare instance that
+    // carries its definition and ammunition.
+    static inline std::function<engine::TemplatePtr(std::string_view address)> TemplateByAddress;
+    // The effect manager's impact effect for a surface layer at a point (set by the effects).
+    static inline std::function<void(int layer, const engine::Vector3& point, const engine::Vector3& normal)>
+        ImpactEffect;
+
+    std::vector<std::shared_ptr<const game::WeaponSO>> allWeapons;
+    std::vector<std::shared_ptr<const game::WeaponSO>> initialWeapons;
+    engine::Ref<engine::Camera> mainCamera;      // shot direction (mainCM when unset)
+    engine::Ref<engine::VirtualCamera> mainCM;  // shot origin, zoom
+    engine::Ref<engine::Transform> mainCMFollow;
+    engine::Ref<engine::Transform> cameraPivot;
+    engine::Ref<engine::Transform> weaponHolder;
+    bool autoReload = false;
+    bool alternateAiming = false;
+    engine::LayerMask hitLayer{engine::Physics::DefaultRaycastLayers};
+
+    // Run-time state, readable for the HUD and tests.
+    std::vector<engine::Ref<WeaponIdentification>> inventory;
+    int currentWeaponIndex = -1;
+    engine::LayerMask defaultHitLayer{engine::Physics::DefaultRaycastLayers};
+    std::vector<engine::Ref<engine::Transform>> firePoint;
+    float spread = 0;
+    int bulletsPerFire = 0;
+    bool selectingWeapon = false;
+    engine::RaycastHit hit;
+    float aimingSpeed = 2;
+    float evaluationProgress = 0, evaluationProgressX = 0;
+    bool holding = false;
+    // Where a projectile shot heads: the first hit through the screen centre, or 50 m out.
+    engine::Vector3 projectileAimPoint{0, 0, 0};
+    static constexpr float kProjectileAimDistance = 50;
+    float holdProgress = 0;
+
+    bool Reloading() const { return reloading_; }
+    void SetReloading(bool v) { reloading_ = v; }
+    bool CanShoot() const { return canShoot_; }
+    bool isAiming() const { return isAiming_; }
+    void SetIsAiming(bool v) { isAiming_ = v; }
+    const std::shared_ptr<const game::WeaponSO>& WeaponSO() const { return weaponSO_; }
+    WeaponIdentification* WeaponID() const { return weaponID_.Get(); }
+    MessageWeapon currentMessageWeapon() const;
+
+    void SelectWeapon(int index) override;
+    void PickUp(const std::shared_ptr<const game::WeaponSO>& definition, int slot);
+    void EnableShoot() { canShoot_ = true; }
+    void FinishedSelection() { selectingWeapon = false; }
+    // Development commands: allWeapons entry n into slot 1.
+    void PickUpDev(int n);
+
+    // IPlayerWeapon
+    bool IsAiming() const override { return isAiming_; }
+    bool IsAimingWithDefinition() const override { return isAiming_ && weaponSO_; }
+    std::optional<float> MovementSpeedWhileAiming() const override;
+    int CurrentWeaponIndex() const override { return currentWeaponIndex; }
+    int WeaponCount() const override { return static_cast<int>(inventory.size()); }
+
+    // Damage after the distance reduction of `so` at `distance` metres.
+    static float DistanceFactor(const game::WeaponSO& so, float distance);
+    // The impact-mark address for a surface layer; null for layers without marks.
+    static const std::string* ImpactMarkFor(const game::WeaponSO& so, int layer);
+    // Magazine and reserve after a reload.
+    static std::pair<int, int> Reloaded(const game::WeaponSO& so, int magazineSize, int magazine, int reserve);
+
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+private:
+    void OnStateChanged(GameState current, GameState last, const engine::Any& data);
+    void OnWeaponPickup(const engine::Any& payload);
+    void OnDeath(const engine::Any& payload);
+    void StartGame();
+    void ChangeWeapon(int slot);
+    void Unholster(WeaponIdentification* instance);
+    WeaponIdentification* CreateInstance(const std::shared_ptr<const game::WeaponSO>& so);
+    void PostUpdate(const MessageWeapon& m);
+    void Trigger();
+    void Shoot();
+    void Aim(float dt);
+    void StopAim(float dt);
+    void Recoil(float dt);
+    void AdvanceRecoil();
+    void CancelReload();
+    void HitscanShot();
+    void ProjectileShot();
+    void DamagingHit(const engine::RaycastHit& h, float damage);
+    engine::Transform* ShotTransform() const;
+    engine::Vector3 ShotOrigin() const;
+    void AddFOV(float delta);
+
+    engine::Task<> Cooldown(float seconds);
+    engine::Task<> SelectionDone();
+    engine::Task<> ShootingRoutine(bool melee);
+    engine::Task<> SpawnerRoutine();
+    engine::Task<> ReloadRoutine();
+
+    std::shared_ptr<const game::WeaponSO> weaponSO_;
+    engine::Ref<WeaponIdentification> weaponID_;
+    bool canShoot_ = false;
+    bool reloading_ = false;
+    bool isAiming_ = false;
+    engine::Task<> reloadTask_;
+    engine::Task<> selectTask_;
+    int reloadGeneration_ = 0;
+};
+
+}  // namespace game

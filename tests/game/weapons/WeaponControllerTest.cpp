@@ -1,0 +1,535 @@
+// The weapon controller on a small range: a camera at eye height looking along +Z, target
+// boxes on chosen layers, weapon templates with a chosen number of fire points.
+
+#include "game/weapons/WeaponController.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/VirtualCamera.h"
+#include "game/ai/MessageDamage.h"
+#include "game/core/EventDispatcher.h"
+#include "game/core/GameStateManager.h"
+#include "game/player/InputManager.h"
+#include "tests/support/EngineTest.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+constexpr float kDt = 1.0f / 60;
+
+std::shared_ptr<WeaponSO> Pistol(std::string name = "pistol") {
+    auto so = std::make_shared<WeaponSO>();
+    so->weaponObject = name;
+    so->shootStyle = ShootStyle::Hitscan;
+    so->shootMethod = ShootingMethod::Press;
+    so->fireRate = 0.2f;
+    so->bulletsPerFire = 1;
+    so->ammoCostPerFire = 1;
+    so->magazineSize = 5;
+    so->limitedMagazines = true;
+    so->totalMagazines = 2;
+    so->bulletRange = 100;
+    so->damagePerBullet = 10;
+    so->reloadTime = 1;
+    return so;
+}
+
+class WeaponControllerTest : public engine::test::EngineTest {
+protected:
+    WeaponControllerTest() {
+        GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+        auto* bus = EventDispatcher::Instance();
+        bus->RegisterListener(EventID::OnHit, EventCallback::From([this](const engine::Any& a) {
+            if (const MessageDamage* m = AsMessageDamage(a)) hits.push_back(*m);
+        }));
+        bus->RegisterListener(EventID::OnUIWeaponUpdate, EventCallback::From([this](const engine::Any& a) {
+            if (const auto* m = engine::any_cast<MessageWeapon>(&a)) updates.push_back(*m);
+        }));
+        WeaponController::TemplateByAddress = [this](std::string_view address) -> engine::TemplatePtr {
+            auto it = templates.find(std::string(address));
+            return it == templates.end() ? nullptr : it->second;
+        };
+        WeaponController::ImpactEffect = [this](int layer, const Vector3&, const Vector3&) { effects.push_back(layer); };
+
+        player = GameObject::Create("Player");
+        player->SetActive(false);
+        player->SetTag("Player");
+        player->SetLayer(8);
+        holder = GameObject::Create("Holder", player->transform());
+        auto* cmGo = GameObject::Create("CM");
+        cmGo->transform()->SetPosition({0, 1.6f, 0});
+        cm = cmGo->AddComponent<engine::VirtualCamera>();
+        wc = player->AddComponent<WeaponController>();
+        wc->mainCM = cm;
+        wc->weaponHolder = holder->transform();
+        wc->hitLayer = ~(1 << 8);
+        player->SetActive(true);
+        Step(kDt);
+    }
+    ~WeaponControllerTest() override {
+        WeaponController::TemplateByAddress = nullptr;
+        WeaponController::ImpactEffect = nullptr;
+    }
+
+    // A weapon template with `points` fire points and a mark template per address.
+    void AddWeaponTemplate(const std::shared_ptr<WeaponSO>& so, int points = 1) {
+        templates[so->weaponObject] = std::make_shared<engine::Template>(so->weaponObject, [so, points](GameObject& root) {
+            auto* id = root.AddComponent<WeaponIdentification>();
+            id->weapon = so;
+            for (int i = 0; i < points; ++i)
+                id->FirePoint.emplace_back(GameObject::Create("FirePoint", root.transform())->transform());
+        });
+    }
+    GameObject* Target(const char* name, const Vector3& centre, int layer, const Vector3& size = {4, 4, 1}) {
+        auto* go = GameObject::Create(name);
+        go->SetLayer(layer);
+        go->transform()->SetPosition(centre);
+        go->AddComponent<engine::BoxCollider>()->SetSize(size);
+        return go;
+    }
+    // Equips `weapons` at a game start and lets the unholstering finish.
+    void StartGame(std::vector<std::shared_ptr<WeaponSO>> weapons, int points = 1) {
+        for (auto& so : weapons) {
+            AddWeaponTemplate(so, points);
+            wc->initialWeapons.push_back(so);
+        }
+        GameStateManager::Ready();
+        GameStateManager::Play();
+        Run(40, kDt);
+        hits.clear();
+        updates.clear();
+    }
+    void Hold(bool on, int frames = 1) {
+        InputManager::ShotInput(on);
+        Run(frames, kDt);
+    }
+    WeaponIdentification* current() { return wc->WeaponID(); }
+
+    GameObject* player = nullptr;
+    GameObject* holder = nullptr;
+    engine::VirtualCamera* cm = nullptr;
+    WeaponController* wc = nullptr;
+    std::map<std::string, engine::TemplatePtr> templates;
+    std::vector<MessageDamage> hits;
+    std::vector<MessageWeapon> updates;
+    std::vector<int> effects;
+};
+
+TEST_F(WeaponControllerTest, GameStartBuildsTheInventoryAndUnholstersSlotZero) {
+    auto pistol = Pistol(), rifle = Pistol("rifle");
+    AddWeaponTemplate(pistol);
+    AddWeaponTemplate(rifle);
+    wc->initialWeapons = {pistol, rifle};
+    GameStateManager::Ready();
+    GameStateManager::Play();
+    ASSERT_EQ(wc->WeaponCount(), 2);
+    EXPECT_EQ(wc->CurrentWeaponIndex(), 0);
+    EXPECT_EQ(wc->WeaponSO(), pistol);
+    EXPECT_TRUE(wc->selectingWeapon);
+    // One update per slot, only slot 0 in use.
+    ASSERT_EQ(updates.size(), 2u);
+    EXPECT_TRUE(updates[0].isInUse);
+    EXPECT_FALSE(updates[1].isInUse);
+    EXPECT_FALSE(wc->inventory[1]->gameObject()->activeSelf());
+    // The selection ends 0.5 s of game time later, not while the game is paused by time scale.
+    engine::Time::SetTimeScale(0);
+    Run(60, kDt);
+    EXPECT_TRUE(wc->selectingWeapon);
+    engine::Time::SetTimeScale(1);
+    Run(25, kDt);
+    EXPECT_TRUE(wc->selectingWeapon);
+    Run(10, kDt);
+    EXPECT_FALSE(wc->selectingWeapon);
+}
+
+TEST_F(WeaponControllerTest, PressFiresOncePerPressAfterTheCooldown) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    StartGame({Pistol()});
+    Hold(true, 30);  // held for half a second
+    EXPECT_EQ(hits.size(), 1u);
+    Hold(false);
+    Hold(true);
+    EXPECT_EQ(hits.size(), 2u);
+    Hold(false);
+    Hold(true);  // within the 0.2 s cooldown
+    EXPECT_EQ(hits.size(), 2u);
+}
+
+TEST_F(WeaponControllerTest, HoldMethodsChargeInGameTime) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto so = Pistol();
+    so->shootMethod = ShootingMethod::HoldAndRelease;
+    so->holdProgressSpeed = 200;
+    so->magazineSize = 30;
+    StartGame({so});
+    Hold(true, 24);  // 0.4 s
+    Hold(false);
+    EXPECT_EQ(hits.size(), 0u);
+    EXPECT_EQ(wc->holdProgress, 0);
+    Hold(true, 36);  // 0.6 s
+    EXPECT_EQ(hits.size(), 0u);
+    Hold(false);
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(wc->holdProgress, 0);
+
+    // Fires each time the charge fills; the charge rests during the 0.2 s cooldown, so one
+    // cycle is 12 + 31 frames.
+    so->shootMethod = ShootingMethod::HoldUntilReady;
+    Hold(true, 90);
+    EXPECT_EQ(hits.size(), 3u);
+    Hold(false);
+
+    so->shootMethod = ShootingMethod::PressAndHold;  // paced by the 0.2 s cooldown
+    hits.clear();
+    Hold(true, 60);
+    EXPECT_GE(hits.size(), 4u);
+    EXPECT_LE(hits.size(), 6u);
+    Hold(false);
+}
+
+TEST_F(WeaponControllerTest, TwoFirePointsThreeShotsSpendTwoRoundsAndCastSixRays) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto so = Pistol();
+    so->bulletsPerFire = 3;
+    so->timeBetweenShots = 0.05f;
+    so->magazineSize = 10;
+    StartGame({so}, 2);
+    Hold(true, 30);
+    EXPECT_EQ(hits.size(), 6u);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 8);
+}
+
+TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeaponsStillFire) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto so = Pistol();
+    so->limitedMagazines = false;  // reserve = one magazine
+    StartGame({so});
+    current()->bulletsLeftInMagazine = 0;
+    current()->totalBullets = 0;
+    Hold(true);
+    Hold(false);
+    EXPECT_TRUE(log.Contains("Out of ammo"));
+    EXPECT_TRUE(hits.empty());
+    EXPECT_FALSE(wc->CanShoot());  // the cooldown still runs
+
+    // Four pellets for one round: the last round still fires.
+    Run(20, kDt);
+    so->bulletsPerFire = 4;
+    current()->bulletsLeftInMagazine = 1;
+    Hold(true);
+    Hold(false, 10);
+    EXPECT_EQ(hits.size(), 4u);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+
+    // Infinite bullets with no magazine at all.
+    Run(20, kDt);
+    hits.clear();
+    so->bulletsPerFire = 1;
+    so->infiniteBullets = true;
+    Hold(true);
+    Hold(false);
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+}
+
+TEST_F(WeaponControllerTest, ReloadArithmetic) {
+    auto limited = Pistol();
+    limited->magazineSize = 30;
+    auto refill = Pistol();
+    refill->limitedMagazines = false;
+    refill->magazineSize = 30;
+    struct Case {
+        const WeaponSO& so;
+        int magazine, reserve, wantMagazine, wantReserve;
+    } cases[] = {
+        {*limited, 5, 10, 15, 0},   {*limited, -2, 30, 28, 0}, {*limited, 0, 100, 30, 70},
+        {*limited, -5, 2, 0, 0},    // the deficit exceeds the reserve: nothing negative
+        {*refill, 5, 10, 30, 10},
+    };
+    for (const auto& c : cases) {
+        auto [mag, reserve] = WeaponController::Reloaded(c.so, 30, c.magazine, c.reserve);
+        EXPECT_EQ(mag, c.wantMagazine) << c.magazine << " " << c.reserve;
+        EXPECT_EQ(reserve, c.wantReserve) << c.magazine << " " << c.reserve;
+    }
+}
+
+TEST_F(WeaponControllerTest, ReloadTakesGameTimeAndBlocksSelection) {
+    auto a = Pistol(), b = Pistol("rifle");
+    StartGame({a, b});
+    current()->bulletsLeftInMagazine = 2;
+    InputManager::ReloadInput(true);
+    Step(kDt);
+    InputManager::ReloadInput(false);
+    EXPECT_TRUE(wc->Reloading());
+    wc->SelectWeapon(1);  // refused during the reload
+    EXPECT_EQ(wc->CurrentWeaponIndex(), 0);
+    Run(50, kDt);
+    EXPECT_TRUE(wc->Reloading());
+    Run(15, kDt);
+    EXPECT_FALSE(wc->Reloading());
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 5);
+    EXPECT_EQ(current()->totalBullets, 7);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back().slot, 0);
+    wc->SelectWeapon(1);
+    EXPECT_EQ(wc->CurrentWeaponIndex(), 1);
+}
+
+TEST_F(WeaponControllerTest, AutoReloadEmptiesAFiveRoundMagazineThenRefills) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    wc->autoReload = true;
+    StartGame({Pistol()});
+    for (int i = 0; i < 5; ++i) {
+        Hold(true);
+        Hold(false, 15);
+    }
+    EXPECT_EQ(hits.size(), 5u);
+    EXPECT_TRUE(wc->Reloading());
+    Run(70, kDt);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 5);
+    EXPECT_EQ(current()->totalBullets, 5);
+}
+
+TEST_F(WeaponControllerTest, DistanceReduction) {
+    auto so = Pistol();
+    so->applyDamageReductionBasedOnDistance = true;
+    so->minimumDistanceToApplyDamageReduction = 10;
+    so->damageReductionMultiplier = 0.5f;
+    EXPECT_FLOAT_EQ(WeaponController::DistanceFactor(*so, 20), 0.25f);
+    EXPECT_FLOAT_EQ(WeaponController::DistanceFactor(*so, 8), 1);
+    so->applyDamageReductionBasedOnDistance = false;
+    EXPECT_FLOAT_EQ(WeaponController::DistanceFactor(*so, 20), 1);
+
+    // In a shot: the target's transform is 20 m from the player.
+    so->applyDamageReductionBasedOnDistance = true;
+    Target("Far", {0, 0, 20}, 0, {4, 8, 1});
+    StartGame({so});
+    Hold(true);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0].damage, 2.5f, 1e-3);
+}
+
+TEST_F(WeaponControllerTest, PenetrationHitsTheObjectBehind) {
+    auto* front = Target("Front", {0, 1.6f, 5}, 0);
+    auto* back = Target("Back", {0, 1.6f, 6.5f}, 0);
+    Target("Beyond", {0, 1.6f, 12}, 0);
+    auto so = Pistol();
+    so->penetrationAmount = 3;
+    so->penetrationDamageReduction = 0.5f;
+    StartGame({so});
+    Hold(true);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].victim.Get(), front);
+    EXPECT_FLOAT_EQ(hits[0].damage, 10);
+    EXPECT_NEAR(hits[0].attackPosition.z, 4.5f, 1e-3);
+    EXPECT_EQ(hits[1].victim.Get(), back);
+    EXPECT_FLOAT_EQ(hits[1].damage, 5);
+}
+
+TEST_F(WeaponControllerTest, ImpactMarksByLayer) {
+    auto so = Pistol();
+    so->bulletHoleImpact = {"default", "ground", "grass", "enemy", "metal", "mud", "wood"};
+    const std::pair<int, const char*> table[] = {{7, "grass"}, {10, "grass"}, {11, "metal"},
+                                                 {12, "mud"},  {13, "wood"},  {8, nullptr}, {0, nullptr}};
+    for (auto [layer, want] : table) {
+        const std::string* got = WeaponController::ImpactMarkFor(*so, layer);
+        EXPECT_EQ(got ? *got : std::string("(none)"), want ? want : "(none)") << layer;
+    }
+    int marks = 0;
+    templates["metal"] = std::make_shared<engine::Template>("metal", [&marks](GameObject&) { ++marks; });
+    auto* metal = Target("Metal", {0, 1.6f, 10}, 11);
+    StartGame({so});
+    Hold(true);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(marks, 1);
+    ASSERT_EQ(metal->transform()->childCount(), 1);  // parented to the hit transform
+    EXPECT_EQ(effects, std::vector<int>{11});
+
+    // Layer 9 (no mark) still posts the hit.
+    metal->SetLayer(9);
+    Hold(false, 20);
+    Hold(true);
+    EXPECT_EQ(hits.size(), 2u);
+    EXPECT_EQ(marks, 1);
+}
+
+TEST_F(WeaponControllerTest, SpreadStaysInTheViewFrameAtAnyYaw) {
+    auto so = Pistol();
+    so->spreadAmount = 0.5f;
+    so->magazineSize = 100;
+    so->fireRate = 0;
+    // Facing 45 degrees of yaw, a wide wall along that direction 10 m away.
+    cm->transform()->SetEulerAngles({0, 45, 0});
+    const Vector3 fwd = cm->transform()->forward();
+    auto* wall = Target("Wall", Vector3(0, 1.6f, 0) + fwd * 10.0f, 0, {40, 40, 0.5f});
+    wall->transform()->SetEulerAngles({0, 45, 0});
+    StartGame({so});
+    float maxLateral = 0;
+    for (int i = 0; i < 20; ++i) {
+        Hold(true);
+        Hold(false);
+    }
+    ASSERT_FALSE(hits.empty());
+    for (const auto& h : hits) {
+        const Vector3 local = cm->transform()->InverseTransformPoint(h.attackPosition);
+        maxLateral = std::max(maxLateral, std::abs(local.x));
+    }
+    // Spread of up to 0.5 across at 10 m: the lateral offsets reach well beyond a metre.
+    EXPECT_GT(maxLateral, 1.0f);
+}
+
+TEST_F(WeaponControllerTest, PickUpCreditsTheSlotAppendsAndEndsAReload) {
+    auto a = Pistol(), b = Pistol("rifle"), c = Pistol("shotgun");
+    StartGame({a, b});
+    auto* slot1 = wc->inventory[1].Get();
+    const int before = slot1->totalBullets;
+    const int currentBefore = current()->totalBullets;
+    wc->PickUp(b, 1);  // same definition as slot 1 while slot 0 is in hand
+    EXPECT_EQ(slot1->totalBullets, before + 10);
+    EXPECT_EQ(current()->totalBullets, currentBefore);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back().slot, 1);
+    EXPECT_FALSE(updates.back().isInUse);
+
+    // A pickup during a reload ends the reload and the selection goes through.
+    AddWeaponTemplate(c);
+    current()->bulletsLeftInMagazine = 1;
+    InputManager::ReloadInput(true);
+    Step(kDt);
+    InputManager::ReloadInput(false);
+    ASSERT_TRUE(wc->Reloading());
+    wc->PickUp(c, 7);  // no slot 7: appended and selected
+    EXPECT_FALSE(wc->Reloading());
+    ASSERT_EQ(wc->WeaponCount(), 3);
+    EXPECT_EQ(wc->CurrentWeaponIndex(), 2);
+    EXPECT_EQ(wc->WeaponSO(), c);
+    EXPECT_EQ(wc->inventory[2]->bulletsLeftInMagazine, 5);
+    Run(80, kDt);  // the cancelled reload never lands
+    EXPECT_EQ(wc->inventory[0]->bulletsLeftInMagazine, 1);
+}
+
+TEST_F(WeaponControllerTest, RecoilWithoutMagazineStaysFinite) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto* pivot = GameObject::Create("Pivot");
+    wc->cameraPivot = pivot->transform();
+    auto so = Pistol();
+    so->applyRecoil = true;
+    so->magazineSize = 0;
+    so->infiniteBullets = true;
+    so->xRecoilAmount = so->yRecoilAmount = 2;
+    so->recoilX.AddKey(0, 1);
+    so->recoilY.AddKey(0, 1);
+    StartGame({so});
+    Hold(true, 5);
+    EXPECT_TRUE(std::isfinite(wc->evaluationProgress));
+    const auto q = pivot->transform()->localRotation();
+    EXPECT_TRUE(std::isfinite(q.w) && std::isfinite(q.x));
+    EXPECT_LT(q.w, 1.0f);  // it did kick
+    Hold(false);
+}
+
+TEST_F(WeaponControllerTest, SpecialStylesPostRequestsAndMeleeOnlySpends) {
+    auto* wall = Target("Wall", {0, 1.6f, 10}, 0);
+    std::vector<std::pair<Vector3, Vector3>> spawns;
+    std::vector<MessageBuffByHit> buffs;
+    auto* bus = EventDispatcher::Instance();
+    bus->RegisterListener(EventID::OnSpawnByHit, EventCallback::From([&](const engine::Any& a) {
+        if (const auto* p = engine::any_cast<std::pair<Vector3, Vector3>>(&a)) spawns.push_back(*p);
+    }));
+    bus->RegisterListener(EventID::OnBuffByHit, EventCallback::From([&](const engine::Any& a) {
+        if (const auto* p = engine::any_cast<MessageBuffByHit>(&a)) buffs.push_back(*p);
+    }));
+    auto so = Pistol();
+    so->shootStyle = ShootStyle::Spawner;
+    StartGame({so});
+    auto fire = [&] {
+        Hold(true);
+        Hold(false, 15);
+    };
+    fire();
+    ASSERT_EQ(spawns.size(), 1u);
+    EXPECT_NEAR(spawns[0].second.z, 9.5f, 1e-3);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_TRUE(updates.empty());  // nothing spent, nothing posted
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 5);
+
+    so->shootStyle = ShootStyle::Booster;
+    fire();
+    ASSERT_EQ(buffs.size(), 1u);
+    EXPECT_EQ(buffs[0].target.Get(), wall);
+    EXPECT_EQ(buffs[0].weapon, so);
+
+    so->shootStyle = ShootStyle::Melee;  // spends and posts, tests no hit
+    fire();
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 4);
+    EXPECT_EQ(updates.size(), 1u);
+
+    so->shootStyle = ShootStyle::Custom;
+    fire();
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 4);
+
+    // A projectile shot aims at the wall; past the player's own body when it is in the way.
+    so->shootStyle = ShootStyle::Projectile;
+    fire();
+    EXPECT_NEAR(wc->projectileAimPoint.z, 9.5f, 1e-3);
+    wall->SetTag("Player");
+    fire();
+    EXPECT_NEAR(wc->projectileAimPoint.z, 50, 1e-3);
+    EXPECT_TRUE(hits.empty());
+}
+
+TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHitLayers) {
+    auto scope = Pistol(), other = Pistol("rifle");
+    scope->allowAim = true;
+    scope->aimingSpeed = 10;
+    scope->aimingFOV = 30;
+    scope->aimingPosition = {0, -0.2f, 0.1f};
+    other->isOverrideHitLayer = true;
+    other->overrideHitLayer = 1 << 11;
+    StartGame({scope, other});
+    EXPECT_EQ(wc->hitLayer.value, ~(1 << 8));
+    InputManager::AimInput(true);
+    Run(60, kDt);
+    EXPECT_TRUE(wc->IsAimingWithDefinition());
+    EXPECT_NEAR(cm->lens.fieldOfView, 30, 0.1f);
+    EXPECT_NEAR(holder->transform()->localPosition().y, -0.2f, 1e-3);
+    InputManager::AimInput(false);
+    Run(60, kDt);
+    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_NEAR(holder->transform()->localPosition().y, 0, 1e-3);
+
+    // Missing and current slots are ignored; the other weapon narrows the hit layers.
+    updates.clear();
+    wc->SelectWeapon(5);
+    wc->SelectWeapon(0);
+    EXPECT_TRUE(updates.empty());
+    wc->SelectWeapon(1);
+    EXPECT_EQ(wc->hitLayer.value, 1 << 11);
+    // A weapon that does not aim ignores the aim input.
+    InputManager::AimInput(true);
+    Run(40, kDt);
+    EXPECT_FALSE(wc->IsAiming());
+    InputManager::AimInput(false);
+}
+
+TEST_F(WeaponControllerTest, PlayerDeathPutsTheWeaponsAway) {
+    StartGame({Pistol()});
+    EventDispatcher::Instance()->PostEvent(EventID::OnDeath, player);
+    EXPECT_FALSE(holder->activeSelf());
+    GameStateManager::Ready();
+    GameStateManager::Play();
+    EXPECT_TRUE(holder->activeSelf());
+}
+
+}  // namespace
+}  // namespace game
