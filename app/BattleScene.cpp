@@ -182,7 +182,7 @@ TemplatePtr WeaponModel(const std::string& address, WeaponLook look) {
     auto accent = engine::Material::Create(look.accent);
     auto controller = engine::AnimatorController::Load("animators/weapon");
     return std::make_shared<engine::Template>(address, [=](GameObject& g) {
-        g.transform()->SetLocalPosition({0.25f, -0.22f, 0.45f});
+        g.transform()->SetLocalPosition({0.2f, -0.2f, 0.55f});
         engine::Transform* t = g.transform();
         using engine::PrimitiveType;
         if (look.melee) {
@@ -237,8 +237,8 @@ TemplatePtr Shell() {
     auto brass = engine::Material::Create(Color(0.85f, 0.65f, 0.2f));
     return std::make_shared<engine::Template>("Effects/Shell", [brass](GameObject& g) {
         Part("Case", g.transform(), engine::PrimitiveType::Cylinder, brass, {0, 0, 0}, {0.012f, 0.02f, 0.012f});
-        auto* rb = g.AddComponent<engine::Rigidbody>();
-        rb->SetMass(0.01f);
+        // A unit mass: the controller throws shells with fixed impulses of about 5.
+        g.AddComponent<engine::Rigidbody>();
         g.AddComponent<game::AutoDestroy>()->timeToDestroy = 1.0f;
     });
 }
@@ -403,7 +403,8 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
     wc->initialWeapons = std::move(initial);
     wc->mainCM = rig.virtualCamera;
     // The brain drives the level's main camera from the virtual one.
-    if (auto* cam = engine::Camera::main()) wc->mainCamera = cam;
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("MainCamera"))
+        if (auto* cam = go->GetComponent<engine::Camera>()) wc->mainCamera = cam;
     wc->mainCMFollow = rig.cameraTarget->transform();
     wc->cameraPivot = rig.pivot->transform();
     wc->weaponHolder = rig.weaponHolder->transform();

@@ -14,7 +14,13 @@
 #include "game/ai/InteractiveForDeath.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
+#include "game/player/MotionEffects.h"
 #include "game/player/PlayerController.h"
+#include "game/player/UIController.h"
+#include "game/ui/Crosshair.h"
+#include "game/weapons/WeaponController.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -59,9 +65,87 @@ TEST_F(BattleSceneTest, PlayerEffectsAndKillZonesJoinTheLevel) {
     Run(60);
     EXPECT_EQ(game::ObjectPool::CountSpawned(fx->woodImpact), 0);
 
+    // Before the game starts the controller holds nothing: no slot, no counts.
     const std::string line = ReportLine(7);
     EXPECT_EQ(line.rfind("{\"frame\":7,\"state\":", 0), 0u) << line;
-    EXPECT_NE(line.find("\"slot\":null,\"magazine\":null,\"reserve\":null"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"slot\":-1,\"magazine\":null,\"reserve\":null"), std::string::npos) << line;
+}
+
+TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) {
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    Step();
+
+    auto* manager = engine::Object::FindObjectOfType<game::PlayerManager>();
+    ASSERT_NE(manager, nullptr);
+    auto* wc = dynamic_cast<game::WeaponController*>(manager->weapon);
+    ASSERT_NE(wc, nullptr) << "the player manager sees the weapon controller";
+    EXPECT_EQ(manager->player->weapon(), static_cast<game::IPlayerWeapon*>(wc)) << "and so does the player";
+    EXPECT_EQ(wc->allWeapons.size(), 10u);
+    EXPECT_EQ(wc->initialWeapons.size(), 4u);
+    EXPECT_TRUE(wc->mainCM);
+    EXPECT_TRUE(wc->mainCamera);
+    EXPECT_TRUE(wc->mainCMFollow && wc->cameraPivot && wc->weaponHolder);
+    EXPECT_FALSE(wc->hitLayer.Contains(manager->player->gameObject()->layer()));
+    EXPECT_TRUE(wc->hitLayer.Contains(0));
+    EXPECT_TRUE(wc->hitLayer.Contains(13));
+    ASSERT_TRUE(game::WeaponController::TemplateByAddress);
+    ASSERT_TRUE(game::WeaponController::ImpactEffect);
+
+    // Every definition's weapon and effects resolve; each weapon carries its definition's needs.
+    for (const auto& so : wc->allWeapons) {
+        SCOPED_TRACE(so->weaponObject);
+        auto tmpl = game::WeaponController::TemplateByAddress(so->weaponObject);
+        ASSERT_NE(tmpl, nullptr);
+        GameObject* go = engine::Object::Instantiate(*tmpl);
+        auto* id = go->GetComponent<game::WeaponIdentification>();
+        ASSERT_NE(id, nullptr);
+        if (so->shootStyle != game::ShootStyle::Melee) EXPECT_FALSE(id->FirePoint.empty());
+        ASSERT_TRUE(id->anim);
+        const auto& controller = id->anim->runtimeAnimatorController();
+        ASSERT_TRUE(controller && controller->IsValid());
+        for (const char* state : {"Unholster", "Shot", "Reload"}) {
+            int layer = 0, index = 0;
+            EXPECT_TRUE(controller->FindState(engine::Animator::StringToHash(state), 0, layer, index)) << state;
+        }
+        if (!so->muzzleVFX.empty()) EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
+        if (so->showBulletShells) EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
+        for (int layer = 0; layer < 14; ++layer)
+            if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty())
+                EXPECT_NE(game::WeaponController::TemplateByAddress(*mark), nullptr) << *mark;
+    }
+
+    auto* panel = game::UIController::instance.Get();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->uiWeapons.size(), 4u);
+    EXPECT_NE(engine::Object::FindObjectOfType<game::Crosshair>(true), nullptr);
+}
+
+// A scripted battle: the weapon in hand reports its counts, and a shell thrown by a shot goes away.
+TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirShellsGoAway) {
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
+    Run(60);  // past the unholster
+    auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
+    ASSERT_NE(wc, nullptr);
+    ASSERT_NE(wc->WeaponID(), nullptr);
+    const int magazine = wc->WeaponID()->bulletsLeftInMagazine;
+    EXPECT_GT(magazine, 0);
+    EXPECT_NE(ReportLine(1).find("\"slot\":0,\"magazine\":" + std::to_string(magazine)), std::string::npos) << ReportLine(1);
+
+    auto shells = [] { return engine::Object::FindObjectsOfType<game::AutoDestroy>().size(); };
+    const size_t before = shells();
+    game::InputManager::ShotInput(true);
+    Step();
+    game::InputManager::ShotInput(false);
+    Run(2);
+    EXPECT_EQ(wc->WeaponID()->bulletsLeftInMagazine, magazine - 1);
+    EXPECT_GT(shells(), before);
+    Run(120);
+    EXPECT_EQ(shells(), before);
 }
 
 TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {
