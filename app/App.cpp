@@ -67,6 +67,8 @@ int RunGame(const Options& options) {
         return 2;
     }
 
+    SetTestWeapon(options.weaponFile);
+
     std::optional<engine::InputScript> timeline;
     if (!options.inputFile.empty()) {
         std::string why;

@@ -1,12 +1,26 @@
 #include "app/BattleScene.h"
 
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
+#include "engine/assets/Json.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/VirtualCamera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
@@ -14,12 +28,23 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OnScreenControls.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/content/AssetReader.h"
 #include "game/ai/EffectManager.h"
 #include "game/ai/InteractiveForDeath.h"
 #include "game/player/ControlsPanel.h"
 #include "game/player/InputManager.h"
+#include "game/player/MotionEffects.h"
+#include "game/player/PlayerController.h"
 #include "game/player/PlayerRig.h"
+#include "game/player/UIController.h"
+#include "game/ui/Crosshair.h"
+#include "game/ui/WeaponSlots.h"
+#include "game/weapons/WeaponController.h"
+#include "game/weapons/WeaponIdentification.h"
+#include "game/weapons/WeaponSO.h"
 
 namespace app {
 
@@ -124,7 +149,272 @@ GameObject* BuildEffects() {
     return go;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Weapons: first-person models from primitives, their effects, and the HUD widgets.
+
+std::string& TestWeaponPath() {
+    static std::string path;
+    return path;
+}
+
+GameObject* Part(const char* name, engine::Transform* parent, engine::PrimitiveType shape,
+                 const engine::MaterialPtr& material, Vector3 position, Vector3 scale, Vector3 euler = {0, 0, 0}) {
+    auto* go = GameObject::Create(name, parent);
+    go->transform()->SetLocalPosition(position);
+    go->transform()->SetLocalEulerAngles(euler);
+    go->transform()->SetLocalScale(scale);
+    auto* mr = go->AddComponent<engine::MeshRenderer>(shape, material);
+    mr->castShadows = false;
+    return go;
+}
+
+struct WeaponLook {
+    Color body;
+    Color accent;
+    float length;                   // barrel length, metres
+    std::vector<Vector3> muzzles;  // fire points, local to the weapon
+    bool melee = false;
+};
+
+// The whole weapon sits right of and below the view; the holder's bob and the aiming pose move it.
+TemplatePtr WeaponModel(const std::string& address, WeaponLook look) {
+    auto body = engine::Material::Create(look.body);
+    auto accent = engine::Material::Create(look.accent);
+    auto controller = engine::AnimatorController::Load("animators/weapon");
+    return std::make_shared<engine::Template>(address, [=](GameObject& g) {
+        g.transform()->SetLocalPosition({0.25f, -0.22f, 0.45f});
+        engine::Transform* t = g.transform();
+        using engine::PrimitiveType;
+        if (look.melee) {
+            Part("Handle", t, PrimitiveType::Cylinder, accent, {0, 0, 0}, {0.04f, 0.12f, 0.04f}, {20, 0, 0});
+            Part("Club", t, PrimitiveType::Cylinder, body, {0, 0.05f, 0.25f}, {0.07f, 0.22f, 0.07f}, {70, 0, 0});
+        } else {
+            Part("Body", t, PrimitiveType::Box, body, {0, 0, look.length * 0.3f}, {0.07f, 0.1f, look.length * 0.8f});
+            Part("Grip", t, PrimitiveType::Box, accent, {0, -0.09f, 0}, {0.05f, 0.14f, 0.06f}, {-15, 0, 0});
+            for (const Vector3& m : look.muzzles)
+                Part("Barrel", t, PrimitiveType::Cylinder, accent, {m.x, m.y, m.z - look.length * 0.2f},
+                     {0.035f, look.length * 0.2f, 0.035f}, {90, 0, 0});
+        }
+        auto* id = g.AddComponent<game::WeaponIdentification>();
+        for (size_t i = 0; i < look.muzzles.size(); ++i) {
+            auto* fp = GameObject::Create("FirePoint" + std::to_string(i), t);
+            fp->transform()->SetLocalPosition(look.muzzles[i]);
+            id->FirePoint.push_back(fp->transform());
+        }
+        id->anim = g.AddComponent<engine::Animator>(controller);
+        g.AddComponent<game::WeaponSway>();
+    });
+}
+
+// A brief light and spark at the muzzle; gone with its last particle.
+TemplatePtr MuzzleFlash(const std::string& address, Color color) {
+    auto material = engine::Material::CreateUnlitTransparent(color);
+    material->emission = color;
+    return std::make_shared<engine::Template>(address, [material, color](GameObject& g) {
+        auto* light = g.AddComponent<engine::Light>(engine::LightType::Point);
+        light->SetColor(color);
+        light->SetIntensity(2);
+        light->SetRange(4);
+        auto* ps = g.AddComponent<engine::ParticleSystem>();
+        ps->main.duration = 0.05f;
+        ps->main.loop = false;
+        ps->main.startLifetime = 0.06f;
+        ps->main.startSpeed = 0.5f;
+        ps->main.startSize = 0.12f;
+        ps->main.startColor = color;
+        ps->main.maxParticles = 6;
+        ps->main.stopAction = engine::ParticleSystemStopAction::Callback;
+        ps->emission.rateOverTime = 120;
+        ps->shape.radius = 0.01f;
+        ps->fadeOut = true;
+        ps->material = material;
+        g.AddComponent<game::ParticleSystemAutoRecycle>();
+    });
+}
+
+// A spent case thrown clear of the view; it has no collider, so no shot or figure meets it.
+TemplatePtr Shell() {
+    auto brass = engine::Material::Create(Color(0.85f, 0.65f, 0.2f));
+    return std::make_shared<engine::Template>("Effects/Shell", [brass](GameObject& g) {
+        Part("Case", g.transform(), engine::PrimitiveType::Cylinder, brass, {0, 0, 0}, {0.012f, 0.02f, 0.012f});
+        auto* rb = g.AddComponent<engine::Rigidbody>();
+        rb->SetMass(0.01f);
+        g.AddComponent<game::AutoDestroy>()->timeToDestroy = 1.0f;
+    });
+}
+
+// A flat dark mark on the surface hit, removed after a while.
+TemplatePtr ImpactMark(const std::string& address, Color color) {
+    auto material = engine::Material::Create(color);
+    return std::make_shared<engine::Template>(address, [material](GameObject& g) {
+        // The mark looks along the surface normal; the quad faces back, so turn it to face out.
+        Part("Mark", g.transform(), engine::PrimitiveType::Quad, material, {0, 0, 0.005f}, {0.08f, 0.08f, 1}, {0, 180, 0});
+        g.AddComponent<game::AutoDestroy>()->timeToDestroy = 5.0f;
+    });
+}
+
+std::map<std::string, TemplatePtr, std::less<>> BuildWeaponTemplates() {
+    std::map<std::string, TemplatePtr, std::less<>> m;
+    const Color dark(0.15f, 0.15f, 0.17f), grey(0.35f, 0.35f, 0.38f), wood(0.45f, 0.3f, 0.15f);
+    m["Weapons/Pistol"] = WeaponModel("Weapons/Pistol", {dark, grey, 0.22f, {{0, 0.02f, 0.22f}}});
+    m["Weapons/Rifle"] = WeaponModel("Weapons/Rifle", {grey, dark, 0.6f, {{0, 0.02f, 0.55f}}});
+    m["Weapons/Shotgun"] = WeaponModel("Weapons/Shotgun", {wood, dark, 0.55f, {{-0.02f, 0.02f, 0.5f}, {0.02f, 0.02f, 0.5f}}});
+    m["Weapons/Bat"] = WeaponModel("Weapons/Bat", {wood, dark, 0, {}, true});
+    m["Weapons/SpawnerGun"] = WeaponModel("Weapons/SpawnerGun", {Color(0.2f, 0.4f, 0.8f), grey, 0.35f, {{0, 0.02f, 0.35f}}});
+    const std::pair<const char*, Color> boosters[] = {
+        {"Death", {0.8f, 0.1f, 0.1f}},      {"Immortality", {1, 0.8f, 0.2f}}, {"MaxScale", {0.3f, 0.6f, 1}},
+        {"MinScale", {0.7f, 0.3f, 1}},      {"Resurrection", {1, 1, 0.6f}}};
+    for (auto [name, color] : boosters) {
+        const std::string n = name;
+        m["Weapons/Booster_" + n] = WeaponModel("Weapons/Booster_" + n, {color, grey, 0.3f, {{0, 0.02f, 0.3f}}});
+        m["Effects/Booster_" + n] = MuzzleFlash("Effects/Booster_" + n, color);
+    }
+    m["Effects/MuzzleFlash"] = MuzzleFlash("Effects/MuzzleFlash", Color(1, 0.8f, 0.4f));
+    m["Effects/SpawnFlash"] = MuzzleFlash("Effects/SpawnFlash", Color(0.3f, 0.6f, 1));
+    m["Effects/Shell"] = Shell();
+    const std::pair<const char*, Color> marks[] = {
+        {"Effects/Impact_Default", {0.1f, 0.1f, 0.1f}}, {"Effects/Impact_Ground", {0.2f, 0.17f, 0.12f}},
+        {"Effects/Impact_Grass", {0.15f, 0.25f, 0.1f}}, {"Effects/Impact_Blood", {0.4f, 0.02f, 0.02f}},
+        {"Effects/Impact_Metal", {0.3f, 0.3f, 0.32f}},  {"Effects/Impact_Mud", {0.25f, 0.18f, 0.1f}},
+        {"Effects/Impact_Wood", {0.3f, 0.2f, 0.1f}}};
+    for (auto [address, color] : marks) m[address] = ImpactMark(address, color);
+    return m;
+}
+
+// A definition read from a file outside the catalog (scripted checks use their own weapons).
+std::shared_ptr<game::WeaponSO> LoadWeaponFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Debug::LogError("[Battle] cannot read the weapon definition " + path);
+        return nullptr;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string error;
+    auto json = engine::ParseJson(buf.str(), error);
+    if (!json || !json->is_object()) {
+        engine::Debug::LogError("[Battle] " + path + ": not a JSON object " + error);
+        return nullptr;
+    }
+    auto so = std::make_shared<game::WeaponSO>();
+    game::AssetReader r(path, *json);
+    so->Read(r);
+    r.Finish();
+    return so;
+}
+
+GameObject* HudRect(const char* name, engine::Transform* parent, engine::Vector2 anchor, engine::Vector2 pos,
+                    engine::Vector2 size) {
+    auto* go = GameObject::Create(name, parent);
+    engine::ui::RectTransform::Of(go)->Set(anchor, anchor, {0.5f, 0.5f}, pos, size);
+    return go;
+}
+
+engine::ui::Text* HudText(const char* name, engine::Transform* parent, engine::Vector2 pos, int size) {
+    auto* t = HudRect(name, parent, {0.5f, 0.5f}, pos, {120, 40})->AddComponent<engine::ui::Text>();
+    t->raycastTarget = false;
+    t->SetFontSize(size);
+    t->SetColor(Color::White());
+    t->SetAlignment(engine::ui::TextAnchor::MiddleCenter);
+    return t;
+}
+
+// Four slots along the top of the screen: icon, magazine and reserve, selected look.
+std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
+    std::vector<game::IWeaponSlot*> slots;
+    auto on = std::make_shared<engine::Sprite>();
+    auto off = std::make_shared<engine::Sprite>();
+    for (int i = 0; i < 4; ++i) {
+        auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {-330.0f + 220.0f * static_cast<float>(i), -70}, {200, 100});
+        auto* slot = go->AddComponent<game::UIWeapon>();
+        slot->imgBg = go->AddComponent<engine::ui::Image>();
+        slot->imgBg->SetColor(Color(0, 0, 0, 0.45f));
+        slot->sprOn = on;
+        slot->sprOff = off;
+        slot->imgIcon = HudRect("Icon", go->transform(), {0.5f, 0.5f}, {-50, 0}, {70, 70})->AddComponent<engine::ui::Image>();
+        slot->imgIcon->SetColor(Color(1, 1, 1, 0.8f));
+        slot->imgIcon->raycastTarget = false;
+        slot->tmpBullet = HudText("Bullet", go->transform(), {20, 0}, 34);
+        slot->tmpMagazine = HudText("Magazine", go->transform(), {70, -10}, 22);
+        go->AddComponent<engine::ui::Button>()->onClick.AddListener([slot] { slot->Ins_OnClick(); });
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+void BuildCrosshair(engine::Transform* hud, GameObject* player) {
+    auto* go = HudRect("Crosshair", hud, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    go->SetActive(false);
+    auto* container = HudRect("Container", go->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200});
+    auto* ch = go->AddComponent<game::Crosshair>();
+    engine::ui::Image** arms[] = {&ch->rectTop, &ch->rectBot, &ch->rectLeft, &ch->rectRight};
+    const engine::Vector2 sizes[] = {{4, 18}, {4, 18}, {18, 4}, {18, 4}};
+    for (int i = 0; i < 4; ++i) {
+        auto* img = HudRect("Arm", container->transform(), {0.5f, 0.5f}, {0, 0}, sizes[i])->AddComponent<engine::ui::Image>();
+        img->raycastTarget = false;
+        *arms[i] = img;
+    }
+    ch->playerGO = player;
+    ch->container = container;
+    ch->walkSpread = 20;
+    ch->runSpread = 40;
+    ch->jumpSpread = 50;
+    ch->enemySpottedColor = Color(1, 0.2f, 0.2f);
+    ch->hitMakerGO = std::make_shared<engine::Template>("Hitmarker", [](GameObject& g) {
+        engine::ui::RectTransform::Of(&g)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40});
+        auto* img = g.AddComponent<engine::ui::Image>();
+        img->SetColor(Color(1, 0.25f, 0.25f, 0.9f));
+        img->raycastTarget = false;
+        g.AddComponent<game::Hitmarker>();
+        g.AddComponent<game::AutoDestroy>()->timeToDestroy = 0.3f;
+    });
+    go->SetActive(true);
+}
+
+game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extraIgnoredLayers) {
+    using game::WeaponSO;
+    static const auto templates = BuildWeaponTemplates();
+    game::WeaponController::TemplateByAddress = [](std::string_view address) -> TemplatePtr {
+        auto it = templates.find(address);
+        return it == templates.end() ? nullptr : it->second;
+    };
+    game::WeaponController::ImpactEffect = [](int layer, const Vector3& point, const Vector3& normal) {
+        game::EffectManager::SpawnImpact(layer, point, normal);
+    };
+
+    std::vector<std::shared_ptr<const WeaponSO>> all;
+    for (const char* name : {"weapons/pistol", "weapons/rifle", "weapons/shotgun", "weapons/bat", "weapons/spawner",
+                             "weapons/booster_death", "weapons/booster_immortality", "weapons/booster_maxscale",
+                             "weapons/booster_minscale", "weapons/booster_resurrection"})
+        if (auto so = WeaponSO::Load(name)) all.push_back(std::move(so));
+
+    std::vector<std::shared_ptr<const WeaponSO>> initial;
+    if (!TestWeaponPath().empty())
+        if (auto so = LoadWeaponFile(TestWeaponPath())) initial.push_back(std::move(so));
+    for (const auto& so : all) {
+        if (initial.size() >= 4) break;
+        if (so->shootStyle == game::ShootStyle::Hitscan || so->shootStyle == game::ShootStyle::Melee)
+            initial.push_back(so);
+    }
+
+    GameObject* player = rig.player;
+    auto* wc = player->AddComponent<game::WeaponController>();
+    wc->allWeapons = std::move(all);
+    wc->initialWeapons = std::move(initial);
+    wc->mainCM = rig.virtualCamera;
+    // The brain drives the level's main camera from the virtual one.
+    if (auto* cam = engine::Camera::main()) wc->mainCamera = cam;
+    wc->mainCMFollow = rig.cameraTarget->transform();
+    wc->cameraPivot = rig.pivot->transform();
+    wc->weaponHolder = rig.weaponHolder->transform();
+    // Shots pass through the player's own body and the trigger volumes.
+    wc->hitLayer = engine::Physics::DefaultRaycastLayers & ~(1 << player->layer()) & ~extraIgnoredLayers;
+    return wc;
+}
+
 }  // namespace
+
+void SetTestWeapon(std::string path) { TestWeaponPath() = std::move(path); }
 
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
 
@@ -147,10 +437,18 @@ BattleSceneParts BuildBattleScene(bool touch) {
     game::PlayerRigDef def;
     auto starts = GameObject::FindGameObjectsWithTag("PlayerStart");
     if (!starts.empty()) def.position = starts.front()->transform()->position();
-    game::PlayerRig rig = game::BuildPlayerRig(def);
+    // Built under an inactive holder so the player's components wake with the weapon controller
+    // already on the player object.
+    GameObject* holder = GameObject::Create("Player");
+    holder->SetActive(false);
+    game::PlayerRig rig = game::BuildPlayerRig(def, holder->transform());
     parts.player = rig.root;
-    // The weapon controller joins the player object here once weapons exist, with the hit
-    // layers (without the player and the triggers), both cameras, the pivot and rig.weaponHolder.
+    int triggerLayers = 0;
+    for (GameObject* zone : GameObject::FindGameObjectsWithTag("KillZone"))
+        if (zone->layer() != 0) triggerLayers |= 1 << zone->layer();
+    AddWeaponController(rig, triggerLayers);
+    holder->SetActive(true);
+    rig.manager->FindPlayerAndWeapon();
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
@@ -160,6 +458,11 @@ BattleSceneParts BuildBattleScene(bool touch) {
     game::ControlsPanel panel = game::BuildControlsPanel(hudRect->transform());
     // Desktops steer with keys and mouse: the on-screen sticks would only cover the view.
     if (!touch && panel.joystick) panel.joystick->gameObject()->SetActive(false);
+    // The slots are read when the panel's controller is enabled.
+    panel.controller->SetEnabled(false);
+    panel.controller->uiWeapons = BuildWeaponSlots(hudRect->transform());
+    panel.controller->SetEnabled(true);
+    BuildCrosshair(hudRect->transform(), rig.player);
 
     parts.effects = BuildEffects();
 

@@ -2,6 +2,8 @@
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
 // effect manager with its effect templates, and the kill zones. Main thread only.
 
+#include <string>
+
 namespace engine {
 class GameObject;
 class Window;
@@ -19,6 +21,9 @@ struct BattleSceneParts {
 // Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
 // shows the on-screen sticks; desktops hide them.
 BattleSceneParts BuildBattleScene(bool touch);
+
+// A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none.
+void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);

@@ -25,6 +25,7 @@ struct Options {
     bool help = false;
     std::string inputFile;    // an input timeline played from frame 0
     int reportEvery = 0;      // > 0: a JSON status line every N frames
+    std::string weaponFile;   // a weapon definition the battle's player holds in slot 1
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

@@ -9,13 +9,16 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
 #include "game/ai/Character.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
+#include "game/player/UIController.h"
 #include "game/player/WeaponLink.h"
+#include "game/weapons/WeaponController.h"
 
 namespace app {
 
@@ -120,11 +123,22 @@ std::string ReportLine(int frame) {
     if (manager) s += ",\"health\":" + Num(manager->heathCurrent) + ",\"shield\":" + Num(manager->shieldCurrent);
     else s += ",\"health\":null,\"shield\":null";
 
-    // The weapon slot fields stay null until a weapon controller is on the player.
+    // The slot fields stay null without a weapon controller, the counts without a weapon in hand.
     auto* weapon = manager ? dynamic_cast<game::IPlayerWeapon*>(manager->weapon) : nullptr;
     if (weapon) s += ",\"slot\":" + std::to_string(weapon->CurrentWeaponIndex());
     else s += ",\"slot\":null";
-    s += ",\"magazine\":null,\"reserve\":null";
+    auto* controller = dynamic_cast<game::WeaponController*>(weapon);
+    const game::WeaponIdentification* held = controller ? controller->WeaponID() : nullptr;
+    if (held)
+        s += ",\"magazine\":" + std::to_string(held->bulletsLeftInMagazine) +
+             ",\"reserve\":" + std::to_string(held->totalBullets);
+    else s += ",\"magazine\":null,\"reserve\":null";
+    // Which ammo warning the controls panel shows: "out", "low" or null.
+    auto shown = [](const engine::ui::Text* t) { return t && t->gameObject()->activeSelf(); };
+    const game::UIController* panel = game::UIController::instance.Get();
+    if (panel && shown(panel->txtOut)) s += ",\"ammoLabel\":\"out\"";
+    else if (panel && shown(panel->txtLow)) s += ",\"ammoLabel\":\"low\"";
+    else s += ",\"ammoLabel\":null";
 
     int figures = 0;
     for (game::Character* c : engine::Object::FindObjectsOfType<game::Character>())

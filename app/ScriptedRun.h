@@ -19,7 +19,7 @@ std::optional<engine::InputScript> LoadTimeline(const std::filesystem::path& pat
 int LineOfEntry(std::string_view json, int entry);
 
 // frame, state, player position, yaw, pitch, health, shield, grounded, slot, magazine, reserve
-// (null until the player has weapons), live figures and pooled objects.
+// (null without a weapon in hand), the ammo warning shown, live figures and pooled objects.
 std::string ReportLine(int frame);
 
 // Drives a scripted run instead of the bot: loads the profile, takes the game straight into a

@@ -1,15 +1,21 @@
 #!/bin/sh
 # Plays a timeline on the battle scene with a report every frame and checks the reports.
-#   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK
+#   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK [GRIMFIELD FLAGS...]
 # CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
 #        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
+#        ammo=N    - an N-round weapon with one spare magazine: the magazine counts N..0, a reload
+#                    fills it from the reserve, it counts N..0 again, then "Out of ammo" is logged
+#                    and the out-of-ammo label shows
 set -u
 bin=$1 data=$2 timeline=$3 frames=$4 check=$5
+shift 5
 out=$("$bin" --headless --scene 3_Battle_Sandbox --frames "$frames" --data-dir "$data" \
-      --input "$timeline" --report-every 1 2>/dev/null) || { echo "grimfield failed"; exit 1; }
+      --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
+# The headless log shares stdout with the reports.
+outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")
 reports=$(printf '%s\n' "$out" | grep '^{"frame"')
 [ -n "$reports" ] || { echo "no reports"; exit 1; }
-printf '%s\n' "$reports" | awk -v check="$check" '
+printf '%s\n' "$reports" | awk -v check="$check" -v outOfAmmo="$outOfAmmo" '
 function field(name,   m) {
     if (!match($0, "\"" name "\":[^,}]*")) return "";
     m = substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 3);
@@ -26,6 +32,9 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
         last = state;
     }
     yaw = field("yaw"); pitch = field("pitch"); health = field("health");
+    mag = field("magazine"); reserve = field("reserve"); label = field("ammoLabel");
+    if (mag != "null" && mag != lastMag) { mags = mags " " mag; lastMag = mag }
+    if (reserve != "null" && reserve != lastReserve) { reserves = reserves " " reserve; lastReserve = reserve }
 }
 END {
     print "states:" changes;
@@ -44,6 +53,17 @@ END {
         if (turned - want > 0.01 || want - turned > 0.01) { print "turned " turned ", expected " want; exit 1 }
         if (pitch != pitch0) { print "pitch moved from " pitch0 " to " pitch; exit 1 }
         print "ok: turned " turned;
+        exit 0;
+    }
+    if (check ~ /^ammo=/) {
+        n = substr(check, 6) + 0; want = "";
+        for (round = 0; round < 2; round++) for (i = n; i >= 0; i--) want = want " " i;
+        print "magazine:" mags; print "reserve:" reserves;
+        if (mags != want) { print "expected magazine" want; exit 1 }
+        if (reserves != " " n " 0") { print "expected reserve " n " 0"; exit 1 }
+        if (outOfAmmo != 1) { print "\"Out of ammo\" logged " outOfAmmo " times"; exit 1 }
+        if (label != "out") { print "ammo label " label; exit 1 }
+        print "ok: emptied twice, reloaded once, out of ammo";
         exit 0;
     }
     print "unknown check " check; exit 1;
