@@ -42,10 +42,13 @@ std::filesystem::path Scratch() {
     return dir;
 }
 
-// The shipped rifle with a magazine that never runs dry. Its 0.09 s cooldown ends on the sixth
-// 60 Hz frame, so held down it fires ten shots a second.
+// The shipped rifle with a magazine that never runs dry, held down at ten shots a second: the
+// cooldown ends in a coroutine after the trigger's Update, so a 0.08 s cooldown fires every
+// sixth 60 Hz frame (the shipped 0.09 s fires every seventh).
 std::string TenShotRifle() {
     std::string text = engine::Resources::LoadText("weapons/rifle").value_or("");
+    const std::string rate = "\"fireRate\": 0.09";
+    if (auto at = text.find(rate); at != std::string::npos) text.replace(at, rate.size(), "\"fireRate\": 0.08");
     const std::string mag = "\"magazineSize\": 30";
     if (auto at = text.find(mag); at != std::string::npos) text.replace(at, mag.size(), "\"magazineSize\": 1000000");
     auto path = Scratch() / "ten-shot-rifle.json";
