@@ -24,6 +24,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
@@ -319,16 +320,38 @@ engine::ui::Text* HudText(const char* name, engine::Transform* parent, engine::V
     return t;
 }
 
+engine::SpritePtr Swatch(Color c) {
+    return engine::Sprite::Create(engine::Texture2D::Solid(1, 1, c));
+}
+
+// Until the asset store serves pictures, each weapon's slot icon is a swatch of its own colour;
+// other pictures (crosshair, pickups) stay as authored.
+void InstallWeaponIcons() {
+    static const std::map<std::string, Color, std::less<>> colors = {
+        {"UI/Weapons/pistol", {0.75f, 0.75f, 0.8f}}, {"UI/Weapons/rifle", {0.55f, 0.7f, 0.45f}},
+        {"UI/Weapons/shotgun", {0.8f, 0.55f, 0.3f}}, {"UI/Weapons/bat", {0.6f, 0.45f, 0.25f}}};
+    static std::map<std::string, engine::SpritePtr, std::less<>> cache;
+    game::WeaponIdentification::SpriteByAddress = [](std::string_view address) -> engine::SpritePtr {
+        if (address.rfind("UI/Weapons/", 0) != 0) return nullptr;
+        if (auto it = cache.find(address); it != cache.end()) return it->second;
+        auto c = colors.find(address);
+        auto sprite = Swatch(c != colors.end() ? c->second : Color(0.4f, 0.6f, 0.9f));
+        cache.emplace(std::string(address), sprite);
+        return sprite;
+    };
+}
+
 // Four slots along the top of the screen: icon, magazine and reserve, selected look.
 std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     std::vector<game::IWeaponSlot*> slots;
-    auto on = std::make_shared<engine::Sprite>();
-    auto off = std::make_shared<engine::Sprite>();
+    auto on = Swatch(Color(0.95f, 0.7f, 0.2f, 0.7f));
+    auto off = Swatch(Color(0, 0, 0, 0.45f));
     for (int i = 0; i < 4; ++i) {
         auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {-330.0f + 220.0f * static_cast<float>(i), -70}, {200, 100});
         auto* slot = go->AddComponent<game::UIWeapon>();
         slot->imgBg = go->AddComponent<engine::ui::Image>();
-        slot->imgBg->SetColor(Color(0, 0, 0, 0.45f));
+        slot->imgBg->SetColor(Color::White());
+        slot->imgBg->SetSprite(off);
         slot->sprOn = on;
         slot->sprOff = off;
         slot->imgIcon = HudRect("Icon", go->transform(), {0.5f, 0.5f}, {-50, 0}, {70, 70})->AddComponent<engine::ui::Image>();
@@ -374,6 +397,7 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
 game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extraIgnoredLayers) {
     using game::WeaponSO;
     static const auto templates = BuildWeaponTemplates();
+    InstallWeaponIcons();
     game::WeaponController::TemplateByAddress = [](std::string_view address) -> TemplatePtr {
         auto it = templates.find(address);
         return it == templates.end() ? nullptr : it->second;
