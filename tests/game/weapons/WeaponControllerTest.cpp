@@ -221,6 +221,17 @@ TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeapon
     EXPECT_TRUE(hits.empty());
     EXPECT_FALSE(wc->CanShoot());  // the cooldown still runs
 
+    // An empty magazine with rounds in the reserve and no auto reload waits for a reload.
+    Run(20, kDt);
+    log.Clear();
+    current()->totalBullets = 5;
+    Hold(true);
+    Hold(false);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+    EXPECT_FALSE(log.Contains("Out of ammo"));
+    current()->totalBullets = 0;
+
     // Four pellets for one round: the last round still fires.
     Run(20, kDt);
     so->bulletsPerFire = 4;
