@@ -73,6 +73,21 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() { Shutdown(); }
 
+
+namespace {
+// A record slot: a freed one when there is one, else a new one at the end.
+template <class Rec>
+int AcquireSlot(std::vector<Rec>& records, std::vector<int>& freeSlots) {
+    if (!freeSlots.empty()) {
+        const int slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    }
+    records.emplace_back();
+    return static_cast<int>(records.size()) - 1;
+}
+}  // namespace
+
 void PhysicsWorld::Shutdown() {
     shuttingDown = true;
     if (!world) return;
@@ -88,14 +103,7 @@ void PhysicsWorld::Shutdown() {
 // ---- records ----
 
 int PhysicsWorld::NewBody(Kind kind, Transform* t) {
-    int slot;
-    if (!freeBodies_.empty()) {
-        slot = freeBodies_.back();
-        freeBodies_.pop_back();
-    } else {
-        slot = static_cast<int>(bodies_.size());
-        bodies_.emplace_back();
-    }
+    const int slot = AcquireSlot(bodies_, freeBodies_);
     BodyRec& b = bodies_[static_cast<size_t>(slot)];
     b.live = true;
     b.kind = kind;
@@ -383,14 +391,7 @@ void PhysicsWorld::DetachCollider(int ci) {
 
 void PhysicsWorld::AddCollider(Collider& c) {
     if (shuttingDown || c.slot_ >= 0) return;
-    int slot;
-    if (!freeColliders_.empty()) {
-        slot = freeColliders_.back();
-        freeColliders_.pop_back();
-    } else {
-        slot = static_cast<int>(colliders_.size());
-        colliders_.emplace_back();
-    }
+    const int slot = AcquireSlot(colliders_, freeColliders_);
     ColliderRec& cr = colliders_[static_cast<size_t>(slot)];
     cr.live = true;
     cr.comp = &c;
@@ -509,14 +510,7 @@ int PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
 
 void PhysicsWorld::AddJoint(CharacterJoint& j) {
     if (shuttingDown || j.slot_ >= 0) return;
-    int slot;
-    if (!freeJoints_.empty()) {
-        slot = freeJoints_.back();
-        freeJoints_.pop_back();
-    } else {
-        slot = static_cast<int>(joints_.size());
-        joints_.emplace_back();
-    }
+    const int slot = AcquireSlot(joints_, freeJoints_);
     JointRec& r = joints_[static_cast<size_t>(slot)];
     r.live = true;
     r.comp = &j;
