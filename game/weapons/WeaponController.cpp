@@ -338,10 +338,8 @@ void WeaponController::Shoot() {
             WeaponIdentification* id = weaponID_.Get();
             // What a trigger spends is the ammunition cost, not the pellet count; nothing is
             // spent with infinite bullets.
-            if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire) {
-                if (id->totalBullets <= 0) engine::Debug::Log("Out of ammo");
-                // Rounds left only in the reserve: nothing to fire until a reload, rather than a
-                // shot that drives the magazine below zero.
+            if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire && id->totalBullets <= 0) {
+                engine::Debug::Log("Out of ammo");
                 return;
             }
             for (size_t i = 0; i < firePoint.size(); ++i) StartCoroutine(ShootingRoutine(false));

@@ -221,15 +221,16 @@ TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeapon
     EXPECT_TRUE(hits.empty());
     EXPECT_FALSE(wc->CanShoot());  // the cooldown still runs
 
-    // An empty magazine with rounds in the reserve and no auto reload waits for a reload.
+    // With auto reload off an empty magazine fires on the reserve: the magazine goes below 0
+    // and the next reload takes the deficit from the reserve.
     Run(20, kDt);
-    log.Clear();
     current()->totalBullets = 5;
     Hold(true);
     Hold(false);
-    EXPECT_TRUE(hits.empty());
-    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
-    EXPECT_FALSE(log.Contains("Out of ammo"));
+    EXPECT_EQ(hits.size(), 1u);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, -1);
+    hits.clear();
+    current()->bulletsLeftInMagazine = 0;
     current()->totalBullets = 0;
 
     // Four pellets for one round: the last round still fires.
