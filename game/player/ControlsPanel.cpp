@@ -6,6 +6,7 @@
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/RectTransform.h"
 #include "game/player/UIController.h"
+#include "game/ui/Localization.h"
 #include "game/ui/Settings.h"
 
 namespace game {
@@ -56,6 +57,14 @@ ui::Text* Label(const char* name, engine::Transform* parent, float y, const char
     return t;
 }
 
+// The label follows the player's language; its text stays as written until a language loads.
+ui::Text* Localized(ui::Text* label, const char* key) {
+    auto* l = label->gameObject()->AddComponent<game::UILocalizedText>();
+    l->uiText = label;
+    l->SetKeyWithoutRefresh(key);
+    return label;
+}
+
 }  // namespace
 
 ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
@@ -88,8 +97,8 @@ ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
     c->imgHurt = hurt;
     c->sldHealth = Bar("Health", t, -40);
     c->sldShield = Bar("Shield", t, -80);
-    c->txtLow = Label("LowAmmo", t, -160, "Low ammo");
-    c->txtOut = Label("OutOfAmmo", t, -160, "Out of ammo");
+    c->txtLow = Localized(Label("LowAmmo", t, -160, "Low ammo"), "hud_LowAmmo");
+    c->txtOut = Localized(Label("OutOfAmmo", t, -160, "Out of ammo"), "hud_OutOfAmmo");
     c->btnJump = p.jump;
     c->btnShoot = p.fire;
     c->btnReload = p.reload;

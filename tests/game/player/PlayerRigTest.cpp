@@ -21,6 +21,7 @@
 #include "game/player/UIController.h"
 #include "game/player/PlayerController.h"
 #include "tests/support/EngineTest.h"
+#include "game/ui/Localization.h"
 
 namespace game {
 namespace {
@@ -148,4 +149,17 @@ TEST_F(ControlsPanelTest, TheJoystickWalksAndAFingerRestingOnItLeavesTheLookToAS
 }
 
 }  // namespace
+TEST_F(ControlsPanelTest, AmmoLabelsFollowThePlayersLanguage) {
+    GameObject::Create("Localization")->AddComponent<game::LocalizedManager>();
+    game::LocalizedManager::SetLocalized("de-DE");
+    // The labels wait hidden until the ammunition runs low; shown, they speak the language.
+    panel.controller->txtLow->gameObject()->SetActive(true);
+    panel.controller->txtOut->gameObject()->SetActive(true);
+    Step(kDt);
+    EXPECT_EQ(panel.controller->txtLow->text(), "Wenig Munition");
+    EXPECT_EQ(panel.controller->txtOut->text(), "Keine Munition");
+    game::LocalizedManager::SetLocalized("ja-JP");
+    EXPECT_EQ(panel.controller->txtOut->text(), "弾切れ");
+}
+
 }  // namespace game
