@@ -42,8 +42,6 @@ engine::GameObject* ObjectOf(const engine::Any& payload) {
     return nullptr;
 }
 
-bool IsGun(ShootStyle s) { return s == ShootStyle::Hitscan || s == ShootStyle::Projectile; }
-
 }  // namespace
 
 WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {

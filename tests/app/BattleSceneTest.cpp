@@ -101,7 +101,9 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
         GameObject* go = engine::Object::Instantiate(*tmpl);
         auto* id = go->GetComponent<game::WeaponIdentification>();
         ASSERT_NE(id, nullptr);
-        if (so->shootStyle != game::ShootStyle::Melee) EXPECT_FALSE(id->FirePoint.empty());
+        if (so->shootStyle != game::ShootStyle::Melee) {
+            EXPECT_FALSE(id->FirePoint.empty());
+        }
         ASSERT_TRUE(id->anim);
         const auto& controller = id->anim->runtimeAnimatorController();
         ASSERT_TRUE(controller && controller->IsValid());
@@ -109,11 +111,17 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
             int layer = 0, index = 0;
             EXPECT_TRUE(controller->FindState(engine::Animator::StringToHash(state), 0, layer, index)) << state;
         }
-        if (!so->muzzleVFX.empty()) EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
-        if (so->showBulletShells) EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
-        for (int layer = 0; layer < 14; ++layer)
-            if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty())
+        if (!so->muzzleVFX.empty()) {
+            EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
+        }
+        if (so->showBulletShells) {
+            EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
+        }
+        for (int layer = 0; layer < 14; ++layer) {
+            if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty()) {
                 EXPECT_NE(game::WeaponController::TemplateByAddress(*mark), nullptr) << *mark;
+            }
+        }
     }
 
     auto* panel = game::UIController::instance.Get();

@@ -212,7 +212,9 @@ TEST(CoreStartup, TheCoreSceneHoldsTheManagersAndTheSimulatorWhenAsked) {
         EXPECT_TRUE(game::FirebaseManager::instance);
         EXPECT_EQ(static_cast<bool>(game::AdNetworkSimulator::instance), sim);
         EXPECT_EQ(engine::Object::FindObjectOfType<SimulatedAdScreen>() != nullptr, sim);
-        if (sim) EXPECT_TRUE(game::AdNetworkSimulator::instance->IsLoading(game::SimAdFormat::Interstitial));
+        if (sim) {
+            EXPECT_TRUE(game::AdNetworkSimulator::instance->IsLoading(game::SimAdFormat::Interstitial));
+        }
         game::AdsSetup::simulator.reset();
     }
 }
