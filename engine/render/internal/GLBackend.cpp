@@ -425,6 +425,20 @@ void GLBackend::SetMaterial(const Material& m, GLuint texture, bool forceUnlit) 
     glUniform1f(u_.cutoff, m.blend == BlendMode::Cutout ? m.alphaCutoff : (m.blend == BlendMode::Transparent ? 0.004f : -1.0f));
 }
 
+// Binds the line buffer with this frame's vertices and the attributes every line vertex shares.
+void GLBackend::BindLineVertices() {
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(), GL_STREAM_DRAW);
+    // Constant attributes: identity model, no normal, the whole uv range.
+    glVertexAttrib3f(1, 0, 1, 0);
+    glVertexAttrib4f(3, 1, 0, 0, 0);
+    glVertexAttrib4f(4, 0, 1, 0, 0);
+    glVertexAttrib4f(5, 0, 0, 1, 0);
+    glVertexAttrib4f(6, 0, 0, 0, 1);
+    glVertexAttrib4f(8, 0, 0, 1, 1);
+}
+
 void GLBackend::DrawInstanced(const Mesh& mesh, int first, int count, RenderStats& stats) {
     if (count <= 0) return;
     glBindVertexArray(mesh.vao);
@@ -510,16 +524,7 @@ void GLBackend::Submit(RenderStats& stats) {
 
     glDisable(GL_CULL_FACE);
     if (!lineRuns_.empty()) {
-        glBindVertexArray(lineVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(), GL_STREAM_DRAW);
-        // Constant attributes: identity model, no normal, the whole uv range.
-        glVertexAttrib3f(1, 0, 1, 0);
-        glVertexAttrib4f(3, 1, 0, 0, 0);
-        glVertexAttrib4f(4, 0, 1, 0, 0);
-        glVertexAttrib4f(5, 0, 0, 1, 0);
-        glVertexAttrib4f(6, 0, 0, 0, 1);
-        glVertexAttrib4f(8, 0, 0, 1, 1);
+        BindLineVertices();
         for (const LineRun& r : lineRuns_) {
             SetMaterial(*r.material, r.texture, false);
             glDrawArrays(GL_TRIANGLES, r.first, r.count);
@@ -596,15 +601,7 @@ void GLBackend::DrawLines(const std::vector<Vector3>& points, Color color, Rende
     SetMaterial(*spriteMaterial_, whiteTexture_, true);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(), GL_STREAM_DRAW);
-    glVertexAttrib3f(1, 0, 1, 0);
-    glVertexAttrib4f(3, 1, 0, 0, 0);
-    glVertexAttrib4f(4, 0, 1, 0, 0);
-    glVertexAttrib4f(5, 0, 0, 1, 0);
-    glVertexAttrib4f(6, 0, 0, 0, 1);
-    glVertexAttrib4f(8, 0, 0, 1, 1);
+    BindLineVertices();
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVertices_.size() / 2 * 2));
     ++stats.drawCalls;
     glBindVertexArray(0);

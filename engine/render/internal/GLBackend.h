@@ -104,6 +104,7 @@ private:
     Bucket& BucketFor(const Material* m, int shape);
     void SetMaterial(const Material& m, GLuint texture, bool forceUnlit);
     void DrawInstanced(const Mesh& mesh, int first, int count, RenderStats& stats);
+    void BindLineVertices();
 
     GLuint program_ = 0;
     GLuint instanceVbo_ = 0;
