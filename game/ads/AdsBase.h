@@ -84,6 +84,37 @@ public:
     bool PausedByThisAd() const { return pausedByAd_; }
 
 protected:
+    // The adapters' static ShowInterstitial/ShowRewarded: stores the caller's names and shows
+    // through the live adapter; without one it logs and does nothing, and a failure inside is
+    // reported as a failed show. `initFirst` starts a format not yet initialised before the
+    // names are stored, else after.
+    static void ShowThroughInstance(AdType type, AdCallback onSuccess, std::string placementName,
+                                    std::string itemName, bool initFirst, bool initReward) {
+        T* self = T::instance.Get();
+        if (!self) {
+            engine::Debug::LogError(TAG + "instance NULL");
+            return;
+        }
+        const bool inter = type == AdType::Inter;
+        auto init = [&] {
+            if (inter && !IsInitInter) self->InterInit();
+            if (!inter && initReward && !IsInitReward) self->RewardInit();
+        };
+        try {
+            if (initFirst) init();
+            (inter ? interPlacemenetName : rewardPlacementName) = std::move(placementName);
+            (inter ? interItemName : rewardItemName) = std::move(itemName);
+            if (!initFirst) init();
+            self->ShowOrFail(type, std::move(onSuccess));
+        } catch (const std::exception& e) {
+            if (inter)
+                self->InterOnShowFailed();
+            else
+                self->RewardOnShowFailed("");
+            engine::Debug::LogError(TAG + e.what());
+        }
+    }
+
     // The adapters' show entry points, once the names are stored: with the simulator, show
     // a loaded ad (or say none is ready and load one); with no network, fail at once.
     void ShowOrFail(AdType type, AdCallback onSuccess) {

@@ -69,34 +69,11 @@ void AdmobHelper::RewardInit() {
 }
 
 void AdmobHelper::ShowInterstitial(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        interPlacemenetName = std::move(placementName);
-        interItemName = std::move(itemName);
-        if (!IsInitInter) instance->InterInit();
-        instance->ShowOrFail(AdType::Inter, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->InterOnShowFailed();
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Inter, std::move(onSuccess), std::move(placementName), std::move(itemName), false, false);
 }
 
 void AdmobHelper::ShowRewarded(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        rewardPlacementName = std::move(placementName);
-        rewardItemName = std::move(itemName);
-        instance->ShowOrFail(AdType::Reward, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->RewardOnShowFailed("");
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Reward, std::move(onSuccess), std::move(placementName), std::move(itemName), false, false);
 }
 
 void AdmobHelper::InitBanner(BannerPos pos) {
@@ -150,34 +127,11 @@ void IronHelper::Init(bool isDebug) {
 }
 
 void IronHelper::ShowInterstitial(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        interPlacemenetName = std::move(placementName);
-        interItemName = std::move(itemName);
-        if (!IsInitInter) instance->InterInit();
-        instance->ShowOrFail(AdType::Inter, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->InterOnShowFailed();
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Inter, std::move(onSuccess), std::move(placementName), std::move(itemName), false, false);
 }
 
 void IronHelper::ShowRewarded(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        rewardPlacementName = std::move(placementName);
-        rewardItemName = std::move(itemName);
-        instance->ShowOrFail(AdType::Reward, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->RewardOnShowFailed("");
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Reward, std::move(onSuccess), std::move(placementName), std::move(itemName), false, false);
 }
 
 void IronHelper::InitBanner(BannerPos pos) {
@@ -253,35 +207,11 @@ void MaxHelper::ShowOpenAdIfAvailable(std::string placement) {
 }
 
 void MaxHelper::ShowInterstitial(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        if (!IsInitInter) instance->InterInit();
-        interPlacemenetName = std::move(placementName);
-        interItemName = std::move(itemName);
-        instance->ShowOrFail(AdType::Inter, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->InterOnShowFailed();
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Inter, std::move(onSuccess), std::move(placementName), std::move(itemName), true, true);
 }
 
 void MaxHelper::ShowRewarded(AdCallback onSuccess, std::string placementName, std::string itemName) {
-    if (!instance) {
-        Debug::LogError(TAG + "instance NULL");
-        return;
-    }
-    try {
-        if (!IsInitReward) instance->RewardInit();
-        rewardPlacementName = std::move(placementName);
-        rewardItemName = std::move(itemName);
-        instance->ShowOrFail(AdType::Reward, std::move(onSuccess));
-    } catch (const std::exception& e) {
-        instance->RewardOnShowFailed("");
-        Debug::LogError(TAG + e.what());
-    }
+    ShowThroughInstance(AdType::Reward, std::move(onSuccess), std::move(placementName), std::move(itemName), true, true);
 }
 
 bool MaxHelper::CheckBannerId() {
