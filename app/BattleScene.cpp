@@ -32,9 +32,10 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/content/AssetReader.h"
 #include "game/ai/EffectManager.h"
 #include "game/ai/InteractiveForDeath.h"
+#include "game/content/AssetReader.h"
+#include "game/core/ObjectPool.h"
 #include "game/player/ControlsPanel.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
@@ -221,7 +222,7 @@ TemplatePtr MuzzleFlash(const std::string& address, Color color) {
         ps->main.loop = false;
         ps->main.startLifetime = 0.06f;
         ps->main.startSpeed = 0.5f;
-        ps->main.startSize = 0.12f;
+        ps->main.startSize = 0.06f;
         ps->main.startColor = color;
         ps->main.maxParticles = 6;
         ps->main.stopAction = engine::ParticleSystemStopAction::Callback;
@@ -402,6 +403,10 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
         auto it = templates.find(address);
         return it == templates.end() ? nullptr : it->second;
     };
+    // Every shot throws shells and flashes and leaves marks: their pools are warmed here so
+    // firing makes no objects until it outruns them.
+    for (const auto& [address, tmpl] : templates)
+        if (address.starts_with("Effects/")) game::ObjectPool::CreatePool(tmpl, 4);
     game::WeaponController::ImpactEffect = [](int layer, const Vector3& point, const Vector3& normal) {
         game::EffectManager::SpawnImpact(layer, point, normal);
     };

@@ -17,6 +17,7 @@
 #include "game/core/TouchPanelEventScript.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/GameStatisticsManager.h"
+#include "game/ui/Localization.h"
 
 namespace app {
 
@@ -38,6 +39,8 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
+    // Loads the stored language at its first frame; every localised label follows it.
+    GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
 
     GameObject::Create("FirebaseManager")->AddComponent<game::FirebaseManager>();
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).

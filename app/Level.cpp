@@ -121,6 +121,15 @@ std::optional<engine::PrimitiveType> ShapeFromString(const std::string& s) {
     return std::nullopt;
 }
 
+// The physics layer of a surface name; "" is the default layer.
+std::optional<int> SurfaceLayer(const std::string& s) {
+    if (s.empty()) return 0;
+    const char* names[] = {"grass", "metal", "mud", "wood"};
+    for (int i = 0; i < 4; ++i)
+        if (s == names[i]) return 10 + i;
+    return std::nullopt;
+}
+
 // Walks an array field, giving each element that is an object to fn.
 template <class F>
 void ForEachObject(const Reader& r, const char* key, const std::string& path, F&& fn) {
@@ -228,6 +237,10 @@ LevelDef ParseLevel(const std::string& text, const std::string& path) {
                 m.Rgba("patternColor", mat.patternColor);
                 m.Vec2("tiling", mat.tiling);
                 m.Bool("lit", mat.lit);
+                std::string surface;
+                m.String("surface", surface);
+                if (auto layer = SurfaceLayer(surface)) mat.layer = *layer;
+                else m.Bad("surface", "grass, metal, mud or wood");
                 d.materials[it.key()] = mat;
             }
         }

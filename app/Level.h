@@ -29,6 +29,9 @@ struct LevelMaterial {
     Color patternColor = {0.2f, 0.2f, 0.2f, 1};
     engine::Vector2 tiling{1, 1};
     bool lit = true;
+    // What shots meet: "surface" grass, metal, mud or wood puts the objects using the material on
+    // the physics layer 10, 11, 12 or 13, which picks their impact marks; otherwise layer 0.
+    int layer = 0;
 };
 
 // One static primitive. Rotation: Euler degrees (Z, X, Y order).

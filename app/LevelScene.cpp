@@ -121,6 +121,7 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
         go->transform()->SetLocalScale(o.scale);
         auto it = materials.find(o.material);
         go->AddComponent<MeshRenderer>(o.shape, it != materials.end() ? it->second : materials["default"]);
+        if (auto def = level.materials.find(o.material); def != level.materials.end()) go->SetLayer(def->second.layer);
         ++result.renderers;
         if (o.collider) {
             AddCollider(go, o.shape);

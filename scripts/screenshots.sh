@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Regenerates the README's level pictures: builds the optimised game and draws each level off
-# screen (no display needed), 60 frames in, into docs/screenshots/.
+# screen (no display needed) into docs/screenshots/: the home area 60 frames in, the battle
+# with the rifle firing at the ground (the timeline docs/screenshots/battle-firing.json).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-for scene in 2_Idle 3_Battle_Sandbox; do
-  ./build/release/app/grimfield --scene "$scene" --frames 60 --screenshot "docs/screenshots/$scene.png" \
-    --data-dir "$data" > /dev/null
-  echo "docs/screenshots/$scene.png"
-done
+./build/release/app/grimfield --scene 2_Idle --frames 60 --screenshot docs/screenshots/2_Idle.png \
+  --data-dir "$data" > /dev/null
+echo docs/screenshots/2_Idle.png
+./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --input docs/screenshots/battle-firing.json \
+  --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
+echo docs/screenshots/3_Battle_Sandbox.png

@@ -24,30 +24,6 @@ GameObject* Rect(const char* name, engine::Transform* parent, Vector2 anchorMin,
     return go;
 }
 
-// A round-ish button in the bottom-right corner, offset from it in canvas units.
-ui::OnScreenButton* Button(const char* name, engine::Transform* parent, Vector2 fromCorner, float size) {
-    GameObject* go = Rect(name, parent, {1, 0}, {1, 0}, fromCorner, {size, size});
-    go->AddComponent<ui::Image>()->SetAlpha(0.5f);
-    return go->AddComponent<ui::OnScreenButton>();
-}
-
-UIToggle* Toggle(const char* name, engine::Transform* parent, Vector2 fromCorner) {
-    GameObject* go = Rect(name, parent, {1, 0}, {1, 0}, fromCorner, {140, 140});
-    go->AddComponent<ui::Image>()->SetAlpha(0.5f);
-    auto* t = go->AddComponent<UIToggle>();
-    t->toggle = go->AddComponent<ui::Toggle>();
-    t->toggle->SetIsOnWithoutNotify(false);
-    return t;
-}
-
-UISlider* Bar(const char* name, engine::Transform* parent, float y) {
-    GameObject* go = Rect(name, parent, {0, 1}, {0, 1}, {260, y}, {400, 24});
-    auto* s = go->AddComponent<UISlider>();
-    s->slider = go->AddComponent<ui::Slider>();
-    s->slider->SetValueWithoutNotify(1);
-    s->autoSaveLoad = false;  // bars are not remembered
-    return s;
-}
 
 ui::Text* Label(const char* name, engine::Transform* parent, float y, const char* text) {
     GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {600, 60});
@@ -63,6 +39,65 @@ ui::Text* Localized(ui::Text* label, const char* key) {
     l->uiText = label;
     l->SetKeyWithoutRefresh(key);
     return label;
+}
+
+const engine::Color kControlColor(0.08f, 0.09f, 0.1f, 0.45f);
+
+// A caption over a control; it takes no pointer hits, so the control under it does.
+ui::Text* Caption(GameObject* control, const char* text, int size) {
+    GameObject* go = Rect("Caption", control->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* t = go->AddComponent<ui::Text>();
+    t->raycastTarget = false;
+    t->SetColor(engine::Color(1, 1, 1, 0.9f));
+    t->SetFontSize(size);
+    t->SetAlignment(ui::TextAnchor::MiddleCenter);
+    t->SetText(text);
+    return t;
+}
+
+// A square button in the bottom-right corner, offset from it in canvas units, marked with a symbol
+// (symbols read in every language).
+ui::OnScreenButton* Button(const char* name, engine::Transform* parent, Vector2 fromCorner, float size,
+                           const char* symbol) {
+    GameObject* go = Rect(name, parent, {1, 0}, {1, 0}, fromCorner, {size, size});
+    go->AddComponent<ui::Image>()->SetColor(kControlColor);
+    Caption(go, symbol, static_cast<int>(size * 0.45f));
+    return go->AddComponent<ui::OnScreenButton>();
+}
+
+// A toggle with its localised name; a lit frame shows while it is on.
+UIToggle* Toggle(const char* name, engine::Transform* parent, Vector2 fromCorner, const char* text, const char* key) {
+    GameObject* go = Rect(name, parent, {1, 0}, {1, 0}, fromCorner, {140, 140});
+    go->AddComponent<ui::Image>()->SetColor(kControlColor);
+    GameObject* lit = Rect("On", go->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* litImage = lit->AddComponent<ui::Image>();
+    litImage->SetColor(engine::Color(1, 0.8f, 0.3f, 0.35f));
+    litImage->raycastTarget = false;
+    ui::Text* caption = Caption(go, text, 30);
+    Localized(caption, key);
+    auto* t = go->AddComponent<UIToggle>();
+    t->toggle = go->AddComponent<ui::Toggle>();
+    t->toggle->graphic = lit;
+    t->toggle->SetIsOnWithoutNotify(false);
+    return t;
+}
+
+// A bar under the top-left corner: a dark track and a fill in `color` that follows the value.
+UISlider* Bar(const char* name, engine::Transform* parent, float y, engine::Color color) {
+    GameObject* go = Rect(name, parent, {0, 1}, {0, 1}, {260, y}, {400, 24});
+    auto* track = go->AddComponent<ui::Image>();
+    track->SetColor(engine::Color(0, 0, 0, 0.45f));
+    track->raycastTarget = false;  // a display, not a control
+    GameObject* fill = Rect("Fill", go->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* fillImage = fill->AddComponent<ui::Image>();
+    fillImage->SetColor(color);
+    fillImage->raycastTarget = false;
+    auto* s = go->AddComponent<UISlider>();
+    s->slider = go->AddComponent<ui::Slider>();
+    s->slider->fillRect = ui::RectTransform::Of(fill);
+    s->slider->SetValueWithoutNotify(1);
+    s->autoSaveLoad = false;  // bars are not remembered
+    return s;
 }
 
 }  // namespace
@@ -83,20 +118,20 @@ ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
     p.joystick = stickArea->AddComponent<ui::OnScreenJoystick>();
     p.joystick->movementRange = 120;
 
-    p.fire = Button("Fire", t, {-220, 260}, 220);
-    p.jump = Button("Jump", t, {-420, 140}, 160);
-    p.reload = Button("Reload", t, {-160, 520}, 130);
-    p.killAll = Button("KillAll", t, {-160, 980}, 110);
-    p.aim = Toggle("Aim", t, {-420, 380});
-    p.sprint = Toggle("Sprint", t, {-620, 140});
+    p.fire = Button("Fire", t, {-220, 260}, 220, "\u25CF");      // ●
+    p.jump = Button("Jump", t, {-420, 140}, 160, "\u25B2");      // ▲
+    p.reload = Button("Reload", t, {-160, 520}, 130, "\u21BB");  // ↻
+    p.killAll = Button("KillAll", t, {-160, 980}, 110, "\u2620");  // ☠
+    p.aim = Toggle("Aim", t, {-420, 380}, "Aim", "base_Aim");
+    p.sprint = Toggle("Sprint", t, {-620, 140}, "Sprint", "base_Sprint");
 
     p.controller = p.root->AddComponent<UIController>();
     UIController* c = p.controller;
     c->tgAim = p.aim;
     c->tgSprint = p.sprint;
     c->imgHurt = hurt;
-    c->sldHealth = Bar("Health", t, -40);
-    c->sldShield = Bar("Shield", t, -80);
+    c->sldHealth = Bar("Health", t, -40, engine::Color(0.85f, 0.2f, 0.2f, 0.9f));
+    c->sldShield = Bar("Shield", t, -80, engine::Color(0.3f, 0.6f, 1, 0.9f));
     c->txtLow = Localized(Label("LowAmmo", t, -160, "Low ammo"), "hud_LowAmmo");
     c->txtOut = Localized(Label("OutOfAmmo", t, -160, "Out of ammo"), "hud_OutOfAmmo");
     c->btnJump = p.jump;

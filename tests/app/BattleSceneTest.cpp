@@ -131,7 +131,7 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
 }
 
 // A scripted battle: the weapon in hand reports its counts, and a shell thrown by a shot goes away.
-TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirShellsGoAway) {
+TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     RegisterScenes();
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
@@ -144,16 +144,16 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirShellsGoAway) {
     EXPECT_GT(magazine, 0);
     EXPECT_NE(ReportLine(1).find("\"slot\":0,\"magazine\":" + std::to_string(magazine)), std::string::npos) << ReportLine(1);
 
-    auto shells = [] { return engine::Object::FindObjectsOfType<game::AutoDestroy>().size(); };
-    const size_t before = shells();
+    // The shell, the flash and the mark on the wall ahead are taken from warmed pools.
+    const int pooled = game::ObjectPool::CountAllPooled();
     game::InputManager::ShotInput(true);
     Step();
     game::InputManager::ShotInput(false);
     Run(2);
     EXPECT_EQ(wc->WeaponID()->bulletsLeftInMagazine, magazine - 1);
-    EXPECT_GT(shells(), before);
-    Run(120);
-    EXPECT_EQ(shells(), before);
+    EXPECT_LE(game::ObjectPool::CountAllPooled(), pooled - 3);
+    Run(6 * 60);  // the mark lasts longest, 5 s
+    EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
 }
 
 TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {

@@ -49,7 +49,7 @@ TEST(Level, MissingOrBadFieldsKeepTheirDefaults) {
     LevelDef d = ParseLevel(R"({
       "sky": [0.1, 0.2],
       "fog": {"start": "near", "end": 90, "mode": "foggy"},
-      "materials": {"red": {"color": [1, 0, 0]}},
+      "materials": {"red": {"color": [1, 0, 0], "surface": "wood"}, "hot": {"surface": "lava"}},
       "objects": [
         {"name": "A", "shape": "sphere", "position": [1, 2, 3], "material": "red"},
         {"name": "B", "shape": "pyramid", "material": "blue", "scale": [1, "x", 1]},
@@ -66,6 +66,8 @@ TEST(Level, MissingOrBadFieldsKeepTheirDefaults) {
     EXPECT_EQ(d.objects[0].shape, engine::PrimitiveType::Sphere);
     EXPECT_EQ(d.objects[0].position, (engine::Vector3{1, 2, 3}));
     EXPECT_EQ(d.objects[0].material, "red");
+    EXPECT_EQ(d.materials.at("red").layer, 13);  // shots on it leave wood marks
+    EXPECT_EQ(d.materials.at("hot").layer, 0);
     EXPECT_TRUE(d.objects[0].collider);
     EXPECT_EQ(d.objects[1].shape, engine::PrimitiveType::Box);
     EXPECT_EQ(d.objects[1].material, "default");
@@ -74,6 +76,7 @@ TEST(Level, MissingOrBadFieldsKeepTheirDefaults) {
     EXPECT_EQ(d.markers[0].kind, MarkerKind::KillZone);
     EXPECT_EQ(d.markers[0].name, "KillZone");
     for (const char* key : {"sky", "fog.start", "fog.mode", "objects[1].shape", "objects[1].material", "objects[1].scale",
+                            "materials.hot.surface",
                             "objects[2]", "markers[1].kind"})
         EXPECT_TRUE(HasLine(log, LogType::Warning, std::string("t.json: ") + key)) << key;
     EXPECT_TRUE(log.Messages(LogType::Error).empty());
@@ -125,6 +128,7 @@ TEST_F(LevelSceneTest, TheBattleSceneBuildsGeometryMarkersAndANavigationMesh) {
     ASSERT_NE(trigger, nullptr);
     EXPECT_TRUE(trigger->isTrigger());
     EXPECT_GT(kill->transform()->lossyScale().x, 100);  // wider than the ground: nothing falls past it
+    EXPECT_EQ(engine::GameObject::Find("Ground")->layer(), 10);  // the surface picks the impact marks
 
     ASSERT_TRUE(engine::NavMesh::isBuilt());
     // Straight through the long west wall is blocked: the path goes round it.

@@ -12,11 +12,14 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/ai/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
+#include "game/player/MotionEffects.h"
 #include "tests/support/EngineTest.h"
 
 namespace game {
@@ -372,6 +375,68 @@ TEST_F(WeaponControllerTest, ImpactMarksByLayer) {
     Hold(true);
     EXPECT_EQ(hits.size(), 2u);
     EXPECT_EQ(marks, 1);
+}
+
+// Shells, flashes and marks come from their pools, land at their world pose and size under a
+// turned, stretched parent, and are used again once they have recycled themselves.
+TEST_F(WeaponControllerTest, ShotEffectsAreReusedFromTheirPools) {
+    int made = 0;
+    auto effect = [&made](std::string address, bool body) {
+        return std::make_shared<engine::Template>(address, [&made, body](GameObject& g) {
+            ++made;
+            if (body) g.AddComponent<engine::Rigidbody>();
+            g.AddComponent<AutoDestroy>()->timeToDestroy = 0.1f;
+        });
+    };
+    templates["shell"] = effect("shell", true);
+    templates["flash"] = effect("flash", false);
+    templates["metal"] = effect("metal", false);
+    for (const char* t : {"shell", "flash", "metal"}) ObjectPool::CreatePool(templates[t], 1);
+    ASSERT_EQ(made, 3);
+
+    auto so = Pistol();
+    so->showBulletShells = true;
+    so->bulletGraphics = "shell";
+    so->muzzleVFX = "flash";
+    so->bulletHoleImpact.metalImpact = "metal";
+    auto* follow = GameObject::Create("Follow");
+    follow->transform()->SetPosition({0.3f, 1.5f, -0.2f});
+    follow->transform()->SetRotation(engine::Quaternions::Euler(10, 30, 0));
+    wc->mainCMFollow = follow->transform();
+    auto* metal = Target("Metal", {0, 1.6f, 10}, 11);
+    metal->transform()->SetRotation(engine::Quaternions::Euler(0, 0, 90));  // the face towards the shot stays put
+    metal->transform()->SetLocalScale({2, 3, 1});
+
+    StartGame({so});
+    for (int round = 0; round < 2; ++round) {
+        Hold(true);
+        Hold(false);
+        ASSERT_EQ(hits.size(), static_cast<size_t>(round + 1));
+        EXPECT_EQ(made, 3) << "round " << round;  // no new object: each came from its pool
+        for (const char* t : {"shell", "flash", "metal"}) {
+            EXPECT_EQ(ObjectPool::CountSpawned(templates[t]), 1) << t;
+            EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 0) << t;
+        }
+        std::vector<GameObject*> marks = ObjectPool::GetSpawned(templates["metal"]);
+        ASSERT_EQ(marks.size(), 1u);
+        EXPECT_EQ(marks[0]->transform()->parent(), metal->transform());
+        EXPECT_NEAR(glm::distance(marks[0]->transform()->position(), hits.back().attackPosition), 0, 1e-4f);
+        EXPECT_NEAR(glm::dot(marks[0]->transform()->forward(), Vector3(0, 0, -1)), 1, 1e-4f);  // along the normal
+        // Its own size on the stretched target.
+        for (Vector3 axis : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)})
+            EXPECT_NEAR(glm::length(marks[0]->transform()->TransformVector(axis)), 1, 1e-4f);
+        GameObject* flash = ObjectPool::GetSpawned(templates["flash"])[0];
+        EXPECT_EQ(flash->transform()->parent(), follow->transform());
+        EXPECT_NEAR(glm::distance(flash->transform()->position(), current()->FirePoint[0]->position()), 0, 1e-4f);
+        EXPECT_NEAR(std::abs(glm::dot(flash->transform()->rotation(), follow->transform()->rotation())), 1, 1e-4f);
+        // A reused shell starts from rest: only this shot's impulses move it.
+        auto* shell = ObjectPool::GetSpawned(templates["shell"])[0]->GetComponent<engine::Rigidbody>();
+        EXPECT_LT(glm::length(shell->velocity()), 8.0f) << "round " << round;
+
+        Run(20, kDt);  // every effect recycles itself
+        for (const char* t : {"shell", "flash", "metal"}) EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 1) << t;
+        Hold(false, 10);
+    }
 }
 
 TEST_F(WeaponControllerTest, SpreadStaysInTheViewFrameAtAnyYaw) {
