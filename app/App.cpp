@@ -68,6 +68,7 @@ int RunGame(const Options& options) {
     }
 
     SetTestWeapon(options.weaponFile);
+    SetTouchLayout(options.touch);
 
     std::optional<engine::InputScript> timeline;
     if (!options.inputFile.empty()) {

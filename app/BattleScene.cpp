@@ -43,6 +43,7 @@
 #include "game/player/PlayerRig.h"
 #include "game/player/UIController.h"
 #include "game/ui/Crosshair.h"
+#include "game/ui/Settings.h"
 #include "game/ui/WeaponSlots.h"
 #include "game/weapons/WeaponController.h"
 #include "game/weapons/WeaponIdentification.h"
@@ -446,6 +447,12 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
 
 void SetTestWeapon(std::string path) { TestWeaponPath() = std::move(path); }
 
+namespace {
+bool touchLayout = false;
+}
+void SetTouchLayout(bool touch) { touchLayout = touch; }
+bool TouchLayout() { return touchLayout; }
+
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
 
 void UpdateMouseCapture(engine::Window& window) {
@@ -486,8 +493,14 @@ BattleSceneParts BuildBattleScene(bool touch) {
     auto* hudRect = GameObject::Create("HudRect", parts.hud->transform());
     engine::ui::RectTransform::Of(hudRect)->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     game::ControlsPanel panel = game::BuildControlsPanel(hudRect->transform());
-    // Desktops steer with keys and mouse: the on-screen sticks would only cover the view.
-    if (!touch && panel.joystick) panel.joystick->gameObject()->SetActive(false);
+    // Desktops steer, shoot and aim with keys and mouse: the on-screen controls would only cover
+    // the view.
+    if (!touch) {
+        const engine::Component* controls[] = {panel.joystick, panel.jump, panel.fire,
+                                               panel.reload,   panel.aim,  panel.sprint};
+        for (const engine::Component* c : controls)
+            if (c) c->gameObject()->SetActive(false);
+    }
     // The slots are read when the panel's controller is enabled.
     panel.controller->SetEnabled(false);
     panel.controller->uiWeapons = BuildWeaponSlots(hudRect->transform());

@@ -19,8 +19,13 @@ struct BattleSceneParts {
 };
 
 // Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
-// shows the on-screen sticks; desktops hide them.
+// shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
+// keep only the kill-all button (it has no key).
 BattleSceneParts BuildBattleScene(bool touch);
+
+// The battle HUD of a touch screen on any platform (phones always have it).
+void SetTouchLayout(bool touch);
+bool TouchLayout();
 
 // A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none.
 void SetTestWeapon(std::string path);

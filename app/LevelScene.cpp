@@ -190,7 +190,7 @@ void RegisterLevelScenes() {
             BuildLevel(LoadLevel(name));
             if (std::string_view(name) == kBattleScene) {
                 const auto platform = engine::Device::platform();
-                BuildBattleScene(platform == engine::RuntimePlatform::Android ||
+                BuildBattleScene(TouchLayout() || platform == engine::RuntimePlatform::Android ||
                                  platform == engine::RuntimePlatform::IPhonePlayer);
             }
         });

@@ -28,7 +28,7 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--help]\n"
+           "                 [--report-every N] [--weapon FILE] [--touch] [--help]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
            "  --scene NAME      start in a content scene: 2_Idle or 3_Battle_Sandbox\n"
@@ -39,6 +39,7 @@ std::string Usage() {
            "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad) from frame 0\n"
            "  --report-every N  print a JSON status line of the battle every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
+           "  --touch           lay the battle HUD out for a touch screen: on-screen stick and buttons\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
            "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"
            "  --remote-config PATH|URL\n"
@@ -81,6 +82,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--input") {
             if (!value(v) || v.empty()) return fail("--input needs a timeline file");
             o.inputFile = v;
+        } else if (a == "--touch") {
+            o.touch = true;
         } else if (a == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon definition file");
             o.weaponFile = v;

@@ -26,6 +26,7 @@ struct Options {
     std::string inputFile;    // an input timeline played from frame 0
     int reportEvery = 0;      // > 0: a JSON status line every N frames
     std::string weaponFile;   // a weapon definition the battle's player holds in slot 1
+    bool touch = false;       // the battle HUD of a touch screen (on-screen stick and buttons)
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

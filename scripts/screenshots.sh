@@ -11,6 +11,6 @@ trap 'rm -rf "$data"' EXIT
 ./build/release/app/grimfield --scene 2_Idle --frames 60 --screenshot docs/screenshots/2_Idle.png \
   --data-dir "$data" > /dev/null
 echo docs/screenshots/2_Idle.png
-./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --input docs/screenshots/battle-firing.json \
+./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png

@@ -18,6 +18,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/UIController.h"
 #include "game/ui/Crosshair.h"
+#include "game/ui/Settings.h"
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -53,11 +54,16 @@ TEST_F(BattleSceneTest, PlayerEffectsAndKillZonesJoinTheLevel) {
     ASSERT_FALSE(zones.empty());
     for (GameObject* z : zones) EXPECT_NE(z->GetComponent<game::InteractiveForDeath>(), nullptr);
 
-    // A desktop run: the on-screen stick is hidden, the buttons stay.
+    // A desktop run: the on-screen stick, buttons and toggles are hidden; kill-all, which has no
+    // key, stays. (The scripted runs press the fire button of the --touch layout.)
     auto* stick = engine::Object::FindObjectOfType<engine::ui::OnScreenJoystick>(true);
     ASSERT_NE(stick, nullptr);
     EXPECT_FALSE(stick->gameObject()->activeInHierarchy());
-    EXPECT_NE(engine::Object::FindObjectOfType<engine::ui::OnScreenButton>(), nullptr);
+    std::vector<std::string> shown;
+    for (auto* button : engine::Object::FindObjectsOfType<engine::ui::OnScreenButton>())
+        shown.push_back(button->gameObject()->name());
+    EXPECT_EQ(shown, std::vector<std::string>{"KillAll"});
+    EXPECT_TRUE(engine::Object::FindObjectsOfType<game::UIToggle>().empty());
 
     // An impact on a wooden surface through the scene's manager recycles itself.
     game::EffectManager::SpawnImpact(13, {0, 1, 0}, {0, 1, 0});

@@ -9,7 +9,8 @@
 set -u
 bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
-out=$("$bin" --headless --scene 3_Battle_Sandbox --frames "$frames" --data-dir "$data" \
+# Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen.
+out=$("$bin" --headless --scene 3_Battle_Sandbox --frames "$frames" --data-dir "$data" --touch \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
 # The headless log shares stdout with the reports.
 outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")
