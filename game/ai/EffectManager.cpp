@@ -119,7 +119,7 @@ void EffectManager::OnDestroy() {
 
 GameObject* EffectManager::SpawnAt(const TemplatePtr& prefab, const Vector3& position, const Quaternion& rotation) {
     if (!prefab) return nullptr;
-    return ObjectPool::Spawn(prefab, transform(), position, rotation);
+    return ObjectPool::SpawnInWorld(prefab, transform(), position, rotation);
 }
 
 void EffectManager::SpawnImpact(int layer, const Vector3& point, const Vector3& normal) {

@@ -163,6 +163,25 @@ GameObject* ObjectPool::Spawn(const TemplatePtr& prefab) {
     return Spawn(prefab, nullptr, engine::Vectors::zero, engine::Quaternions::identity);
 }
 
+GameObject* ObjectPool::SpawnInWorld(const TemplatePtr& prefab, Transform* parent, const Vector3& position,
+                                     const Quaternion& rotation) {
+    if (!parent) return Spawn(prefab, nullptr, position, rotation);
+    const Quaternion local = glm::inverse(parent->rotation()) * rotation;
+    GameObject* obj = Spawn(prefab, parent, parent->InverseTransformPoint(position), local);
+    if (!obj) return nullptr;
+    // Each axis is shrunk by what the parent's scale does to it (level blocks are scaled primitives).
+    const Vector3 parentScale = parent->lossyScale();
+    Vector3 scale(1);
+    for (int i = 0; i < 3; ++i) {
+        Vector3 axis(0);
+        axis[i] = 1;
+        const float stretch = glm::length((local * axis) * parentScale);
+        if (stretch > 1e-6f) scale[i] = 1 / stretch;
+    }
+    obj->transform()->SetLocalScale(scale);
+    return obj;
+}
+
 void ObjectPool::Recycle(GameObject* obj) {
     if (!obj) return;
     ObjectPool* pool = instance();

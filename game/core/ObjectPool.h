@@ -48,6 +48,10 @@ public:
     static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent);
     static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, const engine::Vector3& position);
     static engine::GameObject* Spawn(const engine::TemplatePtr& prefab);
+    // Spawn at a world pose under `parent` (Spawn itself takes local values), keeping the
+    // instance's own world size however the parent is stretched.
+    static engine::GameObject* SpawnInWorld(const engine::TemplatePtr& prefab, engine::Transform* parent,
+                                            const engine::Vector3& position, const engine::Quaternion& rotation);
 
     // An instance from a pooled spawn goes back to its pool; anything else is destroyed.
     static void Recycle(engine::GameObject* obj);

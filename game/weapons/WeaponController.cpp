@@ -43,29 +43,6 @@ engine::GameObject* ObjectOf(const engine::Any& payload) {
     return nullptr;
 }
 
-// Shells, flashes and marks come from their pools (one is made when a pool runs dry). The pool
-// places by local values, so a world pose under a parent is converted first. An effect keeps its
-// own size under a stretched parent (level blocks are scaled primitives): each of its axes is
-// shrunk by what the parent's scale does to it.
-engine::GameObject* SpawnEffect(const engine::TemplatePtr& prefab, engine::Transform* parent, Vector3 position,
-                                engine::Quaternion rotation) {
-    if (!parent) return ObjectPool::Spawn(prefab, nullptr, position, rotation);
-    position = parent->InverseTransformPoint(position);
-    rotation = glm::inverse(parent->rotation()) * rotation;
-    engine::GameObject* go = ObjectPool::Spawn(prefab, parent, position, rotation);
-    if (!go) return nullptr;
-    const Vector3 parentScale = parent->lossyScale();
-    Vector3 scale(1);
-    for (int i = 0; i < 3; ++i) {
-        Vector3 axis(0);
-        axis[i] = 1;
-        const float stretch = glm::length((rotation * axis) * parentScale);
-        if (stretch > 1e-6f) scale[i] = 1 / stretch;
-    }
-    go->transform()->SetLocalScale(scale);
-    return go;
-}
-
 }  // namespace
 
 WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {
@@ -403,7 +380,7 @@ engine::Task<> WeaponController::ShootingRoutine(bool melee) {
             engine::Transform* cam = ShotTransform();
             for (auto& fp : firePoint) {
                 if (!fp) continue;
-                auto* go = SpawnEffect(shell, nullptr, fp->position(), cam->rotation());
+                auto* go = ObjectPool::SpawnInWorld(shell, nullptr, fp->position(), cam->rotation());
                 if (auto* rb = go->GetComponent<engine::Rigidbody>()) {
                     // A reused shell still carries the spin and speed it was recycled with.
                     rb->SetVelocity(Vector3(0));
@@ -434,7 +411,8 @@ engine::Task<> WeaponController::ShootingRoutine(bool melee) {
             if (auto vfx = TemplateByAddress(so->muzzleVFX))
                 for (auto& fp : firePoint)
                     if (fp)
-                        SpawnEffect(vfx, parent, fp->position(), parent ? parent->rotation() : engine::Quaternions::identity);
+                        ObjectPool::SpawnInWorld(vfx, parent, fp->position(),
+                                                 parent ? parent->rotation() : engine::Quaternions::identity);
         }
         if (id) id->PlayAnim("Shot");
         AdvanceRecoil();
@@ -449,8 +427,8 @@ engine::Task<> WeaponController::SpawnerRoutine() {
         if (auto vfx = TemplateByAddress(weaponSO_->muzzleVFX))
             for (auto& fp : firePoint)
                 if (fp)
-                    SpawnEffect(vfx, mainCMFollow.Get(), fp->position(),
-                                mainCMFollow ? mainCMFollow->rotation() : engine::Quaternions::identity);
+                    ObjectPool::SpawnInWorld(vfx, mainCMFollow.Get(), fp->position(),
+                                             mainCMFollow ? mainCMFollow->rotation() : engine::Quaternions::identity);
     if (weaponID_) weaponID_->PlayAnim("Shot");
     AdvanceRecoil();
 }
@@ -534,7 +512,8 @@ void WeaponController::DamagingHit(const engine::RaycastHit& h, float damage) {
     const int layer = victim->layer();
     if (const std::string* mark = ImpactMarkFor(*weaponSO_, layer); mark && !mark->empty() && TemplateByAddress)
         if (auto tmpl = TemplateByAddress(*mark))
-            SpawnEffect(tmpl, h.transform, h.point, engine::Quaternions::LookRotation(h.normal, engine::Vectors::up));
+            ObjectPool::SpawnInWorld(tmpl, h.transform, h.point,
+                                     engine::Quaternions::LookRotation(h.normal, engine::Vectors::up));
     if (ImpactEffect) ImpactEffect(layer, h.point, h.normal);
     const Vector3 target = h.collider->transform()->position();
     const float f = DistanceFactor(*weaponSO_, glm::length(target - transform()->position()));
