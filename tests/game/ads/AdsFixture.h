@@ -8,9 +8,6 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Controls.h"
-#include "engine/ui/Graphic.h"
-#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ui/Toasts.h"
 #include "game/ui/UIAnimation.h"
@@ -18,6 +15,7 @@
 #include "game/ads/AdsSetup.h"
 #include "game/ads/NetworkAdapters.h"
 #include "tests/game/analytics/AnalyticsFixture.h"
+#include "tests/game/ui/TestToast.h"
 
 namespace game::test {
 
@@ -43,29 +41,13 @@ protected:
         uiRoot = engine::GameObject::Create("UIRoot");
         uiRoot->AddComponent<engine::ui::Canvas>();
         uiRoot->AddComponent<UIAnimManager>();
-        toast = MakeToast();
+        toast = BuildToast(uiRoot->transform());
         InitServices();
         AdsSetup::simulator = sim;
         AdsSetup::Build(*engine::GameObject::Create("AdsManager"));
         Step();
     }
 
-    // The toast as the UI tests build it.
-    UIToast* MakeToast() {
-        auto* go = engine::GameObject::Create("Toast", uiRoot->transform());
-        auto* t = go->AddComponent<UIToast>();
-        t->mainTransform = engine::ui::RectTransform::Of(go);
-        auto* panel = engine::GameObject::Create("Panel", go->transform());
-        t->contentTransform = engine::ui::RectTransform::Of(panel);
-        t->contents = panel->AddComponent<engine::ui::CanvasGroup>();
-        t->horizontalLayoutGroup = panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
-        t->message = engine::GameObject::Create("Message", panel->transform())->AddComponent<engine::ui::Text>();
-        t->iconImage = engine::GameObject::Create("Icon", panel->transform())->AddComponent<engine::ui::Image>();
-        t->closeButton = engine::GameObject::Create("Close", panel->transform())->AddComponent<engine::ui::Button>();
-        t->deActive = engine::GameObject::Create("Overlay", go->transform());
-        t->contentStartPos = engine::ui::RectTransform::Of(engine::GameObject::Create("StartPos", go->transform()));
-        return t;
-    }
     // The toast's text once any cross-fade has finished.
     std::string ToastText() {
         Run(20, 1.0f / 60);

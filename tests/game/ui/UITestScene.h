@@ -7,6 +7,7 @@
 #include "game/ui/UIAnimation.h"
 #include "game/ui/Toasts.h"
 #include "game/ui/UIManager.h"
+#include "tests/game/ui/TestToast.h"
 #include "tests/support/EngineTest.h"
 
 namespace game::test {
@@ -43,19 +44,7 @@ protected:
 
     // A toast with every authored part.
     UIToast* MakeToast() {
-        auto* go = engine::GameObject::Create("Toast", root->transform());
-        auto* t = go->AddComponent<UIToast>();
-        t->mainTransform = engine::ui::RectTransform::Of(go);
-        auto* panel = engine::GameObject::Create("Panel", go->transform());
-        t->contentTransform = engine::ui::RectTransform::Of(panel);
-        t->contents = panel->AddComponent<engine::ui::CanvasGroup>();
-        t->horizontalLayoutGroup = panel->AddComponent<engine::ui::HorizontalLayoutGroup>();
-        t->message = engine::GameObject::Create("Message", panel->transform())->AddComponent<engine::ui::Text>();
-        t->iconImage = engine::GameObject::Create("Icon", panel->transform())->AddComponent<engine::ui::Image>();
-        t->closeButton = engine::GameObject::Create("Close", panel->transform())->AddComponent<engine::ui::Button>();
-        t->deActive = engine::GameObject::Create("Overlay", go->transform());
-        auto* marker = engine::GameObject::Create("StartPos", go->transform());
-        t->contentStartPos = engine::ui::RectTransform::Of(marker);
+        UIToast* t = BuildToast(root->transform());
         t->contentStartPos->SetAnchoredPosition({0, 300});
         t->iconError = engine::ui::Sprites::White();
         Step();
