@@ -24,11 +24,21 @@ GameObject* Rect(const char* name, engine::Transform* parent, Vector2 anchorMin,
     return go;
 }
 
+// A child covering all of `parent`.
+GameObject* Cover(const char* name, engine::Transform* parent) {
+    return Rect(name, parent, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+}
+
+// A picture or text that takes no pointer hits, so whatever lies under it does.
+template <class G>
+G* Display(GameObject* go) {
+    auto* g = go->AddComponent<G>();
+    g->raycastTarget = false;
+    return g;
+}
 
 ui::Text* Label(const char* name, engine::Transform* parent, float y, const char* text) {
-    GameObject* go = Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {600, 60});
-    auto* t = go->AddComponent<ui::Text>();
-    t->raycastTarget = false;
+    auto* t = Display<ui::Text>(Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {600, 60}));
     t->SetText(text);
     return t;
 }
@@ -43,11 +53,9 @@ ui::Text* Localized(ui::Text* label, const char* key) {
 
 const engine::Color kControlColor(0.08f, 0.09f, 0.1f, 0.45f);
 
-// A caption over a control; it takes no pointer hits, so the control under it does.
+// A caption over a control.
 ui::Text* Caption(GameObject* control, const char* text, int size) {
-    GameObject* go = Rect("Caption", control->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* t = go->AddComponent<ui::Text>();
-    t->raycastTarget = false;
+    auto* t = Display<ui::Text>(Cover("Caption", control->transform()));
     t->SetColor(engine::Color(1, 1, 1, 0.9f));
     t->SetFontSize(size);
     t->SetAlignment(ui::TextAnchor::MiddleCenter);
@@ -69,10 +77,8 @@ ui::OnScreenButton* Button(const char* name, engine::Transform* parent, Vector2 
 UIToggle* Toggle(const char* name, engine::Transform* parent, Vector2 fromCorner, const char* text, const char* key) {
     GameObject* go = Rect(name, parent, {1, 0}, {1, 0}, fromCorner, {140, 140});
     go->AddComponent<ui::Image>()->SetColor(kControlColor);
-    GameObject* lit = Rect("On", go->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* litImage = lit->AddComponent<ui::Image>();
-    litImage->SetColor(engine::Color(1, 0.8f, 0.3f, 0.35f));
-    litImage->raycastTarget = false;
+    GameObject* lit = Cover("On", go->transform());
+    Display<ui::Image>(lit)->SetColor(engine::Color(1, 0.8f, 0.3f, 0.35f));
     ui::Text* caption = Caption(go, text, 30);
     Localized(caption, key);
     auto* t = go->AddComponent<UIToggle>();
@@ -85,13 +91,9 @@ UIToggle* Toggle(const char* name, engine::Transform* parent, Vector2 fromCorner
 // A bar under the top-left corner: a dark track and a fill in `color` that follows the value.
 UISlider* Bar(const char* name, engine::Transform* parent, float y, engine::Color color) {
     GameObject* go = Rect(name, parent, {0, 1}, {0, 1}, {260, y}, {400, 24});
-    auto* track = go->AddComponent<ui::Image>();
-    track->SetColor(engine::Color(0, 0, 0, 0.45f));
-    track->raycastTarget = false;  // a display, not a control
-    GameObject* fill = Rect("Fill", go->transform(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* fillImage = fill->AddComponent<ui::Image>();
-    fillImage->SetColor(color);
-    fillImage->raycastTarget = false;
+    Display<ui::Image>(go)->SetColor(engine::Color(0, 0, 0, 0.45f));  // the track: a display, not a control
+    GameObject* fill = Cover("Fill", go->transform());
+    Display<ui::Image>(fill)->SetColor(color);
     auto* s = go->AddComponent<UISlider>();
     s->slider = go->AddComponent<ui::Slider>();
     s->slider->fillRect = ui::RectTransform::Of(fill);
@@ -104,23 +106,22 @@ UISlider* Bar(const char* name, engine::Transform* parent, float y, engine::Colo
 
 ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
     ControlsPanel p;
-    p.root = Rect("Controls", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    p.root = Cover("Controls", canvas);
     p.root->SetActive(false);
     engine::Transform* t = p.root->transform();
 
-    // Drawn first, so every control lies above it; it takes no pointer hits.
-    auto* hurt = Rect("Hurt", t, {0, 0}, {1, 1}, {0, 0}, {0, 0})->AddComponent<ui::Image>();
+    // Drawn first, so every control lies above it.
+    auto* hurt = Display<ui::Image>(Cover("Hurt", t));
     hurt->SetColor({1, 0, 0, 0});
-    hurt->raycastTarget = false;
 
     GameObject* stickArea = Rect("Joystick", t, {0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0});
     stickArea->AddComponent<ui::Image>()->SetAlpha(0);  // invisible, but it takes the touches
     p.joystick = stickArea->AddComponent<ui::OnScreenJoystick>();
     p.joystick->movementRange = 120;
 
-    p.fire = Button("Fire", t, {-220, 260}, 220, "\u25CF");      // ●
-    p.jump = Button("Jump", t, {-420, 140}, 160, "\u25B2");      // ▲
-    p.reload = Button("Reload", t, {-160, 520}, 130, "\u21BB");  // ↻
+    p.fire = Button("Fire", t, {-220, 260}, 220, "\u25CF");        // ●
+    p.jump = Button("Jump", t, {-420, 140}, 160, "\u25B2");        // ▲
+    p.reload = Button("Reload", t, {-160, 520}, 130, "\u21BB");    // ↻
     p.killAll = Button("KillAll", t, {-160, 980}, 110, "\u2620");  // ☠
     p.aim = Toggle("Aim", t, {-420, 380}, "Aim", "base_Aim");
     p.sprint = Toggle("Sprint", t, {-620, 140}, "Sprint", "base_Sprint");
