@@ -206,6 +206,7 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     w->window_ = sw;
     w->context_ = ctx;
     w->fullScreen_ = fullScreen;
+    Screen::SetFullScreen(fullScreen);  // else the next PollEvents would take it back
     w->rememberGeometry_ = def.rememberGeometry;
     w->windowedX_ = g.x;
     w->windowedY_ = g.y;
