@@ -5,8 +5,20 @@ set(GRIMFIELD_COMMIT "")
 set(GRIMFIELD_LOCAL_CHANGES false)
 find_program(GIT git)
 if(GIT)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
-                  OUTPUT_VARIABLE commit RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # Only the project's own checkout counts: sources unpacked inside another repository are
+  # built outside git as far as the project is concerned.
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel
+                  OUTPUT_VARIABLE top RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(REAL_PATH "${SOURCE_DIR}" source)
+  if(rc EQUAL 0)
+    file(REAL_PATH "${top}" top)
+  endif()
+  if(rc EQUAL 0 AND top STREQUAL source)
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --short=12 HEAD
+                    OUTPUT_VARIABLE commit RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  else()
+    set(rc 1)
+  endif()
   if(rc EQUAL 0 AND commit)
     set(GRIMFIELD_COMMIT ${commit})
     # Tracked files only: build output and editor files do not make a build "changed".
