@@ -9,6 +9,7 @@
 
 #include "app/BattleScene.h"
 #include "app/CoreScene.h"
+#include "app/Desktop.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
@@ -20,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/ShippedData.h"
 #include "engine/nav/NavModule.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
@@ -39,6 +41,11 @@ extern "C" void OnSignal(int) { g_stop = true; }
 
 int RunGame(const Options& options) {
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
+    // Playing on without the shipped data would only log every asset missing.
+    if (const engine::ShippedDataCheck data = engine::CheckShippedData(); !data.ok()) {
+        std::cerr << "grimfield: " << data.Describe() << "\n";
+        return 1;
+    }
     g_stop = false;
     auto previousInt = std::signal(SIGINT, OnSignal);
     auto previousTerm = std::signal(SIGTERM, OnSignal);
@@ -87,6 +94,10 @@ int RunGame(const Options& options) {
     if (!headless) {
         engine::WindowDef def;
         def.offscreen = screenshot && !options.window;
+        def.iconFile = engine::Paths::Join(engine::Paths::AssetsDirectory(), kWindowIcon).string();
+        def.appId = kAppId;
+        // Screenshots keep the default size, so the same command gives the same picture.
+        def.rememberGeometry = !def.offscreen;
         std::string why;
         window = engine::Window::Open(def, &why);
         if (!window) {
@@ -166,6 +177,7 @@ int RunGame(const Options& options) {
     }
     int status = 0;
     if (screenshot && !engine::RendererModule::Get().SaveScreenshot(options.screenshot)) status = 1;
+    if (window) window->SaveGeometry();  // stored by the quit notification's save
     engine.SendApplicationQuit();
     return status;
 }

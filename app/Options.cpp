@@ -28,7 +28,7 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--touch] [--help]\n"
+           "                 [--report-every N] [--weapon FILE] [--touch] [--help] [--version]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
            "  --scene NAME      start in a content scene: 2_Idle or 3_Battle_Sandbox\n"
@@ -49,7 +49,8 @@ std::string Usage() {
            "  --ads=sim[:CHOICE]\n"
            "                    put the ad-network simulator behind the ads; CHOICE is what the\n"
            "                    player does with each ad: watch, close or click (default: watch\n"
-           "                    headless, the on-screen buttons with a window); also --ads sim[:CHOICE]\n";
+           "                    headless, the on-screen buttons with a window); also --ads sim[:CHOICE]\n"
+           "  --version         print the version (and the commit it was built from) and exit\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -75,6 +76,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.screenshot = v;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--frames") {
             if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of 0 or more");
         } else if (a == "--step") {

@@ -23,6 +23,7 @@ struct Options {
     // watch when headless, the on-screen buttons when a window is open.
     std::string adsChoice;
     bool help = false;
+    bool version = false;     // print the version and exit
     std::string inputFile;    // an input timeline played from frame 0
     int reportEvery = 0;      // > 0: a JSON status line every N frames
     std::string weaponFile;   // a weapon definition the battle's player holds in slot 1

@@ -19,6 +19,23 @@ struct WindowDef {
     bool fullScreen = false;
     // Draw without a display (hidden window on the offscreen driver).
     bool offscreen = false;
+    // A PNG shown as the window's icon; empty or unreadable (logged): SDL's default.
+    std::string iconFile;
+    // Open at the size, position and full-screen state kept in the preference store (values
+    // that no longer fit a display are replaced by the ones above), and keep them there with
+    // SaveGeometry.
+    bool rememberGeometry = false;
+    // The window's class (X11) and app id (Wayland), which desktops match to the desktop entry.
+    std::string appId;
+};
+
+// The preference keys of a remembered window.
+struct WindowGeometryKeys {
+    static constexpr const char* kX = "window.x";
+    static constexpr const char* kY = "window.y";
+    static constexpr const char* kWidth = "window.width";
+    static constexpr const char* kHeight = "window.height";
+    static constexpr const char* kFullScreen = "window.fullScreen";
 };
 
 class Window {
@@ -35,6 +52,10 @@ public:
     bool PollEvents();
     // Shows the drawn frame.
     void Present();
+    // With rememberGeometry: puts the window's size and position (as last seen out of full
+    // screen) and its full-screen state into the preference store, which writes them when the
+    // application quits. Call before the quit notification.
+    void SaveGeometry();
 
     int width() const { return width_; }   // drawable pixels
     int height() const { return height_; }
@@ -55,6 +76,7 @@ public:
 private:
     Window() = default;
     void Resized();
+    void NoteWindowedGeometry();
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
@@ -64,6 +86,9 @@ private:
     bool fullScreen_ = false;
     bool closeRequested_ = false;
     bool minimised_ = false;
+    bool rememberGeometry_ = false;
+    // Out of full screen: where the window was and how large (screen coordinates).
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     std::string driver_;
 };
 

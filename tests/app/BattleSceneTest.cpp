@@ -163,8 +163,8 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
 }
 
 TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "grimfield-timelines";
-    std::filesystem::create_directories(dir);
+    engine::test::TempDir temp("grimfield-timelines");
+    const auto& dir = temp.path();
     const std::pair<const char*, const char*> cases[] = {
         {"[\n  {\"frame\": 0, \"key\": \"W\", \"down\": true},\n\n  {\"frame\": -1, \"key\": \"W\", \"down\": true}\n]",
          ":4: bad input timeline: entry 2"},
