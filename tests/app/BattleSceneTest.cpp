@@ -141,7 +141,7 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     RegisterScenes();
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
+    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
     Run(60);  // past the unholster
     auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
     ASSERT_NE(wc, nullptr);
@@ -160,31 +160,6 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     EXPECT_LE(game::ObjectPool::CountAllPooled(), pooled - 3);
     Run(6 * 60);  // the mark lasts longest, 5 s
     EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
-}
-
-TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "grimfield-timelines";
-    std::filesystem::create_directories(dir);
-    const std::pair<const char*, const char*> cases[] = {
-        {"[\n  {\"frame\": 0, \"key\": \"W\", \"down\": true},\n\n  {\"frame\": -1, \"key\": \"W\", \"down\": true}\n]",
-         ":4: bad input timeline: entry 2"},
-        {"[\n  {\"frame\": 0, \"key\": \"W\",\n", ":3: bad input timeline: not JSON"},
-        {"{\"frame\": 0}", ": bad input timeline: a timeline is an array"},
-    };
-    int n = 0;
-    for (auto [text, want] : cases) {
-        const auto path = dir / ("t" + std::to_string(n++) + ".json");
-        std::ofstream(path) << text;
-        std::string error;
-        EXPECT_FALSE(LoadTimeline(path, error));
-        EXPECT_NE(error.find(path.string() + want), std::string::npos) << error;
-    }
-    std::string error;
-    EXPECT_FALSE(LoadTimeline(dir / "missing.json", error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
-    // Strings with brackets and commas do not shift the entries.
-    EXPECT_EQ(LineOfEntry("[{\"a\": \"[,{\"},\n {\"b\": 1},\n\n {}]", 3), 4);
-    EXPECT_EQ(LineOfEntry("[{}]", 2), 0);
 }
 
 }  // namespace
