@@ -1,4 +1,4 @@
-// The battle scene's gameplay wiring on its level, and reading input timelines for scripted runs.
+// The battle scene's gameplay wiring on its level, and the direct start into it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "engine/ui/OnScreenControls.h"
 #include "game/ai/EffectManager.h"
 #include "game/ai/InteractiveForDeath.h"
+#include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
@@ -160,6 +161,35 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     EXPECT_LE(game::ObjectPool::CountAllPooled(), pooled - 3);
     Run(6 * 60);  // the mark lasts longest, 5 s
     EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
+}
+
+// A person at the window plays on after a lost battle: a new round 3 s after the game over; a
+// timeline's run (no restart) stays where it ended.
+TEST_F(BattleSceneTest, ADirectStartPlaysANewRoundAfterAGameOverOnlyWhenAsked) {
+    using game::GameState;
+    using game::GameStateManager;
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    auto* start = GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    Run(30);
+    ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    auto* manager = engine::Object::FindObjectOfType<game::PlayerManager>();
+    ASSERT_NE(manager, nullptr);
+
+    manager->KillPlayer();
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(4 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver) << "no restart unless asked";
+
+    start->restartAfter = 3;
+    Run(2 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    EXPECT_FALSE(manager->player->isDead);
+    EXPECT_FLOAT_EQ(manager->heathCurrent, manager->heathStart);
 }
 
 }  // namespace
