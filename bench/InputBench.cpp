@@ -17,7 +17,8 @@ std::string Timeline(int entries, bool backwards) {
     std::string json = "[";
     for (int i = 0; i < entries; ++i) {
         const int frame = backwards ? entries - 1 - i : i;
-        json += "{\"frame\": " + std::to_string(frame) + ", \"key\": \"W\", \"down\": " + (i % 2 ? "true" : "false") + "},";
+        json +=
+            "{\"frame\": " + std::to_string(frame) + ", \"key\": \"W\", \"down\": " + (i % 2 ? "true" : "false") + "},";
     }
     json.back() = ']';
     return json;
@@ -44,7 +45,8 @@ void BM_TimelineBackwards(benchmark::State& state) {
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["ms_backwards"] = std::chrono::duration<double, std::milli>(back).count() / iterations;
-    state.counters["vs_forwards"] = std::chrono::duration<double>(back).count() / std::chrono::duration<double>(forth).count();
+    state.counters["vs_forwards"] =
+        std::chrono::duration<double>(back).count() / std::chrono::duration<double>(forth).count();
 }
 BENCHMARK(BM_TimelineBackwards)->Name("TimelineBackwards")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

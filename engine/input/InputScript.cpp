@@ -47,13 +47,13 @@ Json Pair(Vector2 v) { return Json::array({v.x, v.y}); }
 // is not silently ignored.
 bool Allowed(std::string_view kind, std::string_view field) {
     static constexpr std::pair<std::string_view, std::string_view> kFields[] = {
-        {"touch", "phase"},      {"touch", "x"},           {"touch", "y"},
-        {"key", "down"},         {"mouseButton", "down"},  {"pad", "connected"},
-        {"pad", "leftStick"},    {"pad", "rightStick"},    {"pad", "leftTrigger"},
-        {"pad", "rightTrigger"}, {"pad", "buttons"},
+        {"touch", "phase"},      {"touch", "x"},          {"touch", "y"},       {"key", "down"},
+        {"mouseButton", "down"}, {"pad", "connected"},    {"pad", "leftStick"}, {"pad", "rightStick"},
+        {"pad", "leftTrigger"},  {"pad", "rightTrigger"}, {"pad", "buttons"},
     };
     if (field == "frame" || field == kind) return true;
-    return std::find(std::begin(kFields), std::end(kFields), std::pair<std::string_view, std::string_view>{kind, field}) != std::end(kFields);
+    return std::find(std::begin(kFields), std::end(kFields),
+                     std::pair<std::string_view, std::string_view>{kind, field}) != std::end(kFields);
 }
 
 const Json* Field(const Json& j, const char* name) {
@@ -65,11 +65,13 @@ const Json* Field(const Json& j, const char* name) {
 std::string ReadEntry(const Json& j, InputEvent& e) {
     if (!j.is_object()) return "not an object";
     const Json* frame = Field(j, "frame");
-    if (!frame || !frame->is_number_integer() || frame->get<int64_t>() < 0 || frame->get<int64_t>() > (int64_t{1} << 30))
+    if (!frame || !frame->is_number_integer() || frame->get<int64_t>() < 0 ||
+        frame->get<int64_t>() > (int64_t{1} << 30))
         return "\"frame\" must be a whole number >= 0";
     e.frame = static_cast<int>(frame->get<int64_t>());
 
-    static constexpr std::string_view kKinds[] = {"touch", "key", "pointer", "mouseDelta", "mouseButton", "scroll", "pad"};
+    static constexpr std::string_view kKinds[] = {"touch",       "key",    "pointer", "mouseDelta",
+                                                  "mouseButton", "scroll", "pad"};
     std::string_view kind;
     for (std::string_view k : kKinds)
         if (j.contains(k)) {
@@ -91,7 +93,8 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
         e.kind = InputEvent::Kind::Touch;
         if (!ReadIndex(head, Input::kMaxTouches, e.index)) return "\"touch\" must be a slot 0..9";
         const Json* phase = Field(j, "phase");
-        if (!phase || !phase->is_string()) return "touch needs \"phase\": \"began\", \"moved\", \"ended\" or \"canceled\"";
+        if (!phase || !phase->is_string())
+            return "touch needs \"phase\": \"began\", \"moved\", \"ended\" or \"canceled\"";
         const std::string name = phase->get<std::string>();
         auto it = std::find(std::begin(kPhaseNames), std::end(kPhaseNames), name);
         if (it == std::end(kPhaseNames)) return "unknown touch phase \"" + name + "\"";
@@ -184,9 +187,12 @@ int LineOfEntry(std::string_view json, size_t entry) {
     for (char c : json) {
         if (c == '\n') ++line;
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -194,11 +200,14 @@ int LineOfEntry(std::string_view json, size_t entry) {
             expectEntry = false;
             if (++seen == entry) return line;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth == 1) expectEntry = true;
-        } else if (c == ']' || c == '}') --depth;
-        else if (c == ',' && depth == 1) expectEntry = true;
+        } else if (c == ']' || c == '}')
+            --depth;
+        else if (c == ',' && depth == 1)
+            expectEntry = true;
     }
     return 0;
 }

@@ -96,7 +96,8 @@ bool Files::ReadRegularFile(const fs::path& path, std::size_t maxBytes, std::str
         error = "cannot read " + path.string() + ": not a regular file";
         return false;
     }
-    const std::string tooLarge = "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+    const std::string tooLarge =
+        "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         error = tooLarge;
         return false;

@@ -151,8 +151,8 @@ bool Window::PollEvents() {
     SDL_PumpEvents();
     std::array<SDL_Event, 64> events;
     for (;;) {
-        const int n = SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT,
-                                     SDL_LASTEVENT);
+        const int n =
+            SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int i = 0; i < n; ++i) {
             const SDL_Event& e = events[static_cast<size_t>(i)];
             HandleEvent(e, engine);
