@@ -149,6 +149,9 @@ bool Window::PollEvents() {
     RendererModule* renderer = RendererModule::Find();
     Engine* engine = Engine::TryCurrent();
     SDL_PumpEvents();
+    // A captured mouse points at nothing on screen: then the game has every event, whatever the
+    // overlay's hidden pointer happens to be over.
+    const bool captured = relativeMouseMode();
     std::array<SDL_Event, 64> events;
     for (;;) {
         const int n =
@@ -156,7 +159,7 @@ bool Window::PollEvents() {
         for (int i = 0; i < n; ++i) {
             const SDL_Event& e = events[static_cast<size_t>(i)];
             HandleEvent(e, engine);
-            const bool overlayKeeps = renderer && renderer->HandleWindowEvent(&e);
+            const bool overlayKeeps = renderer && renderer->HandleWindowEvent(&e) && !captured;
             if (!overlayKeeps) Input::HandleSdlEvent(e);
         }
         if (n < static_cast<int>(events.size())) break;
