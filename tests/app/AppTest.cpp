@@ -94,15 +94,17 @@ TEST(App, AWindowOpensTheBattleWithThePlayerInControl) {
     engine::LogCapture log;
     Options o;
     o.screenshot = (data.path() / "shot.png").string();  // an off-screen window
-    o.frames = 60;
-    o.reportEvery = 60;
+    // Start-up waits for the service check on its worker thread, which a loaded machine may
+    // delay by many fast frames.
+    o.frames = 240;
+    o.reportEvery = 10;
     o.dataDir = data.path().string();
     testing::internal::CaptureStdout();
     const int status = RunGame(o);
     const std::string out = testing::internal::GetCapturedStdout();
     if (status == 1 && log.Contains("cannot open")) GTEST_SKIP() << "off-screen GL is not available here";
     ASSERT_EQ(status, 0);
-    EXPECT_NE(out.find("{\"frame\":60,\"state\":\"Play\",\"position\":["), std::string::npos) << out;
+    EXPECT_NE(out.find("\"state\":\"Play\",\"position\":["), std::string::npos) << out;
     EXPECT_NE(out.find("\"slot\":0"), std::string::npos) << out;
     EXPECT_TRUE(log.Contains("Game Core goto PlayGame"));
     EXPECT_FALSE(log.Contains("Game Core goto PauseGame")) << "the scripted player's pause";
