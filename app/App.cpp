@@ -1,3 +1,4 @@
+// The game executable's run: options into an engine, a window or a headless loop, and the frame loop.
 #include "app/App.h"
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/ShippedData.h"
 #include "engine/nav/NavModule.h"
@@ -35,6 +37,8 @@
 namespace app {
 
 namespace {
+// Seconds a person at the window looks at a lost battle before the next round starts.
+constexpr float kRestartAfterGameOver = 3.0f;
 std::atomic<bool> g_stop{false};
 extern "C" void OnSignal(int) { g_stop = true; }
 }  // namespace
@@ -79,8 +83,13 @@ int RunGame(const Options& options) {
 
     std::optional<engine::InputScript> timeline;
     if (!options.inputFile.empty()) {
+        // A timeline drives the player, who exists only in the battle.
+        if (options.scene == kIdleScene) {
+            std::cerr << "grimfield: --input plays a battle: use --scene " << kBattleScene << " or no --scene\n";
+            return 2;
+        }
         std::string why;
-        timeline = LoadTimeline(options.inputFile, why);
+        timeline = engine::InputScript::LoadFile(options.inputFile, why);
         if (!timeline) {
             std::cerr << "grimfield: " << why << "\n";
             return 2;
@@ -134,18 +143,28 @@ int RunGame(const Options& options) {
         game::AdsSetup::simulator = sim;
     }
 
+    // The scripted player is for headless runs (or when asked for); a window is a person's, who
+    // plays the battle until the screens exist to choose. A timeline is the player's own input,
+    // so no bot presses buttons beside it either.
+    const bool bot = !timeline && (headless || options.bot);
+    std::string scene = options.scene;
+    if (scene.empty() && (window || timeline)) scene = kBattleScene;
+
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
-    if (!options.scene.empty()) {
-        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(options.scene, engine::LoadSceneMode::Additive);
+    if (!scene.empty()) {
+        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(scene, engine::LoadSceneMode::Additive);
         if (!content) return 1;
         engine::SceneManager::SetActiveScene(content);
     }
-    // A scripted run is the player's own input: no bot presses buttons beside it.
-    if (!timeline) engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
-    if (timeline) {
-        engine::GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
-        engine::Input::PlayScript(*timeline);
+    if (bot) {
+        engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
+    } else {
+        auto* start = engine::GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+        start->battle = scene == kBattleScene;
+        // A person plays on after a lost battle; a timeline's run ends where it ended.
+        if (!timeline) start->restartAfter = kRestartAfterGameOver;
     }
+    if (timeline) engine::Input::PlayScript(*timeline);
 
     int frames = options.frames;
     if (frames < 0 && headless) frames = Options::kDefaultHeadlessFrames;
@@ -157,15 +176,18 @@ int RunGame(const Options& options) {
     auto last = Clock::now();
     for (int i = 0; frames < 0 || i < frames; ++i) {
         if (g_stop || engine::Application::quitRequested()) break;
+        // Real time is paced to the target frame rate (60 when none is set) before the events
+        // are read, so the frame sees the freshest ones.
+        if (!fixedStep) {
+            int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+            auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(frameEnd);
+        }
         if (window && !window->PollEvents()) break;
         if (window) UpdateMouseCapture(*window);
         if (fixedStep) {
             engine.Step(options.step);
         } else {
-            // Real time, paced to the target frame rate (60 when none is set).
-            int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
-            auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(frameEnd);
             auto now = Clock::now();
             engine.Step(std::chrono::duration<float>(now - last).count());
             last = now;

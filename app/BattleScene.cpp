@@ -1,9 +1,7 @@
 #include "app/BattleScene.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/platform/Files.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -286,15 +285,12 @@ std::map<std::string, TemplatePtr, std::less<>> BuildWeaponTemplates() {
 
 // A definition read from a file outside the catalog (scripted checks use their own weapons).
 std::shared_ptr<game::WeaponSO> LoadWeaponFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        engine::Debug::LogError("[Battle] cannot read the weapon definition " + path);
+    std::string text, error;
+    if (!engine::Files::ReadRegularFile(path, kMaxWeaponFileBytes, text, error)) {
+        engine::Debug::LogError("[Battle] the weapon definition: " + error);
         return nullptr;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string error;
-    auto json = engine::ParseJson(buf.str(), error);
+    auto json = engine::ParseJson(text, error);
     if (!json || !json->is_object()) {
         engine::Debug::LogError("[Battle] " + path + ": not a JSON object " + error);
         return nullptr;

@@ -2,6 +2,7 @@
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
 // effect manager with its effect templates, and the kill zones. Main thread only.
 
+#include <cstddef>
 #include <string>
 
 namespace engine {
@@ -27,7 +28,9 @@ BattleSceneParts BuildBattleScene(bool touch);
 void SetTouchLayout(bool touch);
 bool TouchLayout();
 
-// A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none.
+// A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none. It is
+// read (a regular file of at most kMaxWeaponFileBytes) when the battle is built.
+inline constexpr size_t kMaxWeaponFileBytes = 256 * 1024;
 void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.

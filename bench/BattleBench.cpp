@@ -76,7 +76,7 @@ struct Battle {
         engine::Scene* content =
             engine::SceneManager::LoadSceneImmediate(app::kBattleScene, engine::LoadSceneMode::Additive);
         engine::SceneManager::SetActiveScene(content);
-        engine::GameObject::Create("ScriptedBattle")->AddComponent<app::ScriptedBattle>();
+        engine::GameObject::Create("DirectStart")->AddComponent<app::DirectStart>();
         std::string why;
         // A finger that stays on the fire button.
         auto script = engine::InputScript::Parse(

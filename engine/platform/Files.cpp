@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -71,6 +72,54 @@ bool Files::ReadAll(const fs::path& path, std::string& out, std::string& error) 
         got += static_cast<size_t>(n);
     }
     ::close(fd);
+    out.resize(got);
+    return true;
+}
+
+bool Files::ReadRegularFile(const fs::path& path, std::size_t maxBytes, std::string& out, std::string& error) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = Reason(path, "read", errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = Reason(path, "read", errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "cannot read " + path.string() + ": not a regular file";
+        return false;
+    }
+    const std::string tooLarge =
+        "cannot read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        error = tooLarge;
+        return false;
+    }
+    // Room for one byte past the size, which tells a file that grew after the check.
+    out.assign(static_cast<size_t>(st.st_size) + 1, '\0');
+    size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = Reason(path, "read", errno);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+        if (got > maxBytes) {
+            error = tooLarge;
+            return false;
+        }
+        if (got == out.size()) out.resize(std::min(out.size() * 2, maxBytes + 1));
+    }
     out.resize(got);
     return true;
 }

@@ -5,6 +5,7 @@
 // file or the new one, never a mix. Failures come back as a reason text, never as exceptions.
 // Safe from any thread for different paths; two writers of one path must not overlap.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ class Files {
 public:
     // The whole file into `out`. False with the reason in `error` (a missing file included).
     static bool ReadAll(const std::filesystem::path& path, std::string& out, std::string& error);
+    // The same for a file named from outside (a command line): only a regular file, opened
+    // without blocking (a FIFO or a device never stalls the caller), and at most `maxBytes`.
+    // False with `error` naming the file and the reason ("not a regular file", "larger than").
+    static bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& out,
+                                std::string& error);
 
     // Replaces `path` with `data` atomically: WriteTemporary, then CommitTemporary. On failure
     // the old file is untouched, the temporary file is removed and the reason is in `error`

@@ -116,8 +116,8 @@ void RendererModule::Finish() {
     if (backend_) glFinish();
 }
 
-void RendererModule::HandleWindowEvent(const void* sdlEvent) {
-    if (overlay_ && DebugOverlay::visible()) overlay_->ProcessEvent(*static_cast<const SDL_Event*>(sdlEvent));
+bool RendererModule::HandleWindowEvent(const void* sdlEvent) {
+    return overlay_ && DebugOverlay::visible() && overlay_->ProcessEvent(*static_cast<const SDL_Event*>(sdlEvent));
 }
 
 std::vector<uint8_t> RendererModule::ReadPixels(int& width, int& height) const {

@@ -96,8 +96,9 @@ public:
     // Called by the window that owns the context.
     void AttachContext(Window* window);
     void DetachContext(Window* window);
-    // An input event (a `const SDL_Event*`) the window saw, for the debug overlay.
-    void HandleWindowEvent(const void* sdlEvent);
+    // An event (a `const SDL_Event*`) the window read, for the debug overlay while it shows.
+    // True when the overlay keeps it (a click on its panel): the game should not see it.
+    bool HandleWindowEvent(const void* sdlEvent);
     Window* window() const { return window_; }
 
 private:

@@ -1,5 +1,6 @@
-// The SDL2 window with its GL 3.3 core context; F11, resizes, focus and minimise; its icon and
-// remembered geometry.
+// The SDL2 window with its GL 3.3 core context, its icon and remembered geometry; the one reader
+// of SDL's events (F11, F3, resizes, focus and minimise here, the rest handed to the debug overlay
+// and the input module).
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
@@ -17,6 +18,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugOverlay.h"
@@ -218,10 +220,12 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     if (!w->offscreen_) SDL_GL_SetSwapInterval(def.vsync ? 1 : 0);
     w->Resized();
     if (Engine::TryCurrent()) RendererModule::Get().AttachContext(w.get());
+    Input::SetSdlQueueOwnedByWindow(true);
     return w;
 }
 
 Window::~Window() {
+    Input::SetSdlQueueOwnedByWindow(false);
     if (RendererModule* r = RendererModule::Find()) r->DetachContext(this);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(W(window_));
@@ -274,60 +278,62 @@ void Window::SetRelativeMouseMode(bool on) {
 }
 
 bool Window::PollEvents() {
-    SDL_PumpEvents();
-    // Keys, mouse, pads and touches stay in the queue for the input module (its Input phase);
-    // here they are only looked at: F11, F3, and the debug overlay's clicks and keys.
-    std::array<SDL_Event, 64> seen;
+    // The one reader of SDL's queue: each event is taken once and handed to the window's own
+    // handling, the debug overlay and the input module's next snapshot. Whatever arrives after
+    // this read waits in the queue for the next one.
     RendererModule* renderer = RendererModule::Find();
-    for (auto [first, last] : {std::pair<Uint32, Uint32>{SDL_KEYDOWN, SDL_TEXTINPUT}, {SDL_MOUSEMOTION, SDL_MOUSEWHEEL}}) {
-        int n = SDL_PeepEvents(seen.data(), static_cast<int>(seen.size()), SDL_PEEKEVENT, first, last);
+    Engine* engine = Engine::TryCurrent();
+    SDL_PumpEvents();
+    // A captured mouse points at nothing on screen: then the game has every event, whatever the
+    // overlay's hidden pointer happens to be over.
+    const bool captured = relativeMouseMode();
+    std::array<SDL_Event, 64> events;
+    for (;;) {
+        const int n =
+            SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int i = 0; i < n; ++i) {
-            const SDL_Event& ev = seen[static_cast<size_t>(i)];
-            if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-                if (ev.key.keysym.sym == SDLK_F11) SetFullScreen(!fullScreen_);
-                if (ev.key.keysym.sym == SDLK_F3) DebugOverlay::Toggle();
-            }
-            if (renderer) renderer->HandleWindowEvent(&ev);
+            const SDL_Event& e = events[static_cast<size_t>(i)];
+            HandleEvent(e, engine);
+            const bool overlayKeeps = renderer && renderer->HandleWindowEvent(&e) && !captured;
+            if (!overlayKeeps) Input::HandleSdlEvent(e);
         }
+        if (n < static_cast<int>(events.size())) break;
     }
-
     // Code may ask for full screen through Screen as well.
     if (Screen::fullScreen() != fullScreen_) SetFullScreen(Screen::fullScreen());
-
-    Engine* engine = Engine::TryCurrent();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0) {
-        if (e.type == SDL_QUIT) {
-            closeRequested_ = true;
-            continue;
-        }
-        if (e.type != SDL_WINDOWEVENT) continue;
-        switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (engine) engine->SendApplicationFocus(true);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (engine) engine->SendApplicationFocus(false);
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (!minimised_ && engine) engine->SendApplicationPause(true);
-                minimised_ = true;
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                if (minimised_ && engine) engine->SendApplicationPause(false);
-                minimised_ = false;
-                break;
-            case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-        }
-    }
-    // Nobody reads text, drop or device events; they would only pile up.
-    SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTEDITING);
-    SDL_FlushEvents(SDL_TEXTINPUT, SDL_KEYMAPCHANGED);
-    SDL_FlushEvents(SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT);
-    SDL_FlushEvents(SDL_CLIPBOARDUPDATE, SDL_RENDER_DEVICE_RESET);
     return !closeRequested_;
+}
+
+void Window::HandleEvent(const SDL_Event& e, Engine* engine) {
+    if (e.type == SDL_QUIT) {
+        closeRequested_ = true;
+        return;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        if (e.key.keysym.sym == SDLK_F11) SetFullScreen(!fullScreen_);
+        if (e.key.keysym.sym == SDLK_F3) DebugOverlay::Toggle();
+        return;
+    }
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (engine) engine->SendApplicationFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (engine) engine->SendApplicationFocus(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimised_ && engine) engine->SendApplicationPause(true);
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimised_ && engine) engine->SendApplicationPause(false);
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+    }
 }
 
 void Window::Present() { SDL_GL_SwapWindow(W(window_)); }

@@ -2,13 +2,18 @@
 // The desktop window and its GL 3.3 context (SDL2). Opening it attaches the renderer of the
 // running engine; closing it detaches it. An off-screen window (SDL's "offscreen" driver, Mesa's
 // software GL) draws without any display, for screenshots and tests. Focus loss and minimising
-// reach the engine as application focus and pause notifications. Input events stay in SDL's
-// queue for the input module. Main thread only.
+// reach the engine as application focus and pause notifications. The window is the one reader
+// of SDL's event queue while it is open: it hands each event once to the debug overlay and to
+// the input module (Input::HandleSdlEvent). Main thread only.
 
 #include <memory>
 #include <string>
 
+union SDL_Event;
+
 namespace engine {
+
+class Engine;
 
 struct WindowDef {
     std::string title = "Grimfield";
@@ -46,9 +51,10 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles pending window events (F11 full screen, F3 debug overlay, resizes,
-    // focus, minimise, close); false once the
-    // window was asked to close. Call once a frame, before Engine::Step.
+    // Reads every pending event: handles the window's own (F11 full screen, F3 debug overlay,
+    // resizes, focus, minimise, close) and hands each to the debug overlay and, unless the
+    // overlay keeps it, to the input module's next snapshot. False once the window was asked to
+    // close. Call once a frame, right before Engine::Step.
     bool PollEvents();
     // Shows the drawn frame.
     void Present();
@@ -77,6 +83,7 @@ private:
     Window() = default;
     void Resized();
     void NoteWindowedGeometry();
+    void HandleEvent(const SDL_Event& e, Engine* engine);
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext

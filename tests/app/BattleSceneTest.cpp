@@ -1,4 +1,4 @@
-// The battle scene's gameplay wiring on its level, and reading input timelines for scripted runs.
+// The battle scene's gameplay wiring on its level, and the direct start into it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include "engine/ui/OnScreenControls.h"
 #include "game/ai/EffectManager.h"
 #include "game/ai/InteractiveForDeath.h"
+#include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
@@ -141,7 +142,7 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     RegisterScenes();
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
+    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
     Run(60);  // past the unholster
     auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
     ASSERT_NE(wc, nullptr);
@@ -162,29 +163,33 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
 }
 
-TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {
-    engine::test::TempDir temp("grimfield-timelines");
-    const auto& dir = temp.path();
-    const std::pair<const char*, const char*> cases[] = {
-        {"[\n  {\"frame\": 0, \"key\": \"W\", \"down\": true},\n\n  {\"frame\": -1, \"key\": \"W\", \"down\": true}\n]",
-         ":4: bad input timeline: entry 2"},
-        {"[\n  {\"frame\": 0, \"key\": \"W\",\n", ":3: bad input timeline: not JSON"},
-        {"{\"frame\": 0}", ": bad input timeline: a timeline is an array"},
-    };
-    int n = 0;
-    for (auto [text, want] : cases) {
-        const auto path = dir / ("t" + std::to_string(n++) + ".json");
-        std::ofstream(path) << text;
-        std::string error;
-        EXPECT_FALSE(LoadTimeline(path, error));
-        EXPECT_NE(error.find(path.string() + want), std::string::npos) << error;
-    }
-    std::string error;
-    EXPECT_FALSE(LoadTimeline(dir / "missing.json", error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
-    // Strings with brackets and commas do not shift the entries.
-    EXPECT_EQ(LineOfEntry("[{\"a\": \"[,{\"},\n {\"b\": 1},\n\n {}]", 3), 4);
-    EXPECT_EQ(LineOfEntry("[{}]", 2), 0);
+// A person at the window plays on after a lost battle: a new round 3 s after the game over; a
+// timeline's run (no restart) stays where it ended.
+TEST_F(BattleSceneTest, ADirectStartPlaysANewRoundAfterAGameOverOnlyWhenAsked) {
+    using game::GameState;
+    using game::GameStateManager;
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    auto* start = GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    Run(30);
+    ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    auto* manager = engine::Object::FindObjectOfType<game::PlayerManager>();
+    ASSERT_NE(manager, nullptr);
+
+    manager->KillPlayer();
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(4 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver) << "no restart unless asked";
+
+    start->restartAfter = 3;
+    Run(2 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    EXPECT_FALSE(manager->player->isDead);
+    EXPECT_FLOAT_EQ(manager->heathCurrent, manager->heathStart);
 }
 
 }  // namespace

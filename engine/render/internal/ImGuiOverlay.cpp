@@ -73,7 +73,20 @@ ImGuiOverlay::~ImGuiOverlay() {
     ImGui::DestroyContext();
 }
 
-void ImGuiOverlay::ProcessEvent(const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); }
+bool ImGuiOverlay::ProcessEvent(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    // What the panel wanted as of its last frame; releases always go on, so nothing the game
+    // saw pressed stays held.
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEMOTION: return io.WantCaptureMouse;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
+        default: return false;
+    }
+}
 
 void ImGuiOverlay::SetFreeCamera(bool on) {
     freeCamera_ = on;
