@@ -197,11 +197,16 @@ TEST_F(DataManagerTest, AnUnreadableFileIsKeptAsideAndAFreshProfileStarts) {
              std::ofstream(SavePath(), std::ios::binary) << played;
              fs::resize_file(SavePath(), FileExtend::kMaxSaveBytes + 1);
          }, true},
+        {"unreadable by permissions", [&] {
+             std::ofstream(SavePath(), std::ios::binary) << played;
+             fs::permissions(SavePath(), fs::perms::none);
+         }, false},
         {"a FIFO", [&] { ASSERT_TRUE(engine::test::MakeFifo(SavePath())); }, false},
         {"a folder", [&] { fs::create_directory(SavePath()); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.name == std::string_view("unreadable by permissions") && ::geteuid() == 0) continue;  // root reads it
         for (const auto& e : fs::directory_iterator(dataDir().path())) fs::remove_all(e.path());
         c.make();
         const std::string before = c.regular ? ReadSaveFile() : "";
