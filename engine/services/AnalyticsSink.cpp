@@ -50,16 +50,22 @@ std::atomic<bool> g_optedOut{false};
 // Lines are far shorter than this; only the end of the file is read for the last number.
 constexpr size_t kTailBytes = 64 * 1024;
 
-// The last sequence number written to `file`, so numbers keep rising across runs.
-int64_t LastSequence(const fs::path& file) {
+// The last sequence number written to `file`, so numbers keep rising across runs. A line cut
+// short by a crash does not count: the last whole line before it does.
+int64_t LastSequence(const fs::path& file, bool* torn = nullptr) {
     std::string tail, error;
     if (Files::ReadTail(file, kTailBytes, tail, error) != Files::ReadResult::Ok) return 0;
-    while (!tail.empty() && tail.back() == '\n') tail.pop_back();
-    const size_t start = tail.rfind('\n');
-    auto parsed = json::parse(start == std::string::npos ? std::string_view(tail) : std::string_view(tail).substr(start + 1),
-                              nullptr, false);
-    if (parsed.is_object() && parsed.contains("seq") && parsed["seq"].is_number_integer())
-        return parsed["seq"].get<int64_t>();
+    if (torn) *torn = !tail.empty() && tail.back() != '\n';
+    std::string_view rest(tail);
+    while (!rest.empty()) {
+        const size_t start = rest.find_last_of('\n', rest.size() - 1);
+        const std::string_view line = start == std::string_view::npos ? rest : rest.substr(start + 1);
+        rest = start == std::string_view::npos ? std::string_view() : rest.substr(0, start);
+        if (line.empty()) continue;
+        auto parsed = json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("seq") && parsed["seq"].is_number_integer())
+            return parsed["seq"].get<int64_t>();
+    }
     return 0;
 }
 
@@ -89,11 +95,17 @@ bool OpenLocked(SinkState& s, std::vector<std::string>& errors) {
     if (s.file) return true;
     if (s.failed) return false;
     s.path = Paths::DataDirectory() / AnalyticsSink::kFileName;
-    s.sequence = std::max(LastSequence(s.path), LastSequence(fs::path(s.path) += ".1"));
+    bool torn = false;
+    s.sequence = std::max(LastSequence(s.path, &torn), LastSequence(fs::path(s.path) += ".1"));
     std::string error;
     s.file = OpenAppend(s.path, error);
     if (!s.file) {
         FailLocked(s, error, errors);
+        return false;
+    }
+    // The first new line starts on a line of its own.
+    if (torn && (std::fputc('\n', s.file) == EOF || std::fflush(s.file) != 0)) {
+        FailLocked(s, "Cannot write " + s.path.string() + ": " + std::system_category().message(errno), errors);
         return false;
     }
     std::error_code ec;
