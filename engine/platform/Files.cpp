@@ -329,7 +329,9 @@ fs::path Files::MoveAside(const fs::path& path, std::string_view tag, int keep, 
         if (k.first == key.first) key.second = std::max(key.second, k.second + 1);
     fs::path moved;
     for (;; ++key.second) {
-        moved = dir / (prefix + key.first + (key.second > 1 ? "-" + std::to_string(key.second) : ""));
+        std::string name = prefix + key.first;
+        if (key.second > 1) name.append("-").append(std::to_string(key.second));
+        moved = dir / name;
         if (!Exists(moved) || key.second > 1000) break;
     }
     if (::rename(path.c_str(), moved.c_str()) != 0) {

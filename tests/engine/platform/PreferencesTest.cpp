@@ -254,7 +254,9 @@ TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndNeverSavedOver) {
         SaveAndReload();
         EXPECT_EQ(Preferences::GetInt("a"), 1);
         EXPECT_FALSE(Preferences::WasDamaged("a"));
-        if (regular) EXPECT_EQ(dir.Read(aside[0]), content) << "the unreadable file is kept as it was";
+        if (regular) {
+            EXPECT_EQ(dir.Read(aside[0]), content) << "the unreadable file is kept as it was";
+        }
     }
 }
 
@@ -334,6 +336,22 @@ TEST_F(PreferencesTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory) {
 
     SaveAndReload();
     EXPECT_EQ(Preferences::GetInt("level"), 2);
+}
+
+// An unreadable file that cannot be moved aside is not saved over either.
+TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeMovedIsNotSavedOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    dir.Write("preferences.json", "{ junk");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Preferences::Reload();
+    LogCapture log;
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_EQ(log.Messages(LogType::Warning).size(), 1u);
+    EXPECT_NE(log.Messages(LogType::Warning)[0].find("cannot be moved aside"), std::string::npos);
+    Preferences::SetInt("a", 1);
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_EQ(dir.Read("preferences.json"), "{ junk");
 }
 
 TEST_F(PreferencesTest, FailedSaveInReadOnlyDirectory) {
