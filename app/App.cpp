@@ -1,9 +1,7 @@
 // The game executable's run: options into an engine, a window or a headless loop, and the frame loop.
 #include "app/App.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -22,7 +20,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/QuitSignal.h"
 #include "engine/platform/ShippedData.h"
 #include "engine/nav/NavModule.h"
 #include "engine/render/DebugOverlay.h"
@@ -39,8 +39,6 @@ namespace app {
 namespace {
 // Seconds a person at the window looks at a lost battle before the next round starts.
 constexpr float kRestartAfterGameOver = 3.0f;
-std::atomic<bool> g_stop{false};
-extern "C" void OnSignal(int) { g_stop = true; }
 }  // namespace
 
 int RunGame(const Options& options) {
@@ -50,16 +48,20 @@ int RunGame(const Options& options) {
         std::cerr << "grimfield: " << data.Describe() << "\n";
         return 1;
     }
-    g_stop = false;
-    auto previousInt = std::signal(SIGINT, OnSignal);
-    auto previousTerm = std::signal(SIGTERM, OnSignal);
+    // SIGTERM or SIGINT: the frame ends, the game saves and quits; a second one ends it at once.
+    engine::QuitSignal::Install();
     struct RestoreSignals {
-        decltype(previousInt) i, t;
-        ~RestoreSignals() {
-            std::signal(SIGINT, i);
-            std::signal(SIGTERM, t);
-        }
-    } restore{previousInt, previousTerm};
+        ~RestoreSignals() { engine::QuitSignal::Uninstall(); }
+    } restore;
+    // One game per data directory, held until everything that writes there is gone.
+    engine::DataDirectoryLock::Outcome locked;
+    std::string lockError;
+    auto dataLock = engine::DataDirectoryLock::Acquire(engine::Paths::DataDirectory(), locked, lockError);
+    if (locked == engine::DataDirectoryLock::Outcome::InUse) {
+        std::cerr << "grimfield: " << lockError << "; quit it first or pass --data-dir DIR\n";
+        return 1;
+    }
+    if (!dataLock) std::cerr << "grimfield: " << lockError << "; playing on without the data directory's lock\n";
 
     struct RestoreSwitches {
         ~RestoreSwitches() {
@@ -175,7 +177,7 @@ int RunGame(const Options& options) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int i = 0; frames < 0 || i < frames; ++i) {
-        if (g_stop || engine::Application::quitRequested()) break;
+        if (engine::QuitSignal::Requested() || engine::Application::quitRequested()) break;
         // Real time is paced to the target frame rate (60 when none is set) before the events
         // are read, so the frame sees the freshest ones.
         if (!fixedStep) {

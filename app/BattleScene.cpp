@@ -286,7 +286,7 @@ std::map<std::string, TemplatePtr, std::less<>> BuildWeaponTemplates() {
 // A definition read from a file outside the catalog (scripted checks use their own weapons).
 std::shared_ptr<game::WeaponSO> LoadWeaponFile(const std::string& path) {
     std::string text, error;
-    if (!engine::Files::ReadRegularFile(path, kMaxWeaponFileBytes, text, error)) {
+    if (!engine::Files::ReadAll(path, text, error, kMaxWeaponFileBytes)) {
         engine::Debug::LogError("[Battle] the weapon definition: " + error);
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "app/CoreScene.h"
 
+#include "app/DataNotice.h"
 #include "app/LevelScene.h"
 #include "app/ProfileLinks.h"
 #include "app/SimulatedAdScreen.h"
@@ -49,6 +50,7 @@ void BuildCoreScene(Scene&) {
     InstallAdsDataLink();
     if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
     GameObject::Create("Startup")->AddComponent<StartupFlow>();
+    GameObject::Create("DataNotice")->AddComponent<DataNotice>();
 }
 
 }  // namespace

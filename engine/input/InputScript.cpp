@@ -386,7 +386,7 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 
 std::optional<InputScript> InputScript::LoadFile(const std::filesystem::path& path, std::string& error) {
     std::string text, why;
-    if (!Files::ReadRegularFile(path, kMaxFileBytes, text, why)) {
+    if (!Files::ReadAll(path, text, why, kMaxFileBytes)) {
         error = why;
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/async/MainThreadQueue.h"
@@ -349,9 +350,12 @@ engine::Task<> FirebaseManager::DoFetchRemoteData(StatusCallback status, int cac
         },
         cacheExpirationHours);
 
+    // The answer comes over the network: its time-out is wall-clock time, not frames (a
+    // headless run steps far faster than real time and would give up on a good answer).
+    const auto fetchStart = std::chrono::steady_clock::now();
     while (remoteStatus_ == FirebaseStatus::Fetching && elapsed < timeOut) {
-        elapsed += engine::Time::unscaledDeltaTime();
         co_await engine::NextFrame();
+        elapsed = std::chrono::duration<float>(std::chrono::steady_clock::now() - fetchStart).count();
     }
     if (remoteStatus_ != FirebaseStatus::Fetching) co_return;
     char seconds[32];

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
@@ -123,7 +125,10 @@ void DataManager::Load() {
     } else {
         Debug::Log("SkinsAsset is not NULL");
     }
-    auto loaded = FileExtend::LoadData<GameData>(kFileName);
+    keepUnreadable_ = false;
+    FileStatus status = FileStatus::Fail;
+    auto loaded = FileExtend::LoadData<GameData>(kFileName, &status);
+    if (status == FileStatus::Exception) SetAsideUnreadable();
     if (loaded) {
         if (loaded->itemsIngame && !loaded->itemsIngame->empty()) ItemsInGameAsset->ConvertToData(*loaded->itemsIngame);
         if (loaded->user) {
@@ -158,8 +163,31 @@ engine::Task<> DataManager::DoLoad() {
     co_await engine::WaitUntil(loaded);
 }
 
+// The file stays the player's: it is moved aside before a fresh profile could be saved over it.
+void DataManager::SetAsideUnreadable() {
+    std::string error;
+    const std::filesystem::path aside = FileExtend::SetAside(kFileName, error);
+    if (aside.empty()) {
+        keepUnreadable_ = true;
+        Debug::LogError("[LoadData] GameData.gd cannot be moved aside (" + error +
+                        "); this run saves nothing over it");
+        pendingNotice_ = "Your saved game could not be read; this session will not be saved.";
+        return;
+    }
+    Debug::LogWarning("[LoadData] GameData.gd could not be read; kept as " + aside.string() +
+                      ", starting a new profile");
+    pendingNotice_ = "Your saved game could not be read. It was kept as " + aside.filename().string() +
+                     " and a new game was started.";
+}
+
+std::string DataManager::TakeNotice() { return std::exchange(pendingNotice_, std::string()); }
+
 void DataManager::Save(bool saveCloud) {
     if (!instance || !gameData || !gameData->user) return;
+    if (keepUnreadable_) {
+        Debug::LogError("[SaveData] Exception: GameData the unreadable save file is kept; nothing is saved over it");
+        return;
+    }
     auto start = Stopwatch::now();
     gameData->user->SetLastTimeUpdate(DateTime::Now());
     gameData->itemsIngame = ItemsInGameAsset ? ItemsInGameAsset->itemSaveList() : std::vector<std::shared_ptr<SaveData>>();

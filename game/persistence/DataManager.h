@@ -6,6 +6,7 @@
 // accessors. Main thread only.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/async/Task.h"
@@ -63,6 +64,10 @@ public:
     // Writes the graph (nothing without an instance or a profile). `saveCloud` only logs:
     // there is no cloud storage.
     static void Save(bool saveCloud = true);
+    // The notice for the player that the save file could not be read (and was moved aside to
+    // GameData.gd.unreadable-<UTC time>), once: empty when there is none or it was taken.
+    // The app shows it when its UI is up.
+    static std::string TakeNotice();
     // Development operations: delete the save file and every preference. The graph in memory
     // is not touched.
     static void Reset();
@@ -75,6 +80,11 @@ public:
 private:
     // The running build number: the UI manager's BundleVersion (its default without one).
     static int32_t BuildNumber();
+    // Moves an unreadable save file aside; when it cannot be moved, this run saves nothing.
+    static void SetAsideUnreadable();
+
+    static inline std::string pendingNotice_;
+    static inline bool keepUnreadable_ = false;
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
@@ -84,6 +94,8 @@ private:
         adInterOrRewardClicked = false;
         OnLoaded.Clear();
         ItemsInGameAsset.reset();
+        pendingNotice_.clear();
+        keepUnreadable_ = false;
     }};
 };
 

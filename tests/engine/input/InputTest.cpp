@@ -430,16 +430,16 @@ TEST(InputScriptTest, TimelineFilesAreBoundedRegularFiles) {
     const auto big = dir / "big.json";
     std::ofstream(big).close();
     std::filesystem::resize_file(big, InputScript::kMaxFileBytes + 1);
-    const std::pair<std::filesystem::path, const char*> refused[] = {
-        {fifo, ": not a regular file"},
-        {"/dev/zero", ": not a regular file"},
-        {big, ": larger than 4194304 bytes"},
-        {dir / "missing.json", ": No such file or directory"},
+    const std::tuple<std::filesystem::path, const char*, const char*> refused[] = {
+        {fifo, "cannot read ", ": not a regular file"},
+        {"/dev/zero", "cannot read ", ": not a regular file"},
+        {big, "cannot read ", ": larger than 4194304 bytes"},
+        {dir / "missing.json", "cannot open ", ": No such file or directory"},
     };
-    for (const auto& [path, why] : refused) {
+    for (const auto& [path, doing, why] : refused) {
         SCOPED_TRACE(path.string());
         EXPECT_FALSE(InputScript::LoadFile(path, error));
-        EXPECT_EQ(error, "cannot read " + path.string() + why);
+        EXPECT_EQ(error, doing + path.string() + why);
     }
     std::filesystem::remove_all(dir);
 }

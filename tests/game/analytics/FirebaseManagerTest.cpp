@@ -193,6 +193,19 @@ TEST_F(FetchTest, HttpValuesArrive) {
     EXPECT_EQ(FirebaseManager::RemoteGetValueInt("suggestUpdateVersion"), 9);
 }
 
+// Frames far faster than real time, as a headless run steps: 150 of them pass long before the
+// server's answer after 0.6 s, which must still count (the time-out used to be summed from the
+// frames' fixed step and dropped it).
+TEST_F(FetchTest, TheFetchTimeOutIsWallClockTime) {
+    InitServices(FirebaseManager::RemoteDefaults{{"suggestUpdateVersion", int32_t{0}}});
+    engine::test::LoopbackHttpServer server({200, R"({"suggestUpdateVersion": 4})", 600ms});
+    engine::RemoteConfig::SetSource(server.Url());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Fetch(), std::vector<FirebaseStatus>{FirebaseStatus::Success});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 550ms);
+    EXPECT_EQ(FirebaseManager::RemoteGetValueInt("suggestUpdateVersion"), 4);
+}
+
 // The server answers after 3.5 s: the caller hears TimeOut at 2.5 s, once, and the late
 // answer activates nothing.
 TEST_F(FetchTest, SlowServerTimesOutAndItsLateAnswerIsIgnored) {
