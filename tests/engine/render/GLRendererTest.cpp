@@ -100,7 +100,8 @@ TEST_F(GLRendererTest, RedBoxInFrontIsRedAtTheCentreWithSkyAbove) {
     EXPECT_LT(c.b, 20);
     ExpectNear(At(kW / 2, 1), sky);
     ExpectNear(At(1, kH / 2), sky);
-    EXPECT_EQ(RendererModule::Get().stats().drawCalls, 1);
+    const RenderStats& stats = RendererModule::Get().stats();
+    EXPECT_EQ(stats.drawCalls - stats.shadowDrawCalls, 1);
 }
 
 TEST_F(GLRendererTest, BoxBehindTheCameraIsCulledAndNotDrawn) {
