@@ -1,8 +1,8 @@
 // grimfield-horde: draws the benchmark's horde off screen and writes it as a PNG, for the
 // README's picture of a crowd, seen from above the player's start (--eye: from its eye), and
 // prints what the last frame drew:
-//   grimfield-horde [--figures N] [--quality 0..3] [--lod FULL REDUCED] [--frames N] [--eye] PATH
-// (--lod sets the quality's level-of-detail distances, in metres, to compare the levels.)
+//   grimfield-horde [--figures N] [--quality 0..3] [--lod FULL REDUCED] [--frames N] [--eye] [--overlay] PATH
+// (--overlay shows the F3 debug overlay; --lod sets the quality's level-of-detail distances, in metres, to compare the levels.)
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +11,7 @@
 #include "bench/HordeScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/StandardModules.h"
@@ -18,7 +19,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: grimfield-horde [--figures N] [--quality 0..3] [--lod FULL REDUCED] [--frames N] [--eye] PATH.png\n";
+    std::cerr << "usage: grimfield-horde [--figures N] [--quality 0..3] [--lod FULL REDUCED] [--frames N] [--eye] [--overlay] PATH.png\n";
     return 2;
 }
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     int figures = 200, quality = 2, frames = 30;
     bench::HordeView view = bench::HordeView::Overlook;
     int lodFull = -1, lodReduced = -1;
+    bool overlay = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
             if (!ReadInt(argv[++i], 1, 10000, frames)) return Usage();
         } else if (a == "--lod" && i + 2 < argc) {
             if (!ReadInt(argv[++i], 0, 10000, lodFull) || !ReadInt(argv[++i], 0, 10000, lodReduced)) return Usage();
+        } else if (a == "--overlay") {
+            overlay = true;
         } else if (a == "--eye") {
             view = bench::HordeView::Eye;
         } else if (!a.empty() && a[0] != '-' && path.empty()) {
@@ -76,6 +80,7 @@ int main(int argc, char** argv) {
         engine::RendererModule::Get().SetQuality(q);
     }
     bench::Horde horde = bench::BuildHorde(figures, view);
+    engine::DebugOverlay::SetVisible(overlay);
     for (int i = 0; i < frames; ++i) {
         horde.Pose(static_cast<float>(i) / 60.0f);
         engine.Step(1.0f / 60);

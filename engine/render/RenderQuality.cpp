@@ -26,6 +26,7 @@ RenderQuality RenderQuality::ForLevel(int level) {
             q.shadows = true;
             q.shadowMapSize = 1024;
             q.shadowDistance = 30;
+            q.shadowFarDistance = 120;
             break;
         default:  // Ultra
             q.fullDetailDistance = 28;
@@ -34,6 +35,7 @@ RenderQuality RenderQuality::ForLevel(int level) {
             q.shadows = true;
             q.shadowMapSize = 2048;
             q.shadowDistance = 50;
+            q.shadowFarDistance = 200;
             break;
     }
     return q;

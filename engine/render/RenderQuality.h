@@ -15,10 +15,13 @@ struct RenderQuality {
     float figureDrawDistance = 250.0f;
     // Seconds a figure takes to dither from one level to the next.
     float lodFadeSeconds = 0.25f;
-    // The sun's shadow map: its texels a side and the distance from the camera it covers.
+    // The sun's shadow map: its texels a side and the distance from the camera it covers
+    // (figures cast within it), and a second cascade of the same size beyond, to this
+    // distance, that all but figures cast into (0: none).
     bool shadows = true;
     int shadowMapSize = 1024;
     float shadowDistance = 30.0f;
+    float shadowFarDistance = 120.0f;
 
     // The settings of a level; below 0 reads as Low, above 3 as Ultra.
     static RenderQuality ForLevel(int level);

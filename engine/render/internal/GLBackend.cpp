@@ -107,7 +107,7 @@ GLBackend::GLBackend() {
           loc("uUseTex"),       loc("uUnpremultiply"), loc("uTex"),         loc("uLit"),           loc("uCutoff"),
           loc("uSunDir"),       loc("uSunColor"),    loc("uAmbient"),       loc("uPointCount"),    loc("uPointPos[0]"),
           loc("uPointColor[0]"), loc("uPointRange[0]"), loc("uFogMode"),    loc("uFogColor"),      loc("uFogParams"),
-          loc("uShadowOn"),     loc("uShadowMap"),   loc("uShadowMatrix"),  loc("uShadowParams")};
+          loc("uShadowCascades"), loc("uShadowMap"), loc("uShadowMatrix[0]"), loc("uShadowParams"), loc("uShadowRange")};
     su_ = {glGetUniformLocation(shadowProgram_, "uViewProj"), glGetUniformLocation(shadowProgram_, "uUseTex"),
            glGetUniformLocation(shadowProgram_, "uTex")};
     // The colour texture on unit 0, the shadow map on unit 1: a sampler of each kind on one
@@ -144,7 +144,7 @@ GLBackend::GLBackend() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     // Until shadows are wanted, a one-texel map stands on unit 1.
-    EnsureShadowMap(1);
+    EnsureShadowMap(1, 1);
 
     spriteMaterial_ = Material::CreateUnlitTransparent();
     impostorMaterial_ = Material::Create();
@@ -286,13 +286,14 @@ void GLBackend::DrawInstanced(const Mesh& mesh, GLuint vbo, int first, int count
     stats.instances += count;
 }
 
-void GLBackend::EnsureShadowMap(int size) {
-    if (shadowTexture_ && size == shadowSize_) return;
+void GLBackend::EnsureShadowMap(int size, int cascades) {
+    if (shadowTexture_ && size == shadowSize_ && cascades == shadowCascadesMade_) return;
     if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     shadowSize_ = size;
+    shadowCascadesMade_ = cascades;
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * cascades, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     // Linear comparison: four texels weighed for every look-up, softening the edges.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -311,11 +312,11 @@ void GLBackend::EnsureShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
-bool GLBackend::ShadowCaster(const Vector3& centre, float radius) const {
-    const Vector3 v = Vector3(shadowView_ * Vector4(centre, 1));
-    const float reach = shadowRadius_ + radius;
-    return std::fabs(v.x) <= reach && std::fabs(v.y) <= reach && v.z - radius <= shadowRadius_ &&
-           v.z + radius >= -shadowRadius_ - shadowDepthBack_;
+bool GLBackend::ShadowCaster(const Vector3& centre, float radius, int cascade) const {
+    const auto c = static_cast<size_t>(cascade);
+    const Vector3 v = Vector3(shadowView_[c] * Vector4(centre, 1));
+    const float r = shadowRadius_[c], reach = r + radius;
+    return std::fabs(v.x) <= reach && std::fabs(v.y) <= reach && v.z - radius <= r && v.z + radius >= -r - kShadowReach;
 }
 
 void GLBackend::SubmitShadows(RenderStats& stats) {
@@ -323,7 +324,7 @@ void GLBackend::SubmitShadows(RenderStats& stats) {
     GLint screenFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
+    glViewport(0, 0, shadowSize_ * last_.shadowCascades, shadowSize_);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -333,13 +334,18 @@ void GLBackend::SubmitShadows(RenderStats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(shadowProgram_);
-    glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.shadowViewProj));
     glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
     const auto bytes = static_cast<GLsizeiptr>(shadowInstances_.size() * sizeof(Instance));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, shadowInstances_.data());
     glActiveTexture(GL_TEXTURE0);
+    int cascade = -1;
     for (const ShadowBatch& b : shadowBatches_) {
+        if (b.cascade != cascade) {
+            cascade = b.cascade;
+            glViewport(shadowSize_ * cascade, 0, shadowSize_, shadowSize_);
+            glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.shadowViewProj[static_cast<size_t>(cascade)]));
+        }
         // Closed shapes cast from their far side, so lit faces do not shade themselves.
         const bool open = b.shape % kReducedShape == kQuadShape || b.shape % kReducedShape == kPlaneShape;
         if (open) {
@@ -371,7 +377,7 @@ void GLBackend::Submit(RenderStats& stats) {
     const int spriteFirst = last_.spriteFirst;
     const int worldQuadFirst = last_.worldQuadFirst;
 
-    if (last_.shadows) SubmitShadows(stats);
+    if (last_.shadowCascades > 0) SubmitShadows(stats);
 
     glViewport(0, 0, width, height);
     Color bg = last_.background;
@@ -404,9 +410,10 @@ void GLBackend::Submit(RenderStats& stats) {
     Color fc = RenderSettings::fogColor;
     glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
     glUniform3f(u_.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
-    glUniform1i(u_.shadowOn, last_.shadows);
-    glUniformMatrix4fv(u_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(last_.shadowToTexture));
+    glUniform1i(u_.shadowCascades, last_.shadowCascades);
+    glUniformMatrix4fv(u_.shadowMatrix, 2, GL_FALSE, glm::value_ptr(last_.shadowToTexture[0]));
     glUniform4f(u_.shadowParams, last_.shadowParams.x, last_.shadowParams.y, last_.shadowParams.z, last_.shadowParams.w);
+    glUniform3f(u_.shadowRange, last_.shadowRange.x, last_.shadowRange.y, last_.shadowRange.z);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
@@ -427,7 +434,7 @@ void GLBackend::Submit(RenderStats& stats) {
         if (twoSided) glEnable(GL_CULL_FACE);
     }
     // The rest is never shadowed: effects, lines, flat figures, text and the UI.
-    glUniform1i(u_.shadowOn, 0);
+    glUniform1i(u_.shadowCascades, 0);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -516,7 +523,7 @@ void GLBackend::DrawLines(const std::vector<Vector3>& points, Color color, Rende
     glUseProgram(program_);
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.viewProj));
     glUniform1i(u_.fogMode, 0);
-    glUniform1i(u_.shadowOn, 0);
+    glUniform1i(u_.shadowCascades, 0);
     SetMaterial(*spriteMaterial_, whiteTexture_, true);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -576,45 +583,51 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
     last_.sunDir = sunDir;
     last_.sunColor = sunColor;
 
-    // The sun's shadow map covers a sphere around the nearest stretch of the view, snapped to
-    // whole texels in the sun's view so edges stay put while the camera moves.
+    // Each shadow cascade covers a sphere around a stretch of the view (the nearest, then the
+    // next), snapped to whole texels in the sun's view so edges stay put while the camera moves.
     const bool shadows = quality.shadows && haveSun && quality.shadowDistance > 0 && glm::length(sunColor) > 0;
+    const float nearD = camera->nearClipPlane(), splitD = std::max(quality.shadowDistance, nearD + 1);
+    const int cascades = !shadows ? 0 : quality.shadowFarDistance > splitD ? 2 : 1;
     if (shadows) {
-        EnsureShadowMap(std::clamp(quality.shadowMapSize, 64, 8192));
-        const float nearD = camera->nearClipPlane(), farD = std::max(quality.shadowDistance, nearD + 1);
+        EnsureShadowMap(std::clamp(quality.shadowMapSize, 64, 4096), cascades);
         const float tanY = std::tan(halfFov), tanX = tanY * camera->aspect();
-        Vector3 corners[8];
-        Vector3 centre{0, 0, 0};
-        for (int i = 0; i < 8; ++i) {
-            const float z = i < 4 ? nearD : farD;
-            const float x = (i & 1 ? 1.0f : -1.0f) * z * tanX, y = (i & 2 ? 1.0f : -1.0f) * z * tanY;
-            corners[i] = camPos + camRot * Vector3(x, y, z);
-            centre += corners[i] / 8.0f;
-        }
-        float radius = 0;
-        for (const Vector3& c : corners) radius = std::max(radius, glm::length(c - centre));
-        radius = std::ceil(radius);
         const Vector3 up = std::fabs(sunDir.y) > 0.99f ? Vectors::forward : Vectors::up;
         const Quaternion sunRot = Quaternions::LookRotation(sunDir, up);
-        const float texel = 2 * radius / static_cast<float>(shadowSize_);
-        Vector3 local = glm::inverse(sunRot) * centre;
-        local.x = std::floor(local.x / texel) * texel;
-        local.y = std::floor(local.y / texel) * texel;
-        const Vector3 snapped = sunRot * local;
-        shadowView_ = glm::inverse(glm::translate(Matrix4x4(1.0f), snapped) * glm::mat4_cast(sunRot));
-        shadowRadius_ = radius;
-        shadowDepthBack_ = kShadowReach;
-        const float depthRange = 2 * radius + kShadowReach;
-        const Matrix4x4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowReach, radius);
-        last_.shadowViewProj = proj * shadowView_;
-        last_.shadowToTexture = glm::translate(Matrix4x4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4x4(1.0f), Vector3(0.5f)) *
-                                last_.shadowViewProj;
-        // Normal offset of a texel and a few centimetres of depth; faded out over the last fifth.
-        last_.shadowParams = {texel * 1.0f, 0.03f / depthRange, farD * 0.8f, farD};
-        for (auto& b : shadowBuckets_) b.clear();
+        const float stretch[3] = {nearD, splitD, quality.shadowFarDistance};
+        for (int c = 0; c < cascades; ++c) {
+            Vector3 corners[8];
+            Vector3 centre{0, 0, 0};
+            for (int i = 0; i < 8; ++i) {
+                const float z = stretch[c + (i < 4 ? 0 : 1)];
+                const float x = (i & 1 ? 1.0f : -1.0f) * z * tanX, y = (i & 2 ? 1.0f : -1.0f) * z * tanY;
+                corners[i] = camPos + camRot * Vector3(x, y, z);
+                centre += corners[i] / 8.0f;
+            }
+            float radius = 0;
+            for (const Vector3& k : corners) radius = std::max(radius, glm::length(k - centre));
+            radius = std::ceil(radius);
+            const float texel = 2 * radius / static_cast<float>(shadowSize_);
+            Vector3 local = glm::inverse(sunRot) * centre;
+            local.x = std::floor(local.x / texel) * texel;
+            local.y = std::floor(local.y / texel) * texel;
+            const auto ci = static_cast<size_t>(c);
+            shadowView_[ci] = glm::inverse(glm::translate(Matrix4x4(1.0f), sunRot * local) * glm::mat4_cast(sunRot));
+            shadowRadius_[ci] = radius;
+            const Matrix4x4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowReach, radius);
+            last_.shadowViewProj[ci] = proj * shadowView_[ci];
+            last_.shadowToTexture[ci] = glm::translate(Matrix4x4(1.0f), Vector3(0.5f)) *
+                                        glm::scale(Matrix4x4(1.0f), Vector3(0.5f)) * last_.shadowViewProj[ci];
+            // A texel of normal offset and a few centimetres of depth.
+            last_.shadowParams[static_cast<int>(c)] = texel;
+            last_.shadowParams[static_cast<int>(c) + 2] = 0.03f / (2 * radius + kShadowReach);
+            for (auto& b : shadowBuckets_[ci]) b.clear();
+        }
+        // The last cascade fades out over its last fifth.
+        const float end = stretch[cascades];
+        last_.shadowRange = {splitD, end * 0.8f, end};
         shadowSprites_.clear();
     }
-    last_.shadows = shadows;
+    last_.shadowCascades = cascades;
 
     if (buckets_.size() > 4096) {  // many short-lived materials: start over
         bucketIndex_.clear();
@@ -630,9 +643,14 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
             const Matrix4x4& m = r->transform()->localToWorldMatrix();
             const Vector3 c(m[3]);
             const float rad = radius * MaxScale(m);
-            if (mayCast && r->castShadows && ShadowCaster(c, rad)) {
-                shadowBuckets_[static_cast<size_t>(shape)].push_back({m, white, fullUV});
-                ++stats.shadowCasters;
+            if (mayCast && r->castShadows) {
+                bool cast = false;
+                for (int k = 0; k < cascades; ++k)
+                    if (ShadowCaster(c, rad, k)) {
+                        shadowBuckets_[static_cast<size_t>(k)][static_cast<size_t>(shape)].push_back({m, white, fullUV});
+                        cast = true;
+                    }
+                stats.shadowCasters += cast;
             }
             if (!frustum.Visible(c, rad)) {
                 ++stats.culled;
@@ -691,7 +709,10 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
         const Vector2 size = s->size() * Vector2(scale.x, scale.y);
         const float radius = 0.5f * std::max(size.x, size.y) * 1.42f;
         const bool inView = frustum.Visible(pos, radius) && glm::dot(pos - camPos, pos - camPos) <= drawDistance2;
-        const bool casts = shadows && s->castShadows && ShadowCaster(pos, radius);
+        int castMask = 0;
+        if (shadows && s->castShadows)
+            for (int k = 0; k < cascades; ++k) castMask |= ShadowCaster(pos, radius, k) << k;
+        const bool casts = castMask != 0;
         if (!inView && !casts) {
             ++stats.culled;
             continue;
@@ -718,7 +739,8 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
         GLuint tex = sp ? TextureFor(sp->texture) : whiteTexture_;
         const Instance inst{m, Rgba(s->color()), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}};
         if (casts) {
-            shadowSprites_.push_back({tex, inst});
+            for (int k = 0; k < cascades; ++k)
+                if (castMask & (1 << k)) shadowSprites_.push_back({k, tex, inst});
             ++stats.shadowCasters;
         }
         if (inView) sprites_.push_back({glm::dot(pos - camPos, camFwd), tex, inst});
@@ -817,23 +839,30 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
     }
 
 
-    // Shadow casters -> their own instance array, one batch a shape (and a texture for flat ones).
+    // Shadow casters -> their own instance array, one batch a cascade and shape (and texture,
+    // for flat ones).
     if (shadows) {
         shadowInstances_.clear();
         shadowBatches_.clear();
-        for (int s = 0; s < kShapeSlots; ++s) {
-            auto& b = shadowBuckets_[static_cast<size_t>(s)];
-            if (b.empty()) continue;
-            shadowBatches_.push_back({s, 0, static_cast<int>(shadowInstances_.size()), static_cast<int>(b.size())});
-            shadowInstances_.insert(shadowInstances_.end(), b.begin(), b.end());
-        }
-        std::sort(shadowSprites_.begin(), shadowSprites_.end(),
-                  [](const ShadowSprite& a, const ShadowSprite& b) { return a.texture < b.texture; });
-        for (const ShadowSprite& s : shadowSprites_) {
-            if (shadowBatches_.empty() || shadowBatches_.back().shape != kQuadShape || shadowBatches_.back().texture != s.texture)
-                shadowBatches_.push_back({kQuadShape, s.texture, static_cast<int>(shadowInstances_.size()), 0});
-            ++shadowBatches_.back().count;
-            shadowInstances_.push_back(s.instance);
+        std::sort(shadowSprites_.begin(), shadowSprites_.end(), [](const ShadowSprite& a, const ShadowSprite& b) {
+            return a.cascade != b.cascade ? a.cascade < b.cascade : a.texture < b.texture;
+        });
+        size_t sprite = 0;
+        for (int k = 0; k < cascades; ++k) {
+            for (int sh = 0; sh < kShapeSlots; ++sh) {
+                auto& b = shadowBuckets_[static_cast<size_t>(k)][static_cast<size_t>(sh)];
+                if (b.empty()) continue;
+                shadowBatches_.push_back({k, sh, 0, static_cast<int>(shadowInstances_.size()), static_cast<int>(b.size())});
+                shadowInstances_.insert(shadowInstances_.end(), b.begin(), b.end());
+            }
+            for (; sprite < shadowSprites_.size() && shadowSprites_[sprite].cascade == k; ++sprite) {
+                const ShadowSprite& sp = shadowSprites_[sprite];
+                const ShadowBatch* back = shadowBatches_.empty() ? nullptr : &shadowBatches_.back();
+                if (!back || back->cascade != k || back->shape != kQuadShape || back->texture != sp.texture)
+                    shadowBatches_.push_back({k, kQuadShape, sp.texture, static_cast<int>(shadowInstances_.size()), 0});
+                ++shadowBatches_.back().count;
+                shadowInstances_.push_back(sp.instance);
+            }
         }
     }
 

@@ -87,10 +87,11 @@ private:
         int pointCount = 0;
         int spriteFirst = 0;
         int worldQuadFirst = 0;
-        bool shadows = false;
-        Matrix4x4 shadowViewProj{1.0f};
-        Matrix4x4 shadowToTexture{1.0f};
+        int shadowCascades = 0;
+        std::array<Matrix4x4, 2> shadowViewProj{Matrix4x4(1.0f), Matrix4x4(1.0f)};
+        std::array<Matrix4x4, 2> shadowToTexture{Matrix4x4(1.0f), Matrix4x4(1.0f)};
         Vector4 shadowParams{0, 0, 0, 0};
+        Vector3 shadowRange{0, 0, 0};
     } last_;
 
     struct Mesh {
@@ -149,8 +150,8 @@ private:
     const ImpostorCell* ImpostorFor(FigureRenderer& f, const FigureFrame& frame, int view);
     bool BakeImpostor(FigureRenderer& f, const FigureFrame& frame, int view, ImpostorCell& cell);
     void EnsureAtlas();
-    void EnsureShadowMap(int size);
-    bool ShadowCaster(const Vector3& centre, float radius) const;
+    void EnsureShadowMap(int size, int cascades);
+    bool ShadowCaster(const Vector3& centre, float radius, int cascade) const;
 
     GLuint program_ = 0;
     GLuint shadowProgram_ = 0;
@@ -191,11 +192,13 @@ private:
     MaterialPtr impostorMaterial_;
     std::vector<Matrix4x4> partScratch_;
 
-    // The sun's shadow map and this frame's casters, by shape (and textured quads by texture).
+    // The sun's shadow map (its cascades side by side) and this frame's casters, by cascade
+    // and shape (and textured quads by texture).
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
-    int shadowSize_ = 0;
-    std::array<std::vector<Instance>, kShapeSlots> shadowBuckets_;
+    int shadowSize_ = 0, shadowCascadesMade_ = 0;
+    std::array<std::array<std::vector<Instance>, kShapeSlots>, 2> shadowBuckets_;
     struct ShadowBatch {
+        int cascade;
         int shape;
         GLuint texture;  // 0: untextured
         int first, count;
@@ -203,12 +206,13 @@ private:
     std::vector<ShadowBatch> shadowBatches_;
     std::vector<Instance> shadowInstances_;
     struct ShadowSprite {
+        int cascade;
         GLuint texture;
         Instance instance;
     };
     std::vector<ShadowSprite> shadowSprites_;
-    Matrix4x4 shadowView_{1.0f};
-    float shadowRadius_ = 0, shadowDepthBack_ = 0;
+    std::array<Matrix4x4, 2> shadowView_{Matrix4x4(1.0f), Matrix4x4(1.0f)};
+    std::array<float, 2> shadowRadius_{0, 0};
 
     // The impostor atlas: cells of kCellW x kCellH pixels, rendered into on first need.
     static constexpr int kAtlasSize = 1024, kCellW = 48, kCellH = 96, kCellPad = 3;
@@ -224,7 +228,7 @@ private:
         GLint viewProj, cameraPos, matColor, emission, texST, useTex, unpremultiply, tex, lit, cutoff;
         GLint sunDir, sunColor, ambient, pointCount, pointPos, pointColor, pointRange;
         GLint fogMode, fogColor, fogParams;
-        GLint shadowOn, shadowMap, shadowMatrix, shadowParams;
+        GLint shadowCascades, shadowMap, shadowMatrix, shadowParams, shadowRange;
     } u_{};
     struct {
         GLint viewProj, useTex, tex;

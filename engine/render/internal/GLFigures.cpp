@@ -224,7 +224,7 @@ bool GLBackend::BakeImpostor(FigureRenderer& f, const FigureFrame& frame, int vi
     glUniform3f(u_.ambient, amb.r, amb.g, amb.b);
     glUniform1i(u_.pointCount, 0);
     glUniform1i(u_.fogMode, 0);
-    glUniform1i(u_.shadowOn, 0);
+    glUniform1i(u_.shadowCascades, 0);
     std::vector<Instance>& items = shadowInstances_;  // free until the shadow lists are built
     items.clear();
     for (const Matrix4x4& m : partScratch_) items.push_back({m, {1, 1, 1, 1}, {0, 0, 1, 1}});
@@ -269,8 +269,9 @@ void GLBackend::BuildFigures(RenderWorld& world, const RenderQuality& quality, c
         FigureRenderer::LodState& s = f->lod_;
         const bool inView = frustum.Visible(p, f->boundingRadius);
         const int wanted = LevelFor(distance * lensFactor, s.drawnFrame == frame_ - 1 ? s.level : -1, quality);
+        // Figures cast into the nearest cascade only.
         const bool casts = shadows && f->castShadows && wanted != static_cast<int>(FigureLod::Hidden) &&
-                           distance < quality.shadowDistance + f->boundingRadius && ShadowCaster(p, f->boundingRadius);
+                           distance < quality.shadowDistance + f->boundingRadius && ShadowCaster(p, f->boundingRadius, 0);
         if (!inView) ++stats.culled;
         if (!inView && !casts) continue;
 
@@ -303,7 +304,8 @@ void GLBackend::BuildFigures(RenderWorld& world, const RenderQuality& quality, c
                 // Out of sight meanwhile: it simply appears at its level.
                 s.level = static_cast<int8_t>(level);
                 s.from = -1;
-            } else if (level != s.level && s.from < 0) {
+            } else if (level != s.level) {
+                // A change during a fade starts a new one from the level being faded in.
                 s.from = s.level;
                 s.level = static_cast<int8_t>(level);
                 s.fadeStart = now;
@@ -350,7 +352,7 @@ void GLBackend::BuildFigures(RenderWorld& world, const RenderQuality& quality, c
             parts();
             for (size_t i = 0; i < f->parts.size(); ++i) {
                 if (!f->parts[i].bone) continue;
-                shadowBuckets_[static_cast<size_t>(kShadowShape + static_cast<int>(f->parts[i].shape))].push_back(
+                shadowBuckets_[0][static_cast<size_t>(kShadowShape + static_cast<int>(f->parts[i].shape))].push_back(
                     {partScratch_[i], white, fullUV});
             }
             ++stats.shadowCasters;

@@ -63,10 +63,11 @@ uniform float uPointRange[8];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
-uniform bool uShadowOn;
+uniform int uShadowCascades;  // 0: no shadows; the map holds this many side by side
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;  // world to shadow-map texture space
-uniform vec4 uShadowParams;  // normal offset (world units), depth bias, fade start, fade end
+uniform mat4 uShadowMatrix[2];  // world to each cascade's texture space
+uniform vec4 uShadowParams;     // normal offsets (world units) and depth biases of the two cascades
+uniform vec3 uShadowRange;      // where the second cascade begins; the last fades out between y and z
 out vec4 fragColor;
 
 // Ordered dither: a figure changing its level of detail draws the old level where the
@@ -74,11 +75,13 @@ out vec4 fragColor;
 const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0, 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
 
 float SunShadow(vec3 n) {
-    vec3 p = (uShadowMatrix * vec4(vWorld + n * uShadowParams.x, 1.0)).xyz;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float lit = texture(uShadowMap, vec3(p.xy, p.z - uShadowParams.y));
     float d = length(vWorld - uCameraPos);
-    return mix(lit, 1.0, clamp((d - uShadowParams.z) / max(uShadowParams.w - uShadowParams.z, 0.001), 0.0, 1.0));
+    int c = uShadowCascades > 1 && d > uShadowRange.x ? 1 : 0;
+    vec3 p = (uShadowMatrix[c] * vec4(vWorld + n * (c == 0 ? uShadowParams.x : uShadowParams.y), 1.0)).xyz;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    p.x = (p.x + float(c)) / float(uShadowCascades);
+    float lit = texture(uShadowMap, vec3(p.xy, p.z - (c == 0 ? uShadowParams.z : uShadowParams.w)));
+    return mix(lit, 1.0, clamp((d - uShadowRange.y) / max(uShadowRange.z - uShadowRange.y, 0.001), 0.0, 1.0));
 }
 
 void main() {
@@ -100,7 +103,7 @@ void main() {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         float sun = max(dot(n, -uSunDir), 0.0);
-        if (uShadowOn && sun > 0.0) sun *= SunShadow(n);
+        if (uShadowCascades > 0 && sun > 0.0) sun *= SunShadow(n);
         vec3 light = uAmbient + uSunColor * sun;
         for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i] - vWorld;
