@@ -568,6 +568,25 @@ TEST_F(GLRendererTest, FiguresDropToReducedPartsAnImpostorQuadAndNothingWithDist
     EXPECT_EQ(stats.triangles, reduced);
 }
 
+// Flat figures are one quad at every distance; beyond the draw distance they are not drawn.
+TEST_F(GLRendererTest, FlatFiguresBeyondTheDrawDistanceAreNotDrawn) {
+    MakeCamera({0, 0, 0}, {0, 0, 1}, Color::Black());
+    RenderQuality q = RenderQuality::ForLevel(0);
+    q.figureDrawDistance = 10;
+    RendererModule::Get().SetQuality(q);
+    GameObject* go = GameObject::Create("Nextbot");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->SetSprite(Sprite::Create(Texture2D::Solid(4, 4, Color::Red()), 1.0f));
+    sr->SetBillboard(Billboard::Vertical);
+    for (float z : {8.0f, 12.0f}) {
+        go->transform()->SetPosition({0, 0, z});
+        Frame();
+        SCOPED_TRACE(testing::Message() << "at " << z << " m");
+        EXPECT_EQ(Centre().r > 200, z < 10);
+        EXPECT_EQ(RendererModule::Get().stats().triangles, z < 10 ? 2 : 0);
+    }
+}
+
 // A narrower lens (aiming) keeps full detail farther out.
 TEST_F(GLRendererTest, ANarrowLensKeepsFiguresInFullFartherOut) {
     Camera* cam = MakeCamera({0, 1, 0}, {0, 1, 1}, Color::Black());

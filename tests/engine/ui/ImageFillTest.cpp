@@ -63,7 +63,9 @@ TEST_F(ImageFillTest, EachMethodFillsFromItsOriginInItsDirection) {
         EXPECT_TRUE(f.Contains(c.in));
         EXPECT_FALSE(f.Contains(c.out));
         // A linear or 360 fill covers its share of the square.
-        if (f.isRectangle || c.method == M::Radial360) EXPECT_NEAR(f.Area(), c.amount, 1e-4f);
+        if (f.isRectangle || c.method == M::Radial360) {
+            EXPECT_NEAR(f.Area(), c.amount, 1e-4f);
+        }
     }
 }
 
