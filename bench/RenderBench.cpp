@@ -12,6 +12,8 @@
 //   build_ms     CPU time walking the world into instance lists
 //   submit_ms    CPU time issuing the frame's GL calls
 //   bare_ratio   (build + submit) / the same GL calls issued again from the built lists
+//   allocs       heap allocations per frame of N figures (the engine and the renderer's side;
+//                Mesa's own are counted too)
 // BM_RenderHordeShadows interleaves frames with the sun's shadows on and off:
 //   shadow_share (frame with shadows - frame without) / frame with shadows (target: at most
 //                0.3 at 200 figures)
@@ -22,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "bench/HordeScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -80,13 +83,17 @@ void BM_RenderHorde(benchmark::State& state) {
     if (!scene.Open(state, count)) return;
     engine::RendererModule& renderer = engine::RendererModule::Get();
     double frame = 0, base = 0, build = 0, submit = 0, bare = 0;
+    std::uint64_t allocs = 0;
     engine::RenderStats stats, baseStats;
     for (auto _ : state) {
         scene.Enable(kBaseFigures);
         base += scene.Frame();
         baseStats = renderer.stats();
         scene.Enable(count);
+        scene.Frame();  // the figures come back into the render lists
+        const std::uint64_t a0 = bench::AllocationCount();
         frame += scene.Frame();
+        allocs += bench::AllocationCount() - a0;
         stats = renderer.stats();
         build += renderer.lastBuildMilliseconds();
         submit += renderer.lastSubmitMilliseconds();
@@ -105,6 +112,7 @@ void BM_RenderHorde(benchmark::State& state) {
     state.counters["build_ms"] = build / n;
     state.counters["submit_ms"] = submit / n;
     state.counters["bare_ratio"] = (build + submit) / std::max(bare, 1e-9);
+    state.counters["allocs"] = static_cast<double>(allocs) / n;
 }
 BENCHMARK(BM_RenderHorde)->Arg(200)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -8,14 +8,14 @@ RenderQuality RenderQuality::ForLevel(int level) {
     q.level = level < 0 ? 0 : level > 3 ? 3 : level;
     switch (q.level) {
         case 0:  // Low: no shadows, detail only close by
-            q.fullDetailDistance = 8;
-            q.reducedDetailDistance = 20;
+            q.fullDetailDistance = 6;
+            q.reducedDetailDistance = 18;
             q.figureDrawDistance = 120;
             q.shadows = false;
             break;
         case 1:  // Normal
-            q.fullDetailDistance = 12;
-            q.reducedDetailDistance = 30;
+            q.fullDetailDistance = 8;
+            q.reducedDetailDistance = 24;
             q.figureDrawDistance = 180;
             q.shadows = false;
             break;
@@ -29,8 +29,8 @@ RenderQuality RenderQuality::ForLevel(int level) {
             q.shadowFarDistance = 120;
             break;
         default:  // Ultra
-            q.fullDetailDistance = 28;
-            q.reducedDetailDistance = 60;
+            q.fullDetailDistance = 20;
+            q.reducedDetailDistance = 50;
             q.figureDrawDistance = 350;
             q.shadows = true;
             q.shadowMapSize = 2048;

@@ -9,8 +9,8 @@ namespace engine {
 struct RenderQuality {
     int level = 2;
     // Figures: full detail nearer than this, then a reduced figure, then one impostor quad.
-    float fullDetailDistance = 18.0f;
-    float reducedDetailDistance = 40.0f;
+    float fullDetailDistance = 10.0f;
+    float reducedDetailDistance = 30.0f;
     // Figures and flat figures are not drawn beyond this.
     float figureDrawDistance = 250.0f;
     // Seconds a figure takes to dither from one level to the next.

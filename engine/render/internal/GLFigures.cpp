@@ -82,8 +82,12 @@ void GLBackend::MeasureFigure(FigureRenderer& f, const FigureFrame& frame) {
     Vector3 lo(1e9f), hi(-1e9f);
     uint64_t look = Mix(0x51ED, f.parts.size());
     for (const FigurePart& part : f.parts) {
+        // What the material looks like, not only which it is: a recoloured figure needs a new picture.
         const Material* m = part.material ? part.material.get() : f.sharedMaterial().get();
         look = Mix(look, reinterpret_cast<uintptr_t>(m));
+        look = Mix(look, reinterpret_cast<uintptr_t>(m->mainTexture.get()));
+        for (float v : {m->color.r, m->color.g, m->color.b, m->emission.r, m->emission.g, m->emission.b})
+            look = Mix(look, Quantise(v, 1.0f / 64));
         look = Mix(look, static_cast<uint64_t>(part.shape));
         const Transform* bone = part.bone.Get();
         if (!bone) continue;

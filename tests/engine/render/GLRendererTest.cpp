@@ -548,6 +548,12 @@ TEST_F(GLRendererTest, FiguresDropToReducedPartsAnImpostorQuadAndNothingWithDist
     EXPECT_LT(At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y)).r, 30);
     placeAt(4.5f);
     EXPECT_EQ(stats.impostorsBaked, 0) << "its picture is kept";
+    // Recoloured, it gets a new picture (within the few frames a look is measured in).
+    red->color = Color::Green();
+    Run(9);
+    Frame();
+    s = cam->WorldToScreenPoint({0, 1.25f, -5.5f});
+    EXPECT_GT(At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y)).g, 200);
     placeAt(12);
     EXPECT_EQ(figure->lod(), FigureLod::Hidden);
     EXPECT_EQ(stats.triangles, 0);

@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -176,6 +177,24 @@ TEST_F(RenderWorldTest, TemplateCopiesShareAMaterialUntilOneAsksForItsOwn) {
     mesh(1)->SetSharedMaterial(skin);
     EXPECT_EQ(BatchSize(PrimitiveType::Box, skin), 3);
     EXPECT_NE(mesh(1)->material(), skin.get()) << "asking again copies again";
+}
+
+// Each quality level keeps at least the detail of the one below; out-of-range levels clamp.
+TEST_F(RenderWorldTest, QualityLevelsOrderTheirDetailAndShadowsComeAtHigh) {
+    for (int level = 1; level <= 3; ++level) {
+        const RenderQuality lo = RenderQuality::ForLevel(level - 1), hi = RenderQuality::ForLevel(level);
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        EXPECT_GE(hi.fullDetailDistance, lo.fullDetailDistance);
+        EXPECT_GE(hi.reducedDetailDistance, lo.reducedDetailDistance);
+        EXPECT_GE(hi.figureDrawDistance, lo.figureDrawDistance);
+        EXPECT_LT(hi.fullDetailDistance, hi.reducedDetailDistance);
+        EXPECT_LT(hi.reducedDetailDistance, hi.figureDrawDistance);
+        EXPECT_GE(hi.shadows, lo.shadows);
+    }
+    EXPECT_FALSE(RenderQuality::ForLevel(0).shadows);
+    EXPECT_TRUE(RenderQuality::ForLevel(2).shadows);
+    EXPECT_EQ(RenderQuality::ForLevel(-1).level, 0);
+    EXPECT_EQ(RenderQuality::ForLevel(7).level, 3);
 }
 
 }  // namespace
