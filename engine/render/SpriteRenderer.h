@@ -1,6 +1,7 @@
 #pragma once
 // Render data: a textured rectangle (a flat figure, a pickup icon), optionally turned to face
-// the camera. Beyond the quality's figure draw distance it is not drawn.
+// the camera. Beyond the quality's figure draw distance it is not drawn (it fades out over the
+// last tenth).
 
 #include <cstdint>
 

@@ -701,7 +701,9 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
 
     // Sprites: billboards turned here, sorted back to front, runs of one texture drawn together.
     sprites_.clear();
-    const float drawDistance2 = quality.figureDrawDistance * quality.figureDrawDistance / (lensFactor * lensFactor);
+    // Beyond the draw distance flat figures are not drawn; over its last tenth they fade out.
+    const float drawDistance = quality.figureDrawDistance / lensFactor;
+    const float drawDistance2 = drawDistance * drawDistance;
     for (SpriteRenderer* s : world.sprites().items()) {
         const Transform* t = s->transform();
         const Vector3 pos = t->position();
@@ -737,7 +739,9 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& 
         if (s->flipX()) std::swap(uvMin.x, uvMax.x);
         if (s->flipY()) std::swap(uvMin.y, uvMax.y);
         GLuint tex = sp ? TextureFor(sp->texture) : whiteTexture_;
-        const Instance inst{m, Rgba(s->color()), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}};
+        Vector4 color = Rgba(s->color());
+        color.a *= std::clamp((drawDistance - glm::length(pos - camPos)) / (0.1f * drawDistance), 0.0f, 1.0f);
+        const Instance inst{m, color, {uvMin.x, uvMin.y, uvMax.x, uvMax.y}};
         if (casts) {
             for (int k = 0; k < cascades; ++k)
                 if (castMask & (1 << k)) shadowSprites_.push_back({k, tex, inst});

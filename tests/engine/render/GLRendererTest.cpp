@@ -574,7 +574,8 @@ TEST_F(GLRendererTest, FiguresDropToReducedPartsAnImpostorQuadAndNothingWithDist
     EXPECT_EQ(stats.triangles, reduced);
 }
 
-// Flat figures are one quad at every distance; beyond the draw distance they are not drawn.
+// Flat figures are one quad at every distance; beyond the draw distance they are not drawn,
+// and they fade out over its last tenth.
 TEST_F(GLRendererTest, FlatFiguresBeyondTheDrawDistanceAreNotDrawn) {
     MakeCamera({0, 0, 0}, {0, 0, 1}, Color::Black());
     RenderQuality q = RenderQuality::ForLevel(0);
@@ -584,12 +585,16 @@ TEST_F(GLRendererTest, FlatFiguresBeyondTheDrawDistanceAreNotDrawn) {
     auto* sr = go->AddComponent<SpriteRenderer>();
     sr->SetSprite(Sprite::Create(Texture2D::Solid(4, 4, Color::Red()), 1.0f));
     sr->SetBillboard(Billboard::Vertical);
-    for (float z : {8.0f, 12.0f}) {
-        go->transform()->SetPosition({0, 0, z});
+    struct Case {
+        float z;
+        int red;  // about
+    };
+    for (Case c : {Case{8, 255}, Case{9.5f, 128}, Case{12, 0}}) {
+        go->transform()->SetPosition({0, 0, c.z});
         Frame();
-        SCOPED_TRACE(testing::Message() << "at " << z << " m");
-        EXPECT_EQ(Centre().r > 200, z < 10);
-        EXPECT_EQ(RendererModule::Get().stats().triangles, z < 10 ? 2 : 0);
+        SCOPED_TRACE(testing::Message() << "at " << c.z << " m");
+        EXPECT_NEAR(Centre().r, c.red, 6);
+        EXPECT_EQ(RendererModule::Get().stats().triangles, c.z < 10 ? 2 : 0);
     }
 }
 
