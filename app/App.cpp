@@ -11,6 +11,7 @@
 #include "app/Desktop.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
+#include "app/RenderFeed.h"
 #include "app/ScriptedRun.h"
 #include "app/UiDraw.h"
 #include "engine/core/Engine.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/QuitSignal.h"
 #include "engine/platform/ShippedData.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavModule.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
@@ -73,6 +75,7 @@ int RunGame(const Options& options) {
     engine::Engine engine;
     engine::InstallStandardModules(engine);
     engine.Module<UiDrawModule>();
+    engine.Module<RenderFeedModule>();
     RegisterScenes();
     if (!options.scene.empty() && (options.scene == kCoreScene || !engine::SceneManager::HasScene(options.scene))) {
         std::cerr << "grimfield: unknown scene \"" << options.scene << "\" (" << kIdleScene << " or " << kBattleScene
@@ -121,12 +124,9 @@ int RunGame(const Options& options) {
         }
     }
 
-    if (window) {
-        engine::DebugOverlay::SetCounter("agents", [] { return engine::NavModule::Current().registeredAgentCount(); });
-    }
-    struct ClearCounters {
-        ~ClearCounters() { engine::DebugOverlay::SetCounter("agents", nullptr); }
-    } clearCounters;
+    // The overlay's navigation view draws the built mesh (the renderer does not know the
+    // navigation module); its counts come from RenderFeedModule.
+    if (window) engine::DebugOverlay::SetNavMeshSource([](std::vector<engine::Vector3>& t) { engine::NavMesh::GetTriangles(t); });
 
     // Switches of this run (set below); the ones the engine's reset leaves alone are put back
     // once the engine is gone.

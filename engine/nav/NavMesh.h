@@ -81,6 +81,9 @@ public:
     static bool isBuilt();
     static int tileCount();
     static int polygonCount();
+    // Replaces `triangles` with the mesh's polygons as world-space triangles, three points
+    // each (the debug overlay's view); empty without a mesh.
+    static void GetTriangles(std::vector<Vector3>& triangles);
 
     // The nearest point on the mesh within maxDistance of source (a sphere), on a polygon of
     // an area in areaMask. False, with hit.hit false, when there is none.

@@ -358,6 +358,23 @@ int NavMesh::polygonCount() {
     return I ? I->polygons : 0;
 }
 
+void NavMesh::GetTriangles(std::vector<Vector3>& triangles) {
+    triangles.clear();
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || !I->mesh) return;
+    const dtNavMesh& mesh = *I->mesh;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            auto at = [&](int k) { return nav::FromDetour(&tile->verts[poly.verts[k] * 3]); };
+            for (int k = 2; k < poly.vertCount; ++k) triangles.insert(triangles.end(), {at(0), at(k - 1), at(k)});
+        }
+    }
+}
+
 bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance, int areaMask) {
     hit = NavMeshHit{};
     NavModule::Impl* I = CurrentImpl();
