@@ -83,7 +83,7 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     EXPECT_GT(widest, 5.0f);
 
     // A target on an island out of reach gives a partial path to the nearest point of the floor,
-    // and an agent sent there comes to rest within its radius of the floor's edge.
+    // and an agent sent there comes to rest at the end of that path: at the edge, not short of it.
     auto sources = FloorWithWall();
     sources.push_back(NavMeshBuildSource::Box({14, -0.5f, 0}, {4, 1, 4}));
     ASSERT_TRUE(NavMesh::Build(sources));
@@ -94,8 +94,8 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     ASSERT_TRUE(agent->SetDestination({14, 0, 0}));
     ASSERT_TRUE(RunUntil([&] { return !agent->pathPending() && glm::length(agent->velocity()) < 0.01f && Time::time() > 1; }));
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
-    EXPECT_GT(agent->transform()->position().x, 9.5f - agent->radius() - 0.1f);
-    EXPECT_LE(agent->remainingDistance(), agent->radius());
+    EXPECT_NEAR(agent->transform()->position().x, path.corners.back().x, 0.1f);
+    EXPECT_LT(agent->remainingDistance(), 0.1f);
     Vector3 rest = agent->transform()->position();
     for (int i = 0; i < 30; ++i) {  // a chaser that keeps asking for the same target stays put
         EXPECT_TRUE(agent->SetDestination({14, 0, 0.1f * static_cast<float>(i % 3)}));
@@ -302,7 +302,7 @@ TEST_F(NavTest, LevelWithoutWalkableGeometryLeavesAgentsAndQueriesInert) {
     NavMeshBuildSettings bad;
     bad.cellSize = 0;
     EXPECT_FALSE(NavMesh::Build(FloorWithWall(), bad));
-    EXPECT_TRUE(log.Contains("[NavMesh] Bad build settings: cell size and height must be positive; no navigation mesh."));
+    EXPECT_TRUE(log.Contains("[NavMesh] Bad build settings: cell size must be in 0.05..2; no navigation mesh."));
     EXPECT_FALSE(agent->isOnNavMesh());
 }
 

@@ -198,7 +198,16 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndAreReportedOneByOne) {
     ASSERT_TRUE(Physics::Raycast({1, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject(), right);
     EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_EQ(hit.transform, cart->transform());  // the body that was hit, not its part
     EXPECT_EQ(right->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    RaycastHit swept;
+    ASSERT_TRUE(Physics::SphereCast({1, 5, 0}, 0.2f, {0, -1, 0}, swept));
+    EXPECT_EQ(swept.collider->gameObject(), right);
+    EXPECT_EQ(swept.transform, cart->transform());
+    std::vector<RaycastHit> all = Physics::RaycastAll({-1, 5, 0}, {0, -1, 0});
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0].transform, cart->transform());
+    EXPECT_EQ(all[1].transform, GameObject::Find("Floor")->transform());
 
     // A box put under the cart later rides along with it from the next step.
     GameObject* load = Box("Load", {0, 3, 0}, {0.5f, 0.5f, 0.5f});
@@ -208,7 +217,7 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndAreReportedOneByOne) {
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject(), load);
     EXPECT_EQ(hit.rigidbody, rb);
-    rb->SetVelocity({0, 0, 1});
+    rb->SetVelocity({0, 0, 2});
     Tick(50);
     EXPECT_NEAR(load->transform()->position().z, cart->transform()->position().z, 1e-4f);
     EXPECT_GT(load->transform()->position().z, 0.1f);  // friction on the floor slows it
