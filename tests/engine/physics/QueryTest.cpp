@@ -102,6 +102,51 @@ TEST_F(RayScene, ColliderMovedByCodeIsHitWhereItIsAfterTheStepAndGoneOnceDisable
     EXPECT_FALSE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, 100.0f, 1 << kWallLayer));
 }
 
+TEST_F(RayScene, LineAndBoxQueriesSeeLayersTriggersAndTurns) {
+    const auto ignore = QueryTriggerInteraction::Ignore;
+    const int all = Physics::DefaultRaycastLayers;
+    RaycastHit hit;
+    // Lines: the segment only.
+    ASSERT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 4}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 4}, all, ignore));  // the wall starts at 4.5
+    ASSERT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 6}, hit, all, ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 6}, all & ~(1 << kWallLayer), ignore));
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0}));
+
+    // Box casts: the box's front face travels, and a turned box is long where it is turned.
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+    EXPECT_NEAR(hit.distance, 5.0f, 0.02f);
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, Quaternions::identity, 100, all, ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    EXPECT_NEAR(hit.distance, 7.0f, 0.02f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    const Quaternion quarter = Quaternions::Euler(0, 90, 0);
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {2, 0.1f, 0.1f}, {0, 0, 1}, hit, quarter, 100, all, ignore));
+    EXPECT_NEAR(hit.distance, 5.5f, 0.02f);
+    EXPECT_FALSE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, Quaternions::identity, 6.0f, all, ignore));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, -3}, {0, 0.5f, 0.5f}, {0, 0, 1}, hit));  // no box
+
+    // Box tests.
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->gameObject()->name());
+        return out;
+    };
+    const Vector3 half(0.5f, 0.5f, 0.5f), near(0, 0, 3.9f);
+    EXPECT_EQ(names(Physics::OverlapBox(near, half)), std::vector<std::string>{"Zone"});
+    EXPECT_TRUE(names(Physics::OverlapBox(near, half, Quaternions::identity, Physics::AllLayers, ignore)).empty());
+    EXPECT_EQ(names(Physics::OverlapBox(near, half, Quaternions::Euler(0, 45, 0), Physics::AllLayers, ignore)),
+              std::vector<std::string>{"Wall"});
+    EXPECT_TRUE(Physics::CheckBox(near, half));
+    EXPECT_FALSE(Physics::CheckBox(near, half, Quaternions::identity, all, ignore));
+    EXPECT_TRUE(Physics::CheckBox(near, half, Quaternions::Euler(0, 45, 0), 1 << kWallLayer, ignore));
+    EXPECT_FALSE(Physics::CheckBox(near, half, Quaternions::Euler(0, 45, 0), 1 << kCrateLayer, ignore));
+}
+
 TEST_F(PhysicsTest, SphereTestsSeeLayersAndTriggers) {
     Floor(0);
     Box("Zone", {3, 1, 0}, {1, 1, 1}, 0, true);
