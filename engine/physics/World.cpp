@@ -108,9 +108,16 @@ PhysicsWorld::PhysicsWorld() {
     querySphere_ = std::make_unique<btSphereShape>(0.5f);
     queryObject_ = std::make_unique<btCollisionObject>();
     queryObject_->setCollisionShape(querySphere_.get());
+    // Room for a busy scene's pairs, so that the first steps of a level do not grow them.
     moved_.reserve(1024);
-    events_.reserve(64);
-    contacts_.reserve(256);
+    events_.reserve(256);
+    contacts_.reserve(1024);
+    for (auto* v : {&pairs_, &contactPairs_, &mergedPairs_}) v->reserve(1024);
+    triggerTouch_.reserve(1024);
+    bodyTouch_.reserve(1024);
+    flipped_.reserve(64);
+    controllerHits_.reserve(64);
+    behaviourScratch_.reserve(64);
     // Process-wide in Bullet; it acts only on objects flagged for it, which are all ours.
     gContactAddedCallback = &MaterialContact;
 }
@@ -479,6 +486,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     cr.comp = &c;
     cr.body = -1;
     cr.material = c.material();
+    cr.listenStep = UINT64_MAX;
     c.slot_ = slot;
     BuildShape(cr);
     AttachCollider(slot, nullptr);
@@ -801,11 +809,6 @@ void PhysicsWorld::Step(float dt, bool lastOfFrame, float alpha) {
     world->stepSimulation(dt, 0, dt);
     tStepping = nullptr;
     ++stepCount;
-    for (int s : woken_) {
-        BodyRec& b = bodies_[static_cast<size_t>(s)];
-        if (b.live && b.inWorld) b.object->forceActivationState(ISLAND_SLEEPING);
-    }
-    woken_.clear();
 
     // Write back what Bullet moved, parents before children so a child's world pose sticks.
     bool nested = false;
@@ -837,6 +840,12 @@ void PhysicsWorld::Step(float dt, bool lastOfFrame, float alpha) {
     }
     if (lastOfFrame) WriteInterpolated(alpha);
     CollectContacts();
+    // Statics woken for the step go back to sleep once their pairs have been read.
+    for (int s : woken_) {
+        BodyRec& b = bodies_[static_cast<size_t>(s)];
+        if (b.live && b.inWorld) b.object->forceActivationState(ISLAND_SLEEPING);
+    }
+    woken_.clear();
     Dispatch();
 }
 
@@ -865,6 +874,8 @@ void PhysicsWorld::CollectContacts() {
         if (np == 0) continue;
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
+        // Bullet leaves a pair whose objects both sleep as it was: so does the merge below.
+        if (!a->isActive() && !b->isActive()) continue;
         const bool trigger = ((a->getUserIndex3() | b->getUserIndex3()) & kTrigger) != 0;
         // A trigger overlaps once a point goes inside it; a collision counts its resting points.
         const float reach = trigger ? 0.0f : kContactOffset;
@@ -889,43 +900,58 @@ void PhysicsWorld::CollectContacts() {
     MergeTouching(contactPairs_, bodyTouch_, false);
 }
 
-// Both lists sorted: one merge gives the enters, the stays and the exits. `previous` becomes
-// the pairs touching now.
+bool PhysicsWorld::Asleep(const Pair& p) const {
+    for (uint32_t ci : {p.a, p.b}) {
+        const int b = colliders_[ci].body;
+        if (b >= 0 && bodies_[static_cast<size_t>(b)].inWorld && bodies_[static_cast<size_t>(b)].object->isActive())
+            return false;
+    }
+    return true;
+}
+
+// Both lists sorted: one merge gives the enters, the stays and the exits; a pair whose two
+// sides sleep is kept as it was. `previous` becomes the pairs touching now.
 void PhysicsWorld::MergeTouching(std::vector<Pair>& previous, std::vector<Touching>& now, bool trigger) {
     const auto byPair = [](const Touching& x, const Touching& y) { return x.pair < y.pair; };
     std::sort(now.begin(), now.end(), byPair);
     now.erase(std::unique(now.begin(), now.end(), [](const Touching& x, const Touching& y) { return x.pair == y.pair; }),
               now.end());
     const uint8_t bit = trigger ? Behaviour::kTriggerCalls : Behaviour::kCollisionCalls;
-    const auto listens = [&](const Pair& p) { return Listens(static_cast<int>(p.a), bit) || Listens(static_cast<int>(p.b), bit); };
+    const auto listens = [&](const Pair& p) {
+        return Listens(static_cast<int>(p.a), bit, true) || Listens(static_cast<int>(p.b), bit, true);
+    };
     const auto queue = [&](EventKind kind, const Pair& p, const btPersistentManifold* m) {
         if (trigger)
             events_.push_back(ContactEvent{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), kind});
         else
             QueueCollision(kind, p, m);
     };
+    mergedPairs_.clear();
     size_t i = 0, j = 0;
     while (i < previous.size() || j < now.size()) {
         if (j == now.size() || (i < previous.size() && previous[i] < now[j].pair)) {
             const Pair& p = previous[i++];
             // A pair whose collider went away was reported when it went.
-            if (colliders_[p.a].live && colliders_[p.a].gen == p.genA && colliders_[p.b].live &&
-                colliders_[p.b].gen == p.genB && listens(p))
-                queue(trigger ? EventKind::TriggerExit : EventKind::CollisionExit, p, nullptr);
+            if (!colliders_[p.a].live || colliders_[p.a].gen != p.genA || !colliders_[p.b].live ||
+                colliders_[p.b].gen != p.genB)
+                continue;
+            if (Asleep(p)) {
+                mergedPairs_.push_back(p);
+                continue;
+            }
+            if (listens(p)) queue(trigger ? EventKind::TriggerExit : EventKind::CollisionExit, p, nullptr);
         } else if (i == previous.size() || now[j].pair < previous[i]) {
             if (listens(now[j].pair))
                 queue(trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, now[j].pair, now[j].manifold);
-            ++j;
+            mergedPairs_.push_back(now[j++].pair);
         } else {
-            // Resting pairs that sleep get no stay calls.
-            const btPersistentManifold* m = now[j].manifold;
-            if ((m->getBody0()->isActive() || m->getBody1()->isActive()) && listens(now[j].pair))
-                queue(trigger ? EventKind::TriggerStay : EventKind::CollisionStay, now[j].pair, m);
+            // Only pairs with a side awake are read, so this one is staying awake.
+            if (listens(now[j].pair)) queue(trigger ? EventKind::TriggerStay : EventKind::CollisionStay, now[j].pair, now[j].manifold);
+            mergedPairs_.push_back(now[j].pair);
             ++i, ++j;
         }
     }
-    previous.resize(now.size());
-    for (size_t k = 0; k < now.size(); ++k) previous[k] = now[k].pair;
+    previous.swap(mergedPairs_);
 }
 
 void PhysicsWorld::QueueCollision(EventKind kind, const Pair& p, const btPersistentManifold* m) {
@@ -971,7 +997,7 @@ void PhysicsWorld::QueueExitsOf(int slot) {
         for (size_t r = 0; r < pairs.size(); ++r) {
             const Pair& p = pairs[r];
             if ((p.a == s && p.genA == gen) || (p.b == s && p.genB == gen)) {
-                if (Listens(static_cast<int>(p.a), bit) || Listens(static_cast<int>(p.b), bit)) {
+                if (Listens(static_cast<int>(p.a), bit, false) || Listens(static_cast<int>(p.b), bit, false)) {
                     ContactEvent e{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), kind};
                     e.velA = VelocityOfCollider(static_cast<int>(p.a));
                     e.velB = VelocityOfCollider(static_cast<int>(p.b));
@@ -1002,21 +1028,26 @@ Vector3 PhysicsWorld::VelocityOfCollider(int ci) const {
     return Vector3(0);
 }
 
-bool PhysicsWorld::Listens(int ci, uint8_t bit) const {
-    const ColliderRec& cr = colliders_[static_cast<size_t>(ci)];
+bool PhysicsWorld::Listens(int ci, uint8_t bit, bool cached) {
+    ColliderRec& cr = colliders_[static_cast<size_t>(ci)];
     if (!cr.live || !cr.comp) return false;
-    const auto takes = [bit](const GameObject* go) {
+    // Read once a step while the pairs are merged: a collider is in many pairs.
+    if (cached && cr.listenStep == stepCount) return (cr.listenBits & bit) != 0;
+    const auto takes = [](const GameObject* go) {
+        uint8_t bits = 0;
         for (const auto& c : go->components())
-            if (Behaviour* b = c->AsBehaviour(); b && (b->callbacks() & bit)) return true;
-        return false;
+            if (Behaviour* b = c->AsBehaviour()) bits |= b->callbacks();
+        return bits;
     };
     const GameObject* own = cr.comp->gameObject();
-    if (takes(own)) return true;
+    uint8_t bits = takes(own);
     if (cr.body >= 0 && bodies_[static_cast<size_t>(cr.body)].kind == Kind::Body) {
         const GameObject* bodyObject = bodies_[static_cast<size_t>(cr.body)].rigidbody->gameObject();
-        if (bodyObject != own && takes(bodyObject)) return true;
+        if (bodyObject != own) bits |= takes(bodyObject);
     }
-    return false;
+    cr.listenBits = bits;
+    cr.listenStep = stepCount;
+    return (bits & bit) != 0;
 }
 
 void PhysicsWorld::Dispatch() {

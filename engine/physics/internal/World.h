@@ -88,6 +88,8 @@ struct PhysicsWorld {
         std::unique_ptr<btCollisionShape> shape;
         int body = -1;
         PhysicMaterial material;  // read by the contact callback during the step
+        uint64_t listenStep = UINT64_MAX;  // the step listenBits was read in
+        uint8_t listenBits = 0;            // Behaviour::callbacks() of its objects' behaviours
     };
 
     struct JointRec {
@@ -229,8 +231,10 @@ private:
     // (and `other`) before its call. Safe to nest.
     template <class F>
     void Deliver(GameObject* go, uint8_t bit, const Ref<Collider>& other, const char* name, F&& call);
-    // Whether a behaviour on the collider's object, or on its body's, takes the calls in `bit`.
-    bool Listens(int colliderSlot, uint8_t bit) const;
+    // Whether a behaviour on the collider's object, or on its body's, takes the calls in `bit`;
+    // `cached`: as read earlier in the same step.
+    bool Listens(int colliderSlot, uint8_t bit, bool cached);
+    bool Asleep(const Pair& p) const;
     Rigidbody* BodyComp(const Collider& c) const;
     Vector3 VelocityOfCollider(int colliderSlot) const;
     // Wakes the sleeping bodies in or touching the object's bounds: what rests on it.
@@ -246,6 +250,7 @@ private:
     std::vector<int> interpolated_; // bodies that ask for interpolation
     std::vector<int> woken_;        // static objects activated for one step after a move
     std::vector<Pair> pairs_, contactPairs_;  // touching trigger pairs and colliding pairs, sorted
+    std::vector<Pair> mergedPairs_;
     std::vector<Touching> triggerTouch_, bodyTouch_;
     std::vector<ContactEvent> events_;
     std::vector<ContactPoint> contacts_, flipped_;
