@@ -203,8 +203,8 @@ void PhysicsWorld::FreeBody(int slot) {
 
 void PhysicsWorld::RemoveFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
-    // What slept on it would otherwise hang in the air.
-    if (!shuttingDown) WakeAround(b.object.get());
+    // What slept on it would otherwise hang in the air (nothing rests on a trigger).
+    if (!shuttingDown && b.kind != Kind::Trigger) WakeAround(b.object.get());
     if (b.kind == Kind::Body)
         world->removeRigidBody(static_cast<btRigidBody*>(b.object.get()));
     else
