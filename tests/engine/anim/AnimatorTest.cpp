@@ -445,7 +445,9 @@ struct EventLog : Behaviour {
     AnimationEvent last;
     bool destroyOnEvent = false, throwOnEvent = false;
     void OnAnimationEvent(const AnimationEvent& e) override {
-        out->push_back(std::string(e.functionName) + (e.stringParameter.empty() ? "" : " " + std::string(e.stringParameter)));
+        std::string line(e.functionName);
+        if (!e.stringParameter.empty()) line.append(" ").append(e.stringParameter);
+        out->push_back(line);
         last = e;
         lastString = std::string(e.stringParameter);
         if (throwOnEvent) throw std::runtime_error("bad event");

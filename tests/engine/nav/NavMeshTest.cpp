@@ -434,7 +434,9 @@ TEST_F(NavTest, AvoidanceQualityIsPerAgentAndNoneWalksStraightIntoTheOther) {
                    Vector::Distance(b->transform()->position(), {-6, 0, 0}) < 0.2f;
         }, 10);
         EXPECT_EQ(arrived, c.pass);
-        if (!c.pass) EXPECT_LT(a->transform()->position().x, 0.0f);
+        if (!c.pass) {
+            EXPECT_LT(a->transform()->position().x, 0.0f);
+        }
         Object::DestroyImmediate(a->gameObject());
         Object::DestroyImmediate(b->gameObject());
     }
