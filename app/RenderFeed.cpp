@@ -3,8 +3,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/nav/NavModule.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "game/ai/Character.h"
@@ -27,12 +26,8 @@ void RenderFeedModule::OnRender() {
     framesSinceCount_ = 0;
     engine::DebugStats& stats = engine::DebugOverlay::stats();
     // A body is a rigid body with its colliders, or a collider standing alone.
-    int bodies = 0;
-    for (const engine::Rigidbody* b : engine::Object::FindObjectsOfType<engine::Rigidbody>())
-        if (b->isActiveAndEnabled()) ++bodies;
-    for (const engine::Collider* c : engine::Object::FindObjectsOfType<engine::Collider>())
-        if (c->isActiveAndEnabled() && !c->attachedRigidbody()) ++bodies;
-    stats.physicsBodies = bodies;
+    const engine::PhysicsStats physics = engine::Physics::stats();
+    stats.physicsBodies = physics.rigidbodies + physics.staticColliders;
     int figures = 0;
     for (const game::Character* c : engine::Object::FindObjectsOfType<game::Character>())
         if (c->isActiveAndEnabled()) ++figures;
