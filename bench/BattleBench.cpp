@@ -25,7 +25,7 @@
 #include "engine/input/InputScript.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/StandardModules.h"
-#include "game/ai/EffectManager.h"
+#include "game/combat/EffectManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/weapons/WeaponController.h"
 

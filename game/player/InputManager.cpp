@@ -8,7 +8,7 @@
 #include "engine/input/InputActions.h"
 #include "engine/ui/EventSystem.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
+#include "game/hud/UIController.h"
 #include "game/player/WeaponLink.h"
 #include "game/ui/UIManager.h"
 

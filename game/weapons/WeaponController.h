@@ -24,7 +24,7 @@
 #include "game/core/GameState.h"
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponIdentification.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 namespace engine {
 class Camera;

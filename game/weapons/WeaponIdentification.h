@@ -15,7 +15,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 namespace game {
 

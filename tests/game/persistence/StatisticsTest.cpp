@@ -9,7 +9,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/GameStateManager.h"
-#include "game/persistence/CoinManager.h"
+#include "game/hud/CoinManager.h"
 #include "game/persistence/DataManager.h"
 #include "tests/support/EngineTest.h"
 

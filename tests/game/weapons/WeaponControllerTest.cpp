@@ -14,7 +14,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/VirtualCamera.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"

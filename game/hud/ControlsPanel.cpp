@@ -1,11 +1,11 @@
 // The in-play controls panel's widgets and their wiring.
-#include "game/player/ControlsPanel.h"
+#include "game/hud/ControlsPanel.h"
 
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/RectTransform.h"
-#include "game/player/UIController.h"
+#include "game/hud/UIController.h"
 #include "game/ui/Localization.h"
 #include "game/ui/Settings.h"
 

@@ -9,8 +9,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Texture.h"
-#include "game/player/UIController.h"
-#include "game/weapons/WeaponType.h"
+#include "game/hud/UIController.h"
+#include "game/core/WeaponType.h"
 
 namespace engine::ui {
 class Image;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "game/persistence/StringExtend.h"
+#include "game/core/StringExtend.h"
 
 namespace game {
 

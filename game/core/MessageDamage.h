@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "game/weapons/WeaponType.h"
+#include "game/core/WeaponType.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 // StringExtend's log line, kept out of the header.
 
-#include "game/persistence/StringExtend.h"
+#include "game/core/StringExtend.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "game/ai/RagdollController.h"
+#include "game/combat/RagdollController.h"
 
 #include <algorithm>
 #include <string>
@@ -11,7 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/ai/AnimatorConstants.h"
+#include "game/core/AnimatorConstants.h"
 
 namespace game {
 

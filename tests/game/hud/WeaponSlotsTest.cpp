@@ -1,6 +1,6 @@
 // The weapon slot widget and the weapon-kind buttons.
 
-#include "game/ui/WeaponSlots.h"
+#include "game/hud/WeaponSlots.h"
 
 #include <gtest/gtest.h>
 

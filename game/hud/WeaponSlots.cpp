@@ -1,4 +1,4 @@
-#include "game/ui/WeaponSlots.h"
+#include "game/hud/WeaponSlots.h"
 
 #include <string>
 

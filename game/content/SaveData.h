@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "game/content/UnlockType.h"
+#include "game/core/UnlockType.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 // The crosshair: arms from the weapon's parts, spread from movement and shots, the hit marker.
 
-#include "game/ui/Crosshair.h"
+#include "game/hud/Crosshair.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"

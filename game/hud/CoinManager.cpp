@@ -1,6 +1,6 @@
 // CoinManager's balance changes and their animation.
 
-#include "game/persistence/CoinManager.h"
+#include "game/hud/CoinManager.h"
 
 #include <algorithm>
 #include <limits>

@@ -15,8 +15,8 @@
 
 #include "engine/core/LayerMask.h"
 #include "engine/tween/AnimationCurve.h"
-#include "game/persistence/StringExtend.h"
-#include "game/weapons/WeaponType.h"
+#include "game/core/StringExtend.h"
+#include "game/core/WeaponType.h"
 
 namespace game {
 

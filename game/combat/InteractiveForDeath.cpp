@@ -1,9 +1,9 @@
-#include "game/ai/InteractiveForDeath.h"
+#include "game/combat/InteractiveForDeath.h"
 
 #include <memory>
 
 #include "engine/physics/Collider.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/EventID.h"
 

@@ -1,6 +1,6 @@
 // Reading a weapon definition from its authored JSON.
 
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "game/ai/EffectManager.h"
+#include "game/combat/EffectManager.h"
 
 #include <cmath>
 #include <cstdio>

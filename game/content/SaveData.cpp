@@ -1,6 +1,6 @@
 // SaveData's constructor and unlock check.
 
-#include "game/persistence/SaveData.h"
+#include "game/content/SaveData.h"
 
 #include "game/persistence/ItemExtend.h"
 

@@ -7,8 +7,8 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
-#include "game/ai/MessageDamage.h"
-#include "game/player/UIController.h"
+#include "game/core/MessageDamage.h"
+#include "game/hud/UIController.h"
 #include "game/ui/Settings.h"
 #include "tests/game/player/PlayerWorld.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/Crosshair.h"
+#include "game/hud/Crosshair.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,7 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerController.h"

@@ -1,5 +1,5 @@
 // The in-play controls panel.
-#include "game/player/UIController.h"
+#include "game/hud/UIController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/UITweens.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"
