@@ -1,8 +1,6 @@
-// SaveData's constructor and unlock check.
+// SaveData's constructor.
 
 #include "game/content/SaveData.h"
-
-#include "game/persistence/ItemExtend.h"
 
 namespace game {
 
@@ -16,7 +14,5 @@ SaveData::SaveData(int32_t index, std::string id, std::string name, std::string 
       unlockPrice(unlockPrice),
       isUnlocked(isUnlocked),
       isSelected(isSelected) {}
-
-bool SaveData::isCanUnlock() const { return ItemExtend::IsCanUnlock(*this); }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // One item record of the profile: the saved state of a catalog item (and the base of the
-// catalog's item records). Strings the file may hold as null are optional.
+// catalog's item records). Strings the file may hold as null are optional. Whether an item can
+// be unlocked now depends on the live balance: ItemExtend::IsCanUnlock (persistence).
 
 #include <optional>
 #include <string>
@@ -26,9 +27,6 @@ public:
     SaveData() = default;
     SaveData(int32_t index, std::string id, std::string name, std::string description = "", bool isSelected = false,
              bool isUnlocked = false, int32_t unlockPrice = 1, UnlockType unlockType = UnlockType::Gem);
-
-    // ItemExtend::IsCanUnlock(*this).
-    bool isCanUnlock() const;
 
     friend bool operator==(const SaveData&, const SaveData&) = default;
 };
