@@ -13,6 +13,7 @@
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"
 #include "game/player/WeaponLink.h"
+#include "game/weapons/WeaponController.h"
 #include "game/ui/Settings.h"
 
 namespace game {

@@ -229,7 +229,7 @@ void PlayerManager::OnChangePlanet(const engine::Any& payload) {
 }
 
 void PlayerManager::OnWeaponUpdate(const engine::Any& payload) {
-    auto view = ReadWeaponUpdate(payload);
+    auto view = ReadWeaponUpdate(payload, dynamic_cast<const IPlayerWeapon*>(weapon));
     if (!view || !view->instance || !player) return;
     auto* sway = view->instance->GetComponentInChildren<WeaponSway>(true);
     if (!sway) return;

@@ -25,18 +25,6 @@ using engine::Vector3;
 
 namespace {
 
-// The player side reads the controller's updates through the shared view.
-struct ReaderInstall {
-    ReaderInstall() {
-        weaponUpdateReader = [](const engine::Any& payload) -> std::optional<WeaponUpdateView> {
-            if (const auto* m = engine::any_cast<MessageWeapon>(&payload)) return ToWeaponUpdateView(*m);
-            if (const auto* v = engine::any_cast<WeaponUpdateView>(&payload)) return *v;
-            return std::nullopt;
-        };
-    }
-};
-const ReaderInstall readerInstall;
-
 engine::GameObject* ObjectOf(const engine::Any& payload) {
     if (const auto* p = engine::any_cast<engine::GameObject*>(&payload)) return *p;
     if (const auto* p = engine::any_cast<engine::Ref<engine::GameObject>>(&payload)) return p->Get();
@@ -61,6 +49,17 @@ WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {
         v.instance = id->gameObject();
     }
     return v;
+}
+
+std::optional<WeaponUpdateView> ReadWeaponUpdate(const engine::Any& payload) {
+    if (const auto* m = engine::any_cast<MessageWeapon>(&payload)) return ToWeaponUpdateView(*m);
+    if (const auto* v = engine::any_cast<WeaponUpdateView>(&payload)) return *v;
+    return std::nullopt;
+}
+
+std::optional<WeaponUpdateView> WeaponController::ReadUpdate(const engine::Any& payload) const {
+    if (const auto* m = engine::any_cast<MessageWeapon>(&payload)) return ToWeaponUpdateView(*m);
+    return std::nullopt;
 }
 
 MessageWeapon WeaponController::currentMessageWeapon() const {

@@ -55,6 +55,8 @@ using WeaponPickup = std::pair<int, std::shared_ptr<const WeaponSO>>;
 
 // The view of a weapon update the player side reads.
 WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m);
+// An OnUIWeaponUpdate payload, a MessageWeapon or a posted WeaponUpdateView, as that view.
+std::optional<WeaponUpdateView> ReadWeaponUpdate(const engine::Any& payload);
 
 class WeaponController : public engine::Behaviour, public IPlayerWeapon {
 public:
@@ -119,6 +121,7 @@ public:
     std::optional<float> MovementSpeedWhileAiming() const override;
     int CurrentWeaponIndex() const override { return currentWeaponIndex; }
     int WeaponCount() const override { return static_cast<int>(inventory.size()); }
+    std::optional<WeaponUpdateView> ReadUpdate(const engine::Any& payload) const override;
 
     // Damage after the distance reduction of `so` at `distance` metres.
     static float DistanceFactor(const game::WeaponSO& so, float distance);

@@ -48,6 +48,7 @@ struct FakeWeapon : engine::Behaviour, IPlayerWeapon {
     }
     int CurrentWeaponIndex() const override { return current; }
     int WeaponCount() const override { return count; }
+    std::optional<WeaponUpdateView> ReadUpdate(const engine::Any&) const override { return std::nullopt; }
 };
 
 class PlayerWorld : public engine::test::EngineTest {
