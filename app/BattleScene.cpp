@@ -326,21 +326,36 @@ engine::SpritePtr Swatch(Color c) {
     return engine::Sprite::Create(engine::Texture2D::Solid(1, 1, c));
 }
 
-// Until the asset store serves pictures, each weapon's slot icon is a swatch of its own colour;
-// other pictures (crosshair, pickups) stay as authored.
-void InstallWeaponIcons() {
-    static const std::map<std::string, Color, std::less<>> colors = {
-        {"UI/Weapons/pistol", {0.75f, 0.75f, 0.8f}}, {"UI/Weapons/rifle", {0.55f, 0.7f, 0.45f}},
-        {"UI/Weapons/shotgun", {0.8f, 0.55f, 0.3f}}, {"UI/Weapons/bat", {0.6f, 0.45f, 0.25f}}};
-    static std::map<std::string, engine::SpritePtr, std::less<>> cache;
-    game::WeaponIdentification::SpriteByAddress = [](std::string_view address) -> engine::SpritePtr {
+// The battle's weapon templates by address, and its pictures: until the asset store serves
+// pictures, each weapon's slot icon is a swatch of its own colour; other pictures (crosshair,
+// pickups) stay as authored.
+class BattleAssets final : public game::WeaponAssets {
+public:
+    TemplatePtr Template(std::string_view address) const override {
+        auto it = templates_.find(address);
+        return it == templates_.end() ? nullptr : it->second;
+    }
+    engine::SpritePtr Sprite(std::string_view address) const override {
         if (address.rfind("UI/Weapons/", 0) != 0) return nullptr;
-        if (auto it = cache.find(address); it != cache.end()) return it->second;
+        if (auto it = icons_.find(address); it != icons_.end()) return it->second;
+        static const std::map<std::string, Color, std::less<>> colors = {
+            {"UI/Weapons/pistol", {0.75f, 0.75f, 0.8f}}, {"UI/Weapons/rifle", {0.55f, 0.7f, 0.45f}},
+            {"UI/Weapons/shotgun", {0.8f, 0.55f, 0.3f}}, {"UI/Weapons/bat", {0.6f, 0.45f, 0.25f}}};
         auto c = colors.find(address);
         auto sprite = Swatch(c != colors.end() ? c->second : Color(0.4f, 0.6f, 0.9f));
-        cache.emplace(std::string(address), sprite);
+        icons_.emplace(std::string(address), sprite);
         return sprite;
-    };
+    }
+    const std::map<std::string, TemplatePtr, std::less<>>& templates() const { return templates_; }
+
+private:
+    std::map<std::string, TemplatePtr, std::less<>> templates_ = BuildWeaponTemplates();
+    mutable std::map<std::string, engine::SpritePtr, std::less<>> icons_;
+};
+
+const std::shared_ptr<const BattleAssets>& Assets() {
+    static const auto assets = std::make_shared<const BattleAssets>();
+    return assets;
 }
 
 // Four slots along the top of the screen: icon, magazine and reserve, selected look.
@@ -380,6 +395,7 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
         *arms[i] = img;
     }
     ch->playerGO = player;
+    ch->assets = Assets();
     ch->container = container;
     ch->walkSpread = 20;
     ch->runSpread = 40;
@@ -398,19 +414,10 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
 
 game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extraIgnoredLayers) {
     using game::WeaponSO;
-    static const auto templates = BuildWeaponTemplates();
-    InstallWeaponIcons();
-    game::WeaponController::TemplateByAddress = [](std::string_view address) -> TemplatePtr {
-        auto it = templates.find(address);
-        return it == templates.end() ? nullptr : it->second;
-    };
     // Every shot throws shells and flashes and leaves marks: their pools are warmed here so
     // firing makes no objects until it outruns them.
-    for (const auto& [address, tmpl] : templates)
+    for (const auto& [address, tmpl] : Assets()->templates())
         if (address.starts_with("Effects/")) game::ObjectPool::CreatePool(tmpl, 4);
-    game::WeaponController::ImpactEffect = [](int layer, const Vector3& point, const Vector3& normal) {
-        game::EffectManager::SpawnImpact(layer, point, normal);
-    };
 
     std::vector<std::shared_ptr<const WeaponSO>> all;
     for (const char* name : {"weapons/pistol", "weapons/rifle", "weapons/shotgun", "weapons/bat", "weapons/spawner",
@@ -429,6 +436,7 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
 
     GameObject* player = rig.player;
     auto* wc = player->AddComponent<game::WeaponController>();
+    wc->assets = Assets();
     wc->allWeapons = std::move(all);
     wc->initialWeapons = std::move(initial);
     wc->mainCM = rig.virtualCamera;

@@ -10,6 +10,8 @@
 #include "engine/render/TextMesh.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "game/core/EventDispatcher.h"
+#include "game/core/MessageImpact.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
 
@@ -111,6 +113,21 @@ void EffectManager::Awake() {
         for (const TemplatePtr& t : *list)
             if (t) ObjectPool::CreatePool(t, 2);
     if (healthBuff) ObjectPool::CreatePool(healthBuff, 10);
+}
+
+void EffectManager::OnEnable() {
+    EventDispatcher::Instance()->RegisterListener(EventID::OnImpact, EventCallback::Bind<&EffectManager::OnImpact>(this));
+}
+
+void EffectManager::OnDisable() {
+    if (auto* bus = EventDispatcher::Current())
+        bus->RemoveListener(EventID::OnImpact, EventCallback::Bind<&EffectManager::OnImpact>(this));
+}
+
+void EffectManager::OnImpact(const engine::Any& payload) {
+    // One impact per shot: only the registered manager answers.
+    if (instance.Get() != this) return;
+    if (const auto* m = engine::any_cast<MessageImpact>(&payload)) SpawnImpact(m->layer, m->point, m->normal);
 }
 
 void EffectManager::OnDestroy() {

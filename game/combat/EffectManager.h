@@ -1,11 +1,13 @@
 #pragma once
 // Hit, buff and spawn effects: impact particles by surface layer, floating damage numbers,
 // health-buff bursts and energy beams. Every effect comes from the object pool, pre-warmed when
-// the manager is created, and returns there by itself. Main thread only.
+// the manager is created, and returns there by itself. The registered manager answers each
+// OnImpact on the bus with the impact of its surface layer. Main thread only.
 
 #include <string>
 #include <vector>
 
+#include "engine/core/Any.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -84,10 +86,14 @@ public:
     int ActiveBeams() const { return static_cast<int>(beams_.size()); }
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void OnImpact(const engine::Any& payload);
+
     struct Beam {
         engine::Ref<engine::GameObject> line, start, end;
         engine::MaterialPtr material;

@@ -52,8 +52,7 @@ void Crosshair::OnWeaponChange(const engine::Any& payload) {
     const WeaponSO& w = **so;
     parts = w.crosshairParts;
     defaultSpread = w.crosshairDefaultSize;
-    engine::SpritePtr sprite =
-        WeaponIdentification::SpriteByAddress && !w.crosshairSprite.empty() ? WeaponIdentification::SpriteByAddress(w.crosshairSprite) : nullptr;
+    engine::SpritePtr sprite = assets && !w.crosshairSprite.empty() ? assets->Sprite(w.crosshairSprite) : nullptr;
     const std::pair<engine::ui::Image*, bool> arms[] = {
         {rectTop, parts.topPart}, {rectBot, parts.downPart}, {rectLeft, parts.leftPart}, {rectRight, parts.rightPart}};
     for (auto [img, on] : arms) {

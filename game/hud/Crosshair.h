@@ -3,6 +3,8 @@
 // and with each shot, settle back to the weapon's rest size, hide while aiming when the weapon
 // asks, and a hit marker pops up when a shot hits an enemy. Main thread only.
 
+#include <memory>
+
 #include "engine/core/Any.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Texture.h"
 #include "game/content/WeaponSO.h"
+#include "game/weapons/WeaponAssets.h"
 
 namespace engine {
 class GameObject;
@@ -40,6 +43,8 @@ public:
     float spread = 10;
     CrosshairParts parts{true, true, true, true};
     engine::TemplatePtr hitMakerGO;
+    // The weapons' pictures (arm sprites); without them the arms keep theirs.
+    std::shared_ptr<const WeaponAssets> assets;
 
     void ResetCrosshair() { spread = defaultSpread; }
     void Resize(float size);

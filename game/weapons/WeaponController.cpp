@@ -15,6 +15,7 @@
 #include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/MessageImpact.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
@@ -39,8 +40,8 @@ WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {
     v.isInUse = m.isInUse;
     if (m.so) {
         v.infiniteBullets = m.so->infiniteBullets;
-        if (WeaponIdentification::SpriteByAddress && !m.so->icon.empty())
-            v.icon = WeaponIdentification::SpriteByAddress(m.so->icon);
+        if (const WeaponIdentification* id = m.id.Get(); id && id->assets && !m.so->icon.empty())
+            v.icon = id->assets->Sprite(m.so->icon);
     }
     if (auto* id = m.id.Get()) {
         v.magazineSize = id->magazineSize;
@@ -138,7 +139,7 @@ void WeaponController::OnWeaponPickup(const engine::Any& payload) {
 
 WeaponIdentification* WeaponController::CreateInstance(const std::shared_ptr<const game::WeaponSO>& so) {
     engine::Transform* parent = weaponHolder ? weaponHolder.Get() : transform();
-    engine::TemplatePtr tmpl = TemplateByAddress ? TemplateByAddress(so->weaponObject) : nullptr;
+    engine::TemplatePtr tmpl = assets ? assets->Template(so->weaponObject) : nullptr;
     engine::GameObject* go = nullptr;
     if (tmpl) {
         go = engine::Object::Instantiate(*tmpl, parent);
@@ -149,6 +150,7 @@ WeaponIdentification* WeaponController::CreateInstance(const std::shared_ptr<con
     auto* id = go->GetComponentInChildren<WeaponIdentification>(true);
     if (!id) id = go->AddComponent<WeaponIdentification>();
     if (!id->weapon) id->weapon = so;
+    id->assets = assets;
     return id;
 }
 
@@ -374,8 +376,8 @@ engine::Task<> WeaponController::ShootingRoutine(bool melee) {
         id->bulletsLeftInMagazine -= so->ammoCostPerFire;
         if (id->bulletsLeftInMagazine <= 0 && id->totalBullets <= 0) id->bulletsLeftInMagazine = 0;
     }
-    if (so->showBulletShells && !melee && !so->bulletGraphics.empty() && TemplateByAddress) {
-        if (auto shell = TemplateByAddress(so->bulletGraphics)) {
+    if (so->showBulletShells && !melee && !so->bulletGraphics.empty() && assets) {
+        if (auto shell = assets->Template(so->bulletGraphics)) {
             engine::Transform* cam = ShotTransform();
             for (auto& fp : firePoint) {
                 if (!fp) continue;
@@ -405,9 +407,9 @@ engine::Task<> WeaponController::ShootingRoutine(bool melee) {
         else HitscanShot();
         if (so->camShakeAmount > 0) CameraShake::ShootShake(so->camShakeAmount);
         if (so->applyFOVEffectOnShooting) AddFOV(-(isAiming_ ? so->AimingFOVValueToSubstract : so->FOVValueToSubstract));
-        if (!so->muzzleVFX.empty() && TemplateByAddress) {
+        if (!so->muzzleVFX.empty() && assets) {
             engine::Transform* parent = so->shootStyle == ShootStyle::Projectile ? ShotTransform() : mainCMFollow.Get();
-            if (auto vfx = TemplateByAddress(so->muzzleVFX))
+            if (auto vfx = assets->Template(so->muzzleVFX))
                 for (auto& fp : firePoint)
                     if (fp)
                         ObjectPool::SpawnInWorld(vfx, parent, fp->position(),
@@ -422,8 +424,8 @@ engine::Task<> WeaponController::ShootingRoutine(bool melee) {
 engine::Task<> WeaponController::SpawnerRoutine() {
     if (reloading_) co_return;
     HitscanShot();
-    if (!weaponSO_->muzzleVFX.empty() && TemplateByAddress)
-        if (auto vfx = TemplateByAddress(weaponSO_->muzzleVFX))
+    if (!weaponSO_->muzzleVFX.empty() && assets)
+        if (auto vfx = assets->Template(weaponSO_->muzzleVFX))
             for (auto& fp : firePoint)
                 if (fp)
                     ObjectPool::SpawnInWorld(vfx, mainCMFollow.Get(), fp->position(),
@@ -509,11 +511,11 @@ void WeaponController::DamagingHit(const engine::RaycastHit& h, float damage) {
     if (!h.collider) return;
     engine::GameObject* victim = h.collider->gameObject();
     const int layer = victim->layer();
-    if (const std::string* mark = ImpactMarkFor(*weaponSO_, layer); mark && !mark->empty() && TemplateByAddress)
-        if (auto tmpl = TemplateByAddress(*mark))
+    if (const std::string* mark = ImpactMarkFor(*weaponSO_, layer); mark && !mark->empty() && assets)
+        if (auto tmpl = assets->Template(*mark))
             ObjectPool::SpawnInWorld(tmpl, h.transform, h.point,
                                      engine::Quaternions::LookRotation(h.normal, engine::Vectors::up));
-    if (ImpactEffect) ImpactEffect(layer, h.point, h.normal);
+    EventDispatcherExtension::PostEvent(this, EventID::OnImpact, MessageImpact{layer, h.point, h.normal});
     const Vector3 target = h.collider->transform()->position();
     const float f = DistanceFactor(*weaponSO_, glm::length(target - transform()->position()));
     auto msg = std::make_shared<MessageDamage>();

@@ -2,7 +2,8 @@
 // The player's weapons: the inventory of weapon instances under the holder, selection and
 // unholstering, the trigger by shooting method, hitscan rays and their damage, spawn and buff
 // requests, ammunition and reloads, the aiming pose and zoom, recoil on the camera pivot.
-// Everything is timed in game time. Main thread only.
+// Impacts are announced on the bus (OnImpact) for the effects. Everything is timed in game
+// time. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "engine/physics/Physics.h"
 #include "game/core/GameState.h"
 #include "game/player/WeaponLink.h"
+#include "game/weapons/WeaponAssets.h"
 #include "game/weapons/WeaponIdentification.h"
 #include "game/content/WeaponSO.h"
 
@@ -63,13 +65,9 @@ public:
     static constexpr float kDefaultFOV = 60;
     static constexpr float kSelectTime = 0.5f;
 
-    // Weapon and impact-mark templates by asset address. Until the asset store serves templates
-    // synchronously nothing answers; a weapon without a template gets a bare instance that
-    // carries its definition and ammunition.
-    static inline std::function<engine::TemplatePtr(std::string_view address)> TemplateByAddress;
-    // The effect manager's impact effect for a surface layer at a point (set by the effects).
-    static inline std::function<void(int layer, const engine::Vector3& point, const engine::Vector3& normal)>
-        ImpactEffect;
+    // Weapon, shell, flash and impact-mark templates and the weapons' pictures (handed on to
+    // every instance made here); without them a weapon gets a bare instance.
+    std::shared_ptr<const WeaponAssets> assets;
 
     std::vector<std::shared_ptr<const game::WeaponSO>> allWeapons;
     std::vector<std::shared_ptr<const game::WeaponSO>> initialWeapons;

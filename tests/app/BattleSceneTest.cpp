@@ -96,13 +96,12 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
     EXPECT_FALSE(wc->hitLayer.Contains(manager->player->gameObject()->layer()));
     EXPECT_TRUE(wc->hitLayer.Contains(0));
     EXPECT_TRUE(wc->hitLayer.Contains(13));
-    ASSERT_TRUE(game::WeaponController::TemplateByAddress);
-    ASSERT_TRUE(game::WeaponController::ImpactEffect);
+    ASSERT_TRUE(wc->assets);
 
     // Every definition's weapon and effects resolve; each weapon carries its definition's needs.
     for (const auto& so : wc->allWeapons) {
         SCOPED_TRACE(so->weaponObject);
-        auto tmpl = game::WeaponController::TemplateByAddress(so->weaponObject);
+        auto tmpl = wc->assets->Template(so->weaponObject);
         ASSERT_NE(tmpl, nullptr);
         GameObject* go = engine::Object::Instantiate(*tmpl);
         auto* id = go->GetComponent<game::WeaponIdentification>();
@@ -118,14 +117,14 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
             EXPECT_TRUE(controller->FindState(engine::Animator::StringToHash(state), 0, layer, index)) << state;
         }
         if (!so->muzzleVFX.empty()) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
+            EXPECT_NE(wc->assets->Template(so->muzzleVFX), nullptr);
         }
         if (so->showBulletShells) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
+            EXPECT_NE(wc->assets->Template(so->bulletGraphics), nullptr);
         }
         for (int layer = 0; layer < 14; ++layer) {
             if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty()) {
-                EXPECT_NE(game::WeaponController::TemplateByAddress(*mark), nullptr) << *mark;
+                EXPECT_NE(wc->assets->Template(*mark), nullptr) << *mark;
             }
         }
     }

@@ -137,7 +137,6 @@ TEST_F(CrosshairTest, AimingHidesTheArmsOnlyWhenTheWeaponAsks) {
     so->removeCrosshairOnAiming = true;
     so->allowAim = true;
     so->weaponObject = "scope";
-    WeaponController::TemplateByAddress = nullptr;
     wc->initialWeapons = {so};
     GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
     GameStateManager::Ready();
