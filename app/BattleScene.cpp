@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Wiring.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
@@ -358,6 +359,12 @@ const std::shared_ptr<const BattleAssets>& Assets() {
     return assets;
 }
 
+}  // namespace
+
+std::shared_ptr<const game::WeaponAssets> BattleWeaponAssets() { return Assets(); }
+
+namespace {
+
 // Four slots along the top of the screen: icon, magazine and reserve, selected look.
 std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     std::vector<game::IWeaponSlot*> slots;
@@ -382,7 +389,7 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     return slots;
 }
 
-void BuildCrosshair(engine::Transform* hud, GameObject* player) {
+game::Crosshair* BuildCrosshair(engine::Transform* hud, GameObject* player) {
     auto* go = HudRect("Crosshair", hud, {0.5f, 0.5f}, {0, 0}, {200, 200});
     go->SetActive(false);
     auto* container = HudRect("Container", go->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200});
@@ -395,7 +402,6 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
         *arms[i] = img;
     }
     ch->playerGO = player;
-    ch->assets = Assets();
     ch->container = container;
     ch->walkSpread = 20;
     ch->runSpread = 40;
@@ -410,6 +416,7 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
         g.AddComponent<game::AutoDestroy>()->timeToDestroy = 0.3f;
     });
     go->SetActive(true);
+    return ch;
 }
 
 game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extraIgnoredLayers) {
@@ -436,7 +443,6 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
 
     GameObject* player = rig.player;
     auto* wc = player->AddComponent<game::WeaponController>();
-    wc->assets = Assets();
     wc->allWeapons = std::move(all);
     wc->initialWeapons = std::move(initial);
     wc->mainCM = rig.virtualCamera;
@@ -491,7 +497,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
     int triggerLayers = 0;
     for (GameObject* zone : GameObject::FindGameObjectsWithTag("KillZone"))
         if (zone->layer() != 0) triggerLayers |= 1 << zone->layer();
-    AddWeaponController(rig, triggerLayers);
+    game::WeaponController* weapon = AddWeaponController(rig, triggerLayers);
     holder->SetActive(true);
     rig.manager->FindPlayerAndWeapon();
 
@@ -513,7 +519,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
     panel.controller->SetEnabled(false);
     panel.controller->uiWeapons = BuildWeaponSlots(hudRect->transform());
     panel.controller->SetEnabled(true);
-    BuildCrosshair(hudRect->transform(), rig.player);
+    game::Crosshair* crosshair = BuildCrosshair(hudRect->transform(), rig.player);
 
     parts.effects = BuildEffects();
 
@@ -521,6 +527,8 @@ BattleSceneParts BuildBattleScene(bool touch) {
         if (!zone->GetComponent<game::InteractiveForDeath>()) zone->AddComponent<game::InteractiveForDeath>();
         ++parts.killZones;
     }
+
+    WireBattle({weapon, crosshair, rig.input, panel.controller});
     return parts;
 }
 

@@ -2,12 +2,17 @@
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
 // effect manager with its effect templates, and the kill zones. Main thread only.
 
+#include <memory>
 #include <string>
 
 namespace engine {
 class GameObject;
 class Window;
 }  // namespace engine
+
+namespace game {
+class WeaponAssets;
+}
 
 namespace app {
 
@@ -26,6 +31,9 @@ BattleSceneParts BuildBattleScene(bool touch);
 // The battle HUD of a touch screen on any platform (phones always have it).
 void SetTouchLayout(bool touch);
 bool TouchLayout();
+
+// The battle's weapon templates by address and its pictures, one for the run.
+std::shared_ptr<const game::WeaponAssets> BattleWeaponAssets();
 
 // A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none.
 void SetTestWeapon(std::string path);

@@ -145,9 +145,11 @@ void AdvertyHelper::OnDestroy() {
 
 engine::Task<> AdvertyHelper::DOInit() {
     if (!instance || IsInit) co_return;
-    while (autoInit && (!ProfileLink::UserData() || GameStateManager::CurrentState() == GameState::None))
+    auto linkedProfile = [] { return AdsManager::DataLink() ? AdsManager::DataLink()->UserData() : nullptr; };
+    while (autoInit && (!linkedProfile() || GameStateManager::CurrentState() == GameState::None))
         co_await engine::NextFrame();
-    if (!AdsDataLink::gameConfig || !AdsDataLink::gameConfig() || AdsDataLink::gameConfig()->adUseInPlay) {
+    const auto config = AdsManager::DataLink() ? AdsManager::DataLink()->GameConfig() : std::nullopt;
+    if (!config || config->adUseInPlay) {
         GameStateManager::OnStateChanged.Add(StateDelegate::Bind<&AdvertyHelper::OnGameStateChanged>(this));
         subscribed_ = true;
     }

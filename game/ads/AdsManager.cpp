@@ -88,13 +88,14 @@ double AdsManager::Now() { return engine::Time::realtimeSinceStartupAsDouble(); 
 // --- data --------------------------------------------------------------------------------------
 
 ProfileView* AdsManager::UserData() {
-    if (ProfileView* p = ProfileLink::UserData()) return p;
+    if (AdsDataLink* link = DataLink())
+        if (ProfileView* p = link->UserData()) return p;
     return &cachedProfile_;
 }
 
 const AdsGameConfig& AdsManager::GameConfig() {
-    if (AdsDataLink::gameConfig)
-        if (auto config = AdsDataLink::gameConfig()) cachedConfig_ = *config;
+    if (AdsDataLink* link = DataLink())
+        if (auto config = link->GameConfig()) cachedConfig_ = *config;
     return cachedConfig_;
 }
 
@@ -304,7 +305,7 @@ void AdsManager::SetStatus(AdType adType, AdEvent adEvent, std::string placement
                     user->SetTotalAdInterstitial(user->TotalAdInterstitial() + 1);
                 }
                 LogEvent("ad_success", ParamsBase(placementName, itemName, mediation));
-                if (AdsDataLink::save) AdsDataLink::save();
+                if (AdsDataLink* link = DataLink()) link->Save();
                 ShowNotice(AdEvent::ShowSuccess);
             } else if (adEvent == AdEvent::Close) {
                 lastTimeShowAd_ = Now();

@@ -45,6 +45,8 @@ public:
     engine::Ref<engine::ui::Toggle> removeAdsToggle;
     // The UI rectangle the banner share refers to; unset: the UI root.
     engine::Ref<engine::ui::RectTransform> parentTransform;
+    // The profile's owner (handed over by AdsSetup::Build); unset: the ads' own defaults.
+    std::shared_ptr<AdsDataLink> dataLink;
 
     static inline engine::Ref<AdsManager> instance;
     static inline std::vector<engine::Ref<AdsBannerArea>> AdsBannerAreaList;
@@ -95,10 +97,12 @@ public:
     static bool TestForceBackup() { return instance && instance->testForceBackup; }
     static std::string TestDeviceId() { return instance ? instance->testDeviceId : std::string(); }
 
-    // The data manager's profile and configuration when it has them (refreshing the caches),
-    // else the cached ones.
+    // The linked profile and configuration when there are (refreshing the caches), else the
+    // cached ones.
     static ProfileView* UserData();
     static const AdsGameConfig& GameConfig();
+    // The manager's link to the profile's owner; null without a manager or a link.
+    static AdsDataLink* DataLink() { return instance ? instance->dataLink.get() : nullptr; }
 
     static engine::Task<> DOInit();
     // Throws std::runtime_error when no manager exists and none can be made.

@@ -493,7 +493,7 @@ std::optional<std::vector<uint8_t>> FirebaseManager::RemoteGetValueArray(std::st
 // --- analytics -------------------------------------------------------------------------------
 
 void FirebaseManager::SetUserId() {
-    if (!ProfileLink::UserData()) return;
+    if (!LinkedProfile()) return;
     // A random id kept in the data directory, never a device identifier.
     const std::string id = AnalyticsSink::UserId();
     SetUser("user_id", id);
@@ -567,7 +567,7 @@ void FirebaseManager::LogEvent(std::string_view eventName, const std::optional<F
 }
 
 void FirebaseManager::LogIAP(std::string_view productId, IAPEvent status) {
-    ProfileView* user = ProfileLink::UserData();
+    ProfileView* user = LinkedProfile();
     if (!user) return;
     LogEvent(std::string(productId) + "_" + NameOf(status),
              FirebaseParams{{"totalPlay", user->TotalPlay()},
@@ -652,7 +652,7 @@ void FirebaseManager::LogStatus() {
     Debug::Log("\nAnalytic Status: " + NameOf(analyticStatus_));
     Debug::Log("\nRemote Status: " + NameOf(remoteStatus_));
     Debug::Log("\nMessage Status: " + NameOf(messageStatus_));
-    Debug::Log("\n" + (ProfileLink::gameConfigJson ? ProfileLink::gameConfigJson() : std::string("{}")));
+    Debug::Log("\n" + (instance && instance->profileLink ? instance->profileLink->GameConfigJson() : std::string("{}")));
 }
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/services/RemoteConfig.h"
+#include "game/analytics/ProfileLink.h"
 
 namespace game {
 
@@ -71,6 +72,8 @@ public:
     using RemoteDefaults = std::map<std::string, FirebaseValue>;
 
     bool initAtStart = true;
+    // The profile's owner, handed over when the core scene is built; unset: no profile.
+    std::shared_ptr<ProfileLink> profileLink;
 
     static inline engine::Ref<FirebaseManager> instance;
     static inline bool isDebugMode = false;
@@ -131,6 +134,8 @@ public:
 
 private:
     static bool CanSendDirect();
+    // The linked live profile; null without a manager, a link or a profile.
+    static ProfileView* LinkedProfile() { return instance && instance->profileLink ? instance->profileLink->UserData() : nullptr; }
     static void HandleFetchResult(const engine::RemoteFetchResult& result, const StatusCallback& status);
 
     // Shared with the worker thread of the dependency check, which may outlive the component.

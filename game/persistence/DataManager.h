@@ -13,6 +13,7 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
+#include "game/core/BuildInfo.h"
 #include "game/content/ItemsInGameAsset.h"
 #include "game/persistence/GameData.h"
 
@@ -22,8 +23,8 @@ using LoadedDelegate = engine::Delegate<const std::shared_ptr<GameData>&>;
 
 class DataManager : public engine::Behaviour {
 public:
-    // The build number recorded in the profile when there is no UI manager to give its
-    // BundleVersion; the value that manager is authored with.
+    // The build number recorded in the profile without a BuildInfo; the value the UI manager
+    // is authored with.
     static constexpr int32_t kDefaultBuildNumber = 100000;
     // Reopening the game at least this long after the last save starts a new session.
     static constexpr double kSessionGapSeconds = 900;
@@ -46,6 +47,9 @@ public:
     std::shared_ptr<game::ItemsInGameAsset> itemsInGameAsset;
     bool saveOnPause = true;
     bool saveOnQuit = true;
+    // Where the running build number comes from (the UI manager's BundleVersion, handed over by
+    // the app); unset: kDefaultBuildNumber.
+    std::shared_ptr<const BuildInfo> buildInfo;
 
     // gameData's profile; null while there is none.
     static game::UserData* UserData();
@@ -73,7 +77,7 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    // The running build number: the UI manager's BundleVersion (its default without one).
+    // The running build number: buildInfo's, else kDefaultBuildNumber.
     static int32_t BuildNumber();
 
     static inline engine::ResetHook reset_{[] {

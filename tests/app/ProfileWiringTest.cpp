@@ -1,26 +1,33 @@
-// The profile with the UI in place: the coin guard's error toast, and the build number the
-// UI manager is authored with.
+// The profile as the app wires it to the rooms above it: the coin guard's error toast, the build
+// number the UI manager is authored with, and the ads and analytics on the loaded profile.
 
 #include <gtest/gtest.h>
 
+#include "app/ProfileLinks.h"
+#include "app/Wiring.h"
 #include "game/persistence/DataManager.h"
 #include "tests/game/ui/UITestScene.h"
 
 namespace game {
 namespace {
 
-class ProfileUITest : public test::UITest {
+class ProfileWiringTest : public test::UITest {
 protected:
     DataManager* data = nullptr;
-    ProfileUITest() {
-        data = engine::GameObject::Create("DataManager")->AddComponent<DataManager>();
-        data->itemsInGameAsset = std::make_shared<ItemsInGameAsset>();
+    ProfileWiringTest() { data = AddDataManager("DataManager"); }
+
+    // A data manager as the core scene builds one, wired.
+    DataManager* AddDataManager(const char* name) {
+        auto* manager = engine::GameObject::Create(name)->AddComponent<DataManager>();
+        manager->itemsInGameAsset = std::make_shared<ItemsInGameAsset>();
+        app::WireProfile(*manager);
+        return manager;
     }
 };
 
-TEST_F(ProfileUITest, TheCoinGuardShowsItsErrorToast) {
+TEST_F(ProfileWiringTest, TheCoinGuardShowsItsErrorToast) {
     UIToast* toast = MakeToast();
-    engine::GameObject::Create("SecondDataManager")->AddComponent<DataManager>();  // still one toast
+    AddDataManager("SecondDataManager");  // still one toast
     DataManager::Load();
     UserData* user = DataManager::UserData();
     user->SetTotalCoin(UserData::kCoinGuard);
@@ -32,7 +39,7 @@ TEST_F(ProfileUITest, TheCoinGuardShowsItsErrorToast) {
     EXPECT_EQ(UserData::OnErrorToast.Count(), 1);
 }
 
-TEST_F(ProfileUITest, TheRunningBuildIsTheUIManagersBundleVersion) {
+TEST_F(ProfileWiringTest, TheRunningBuildIsTheUIManagersBundleVersion) {
     manager->bundleVersion = 4321;
     DataManager::Load();
     DataManager::Save(false);
@@ -40,6 +47,25 @@ TEST_F(ProfileUITest, TheRunningBuildIsTheUIManagersBundleVersion) {
     DataManager::Load();
     EXPECT_EQ(DataManager::UserData()->VersionCurrent(), 4321);
     EXPECT_EQ(DataManager::UserData()->VersionInstall(), 4321);
+}
+
+TEST_F(ProfileWiringTest, AdsAndAnalyticsReachTheLoadedProfile) {
+    const auto link = app::DataManagerLink();
+    EXPECT_EQ(link->UserData(), nullptr) << "no profile before the load";
+    DataManager::Load();
+    ProfileView* view = link->UserData();
+    ASSERT_NE(view, nullptr);
+    view->SetTotalAdRewarded(3);
+    EXPECT_EQ(DataManager::UserData()->TotalAdRewarded(), 3);
+    EXPECT_EQ(view->Session(), 1);
+    EXPECT_NE(link->GameConfigJson().find("\"_goldByAds\":150"), std::string::npos);
+
+    log.Clear();
+    DataManager::UserData()->SetIsVIP(true);
+    bool adsHeard = false;
+    for (const auto& m : log.Messages()) adsHeard |= m.find("UserData_OnVIPChanged") != std::string::npos;
+    EXPECT_TRUE(adsHeard) << "the ads manager hears the VIP change";
+    EXPECT_TRUE(log.Contains("[Firebase] NULL")) << "the user property went to analytics";
 }
 
 }  // namespace

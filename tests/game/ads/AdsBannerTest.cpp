@@ -55,7 +55,7 @@ TEST_F(AdsBannerTest, TopBannerLowersTheTopEdgeAndAdFreeRestoresIt) {
     Step();
     auto* go = engine::GameObject::Create("AdsManager");
     go->SetActive(false);
-    AdsSetup::Build(*go)->removeAdsToggle = toggle;
+    AdsSetup::Build(*go, link)->removeAdsToggle = toggle;
     go->SetActive(true);
     Step();
     toggle->SetIsOn(true);
