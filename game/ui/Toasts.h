@@ -41,8 +41,6 @@ public:
     static inline ToastType toastType = ToastType::Notification;
     static inline float elapsedTime = 0;
     static inline UIAnimStatus Status = UIAnimStatus::IsHide;
-    // Plays a sound by name; the sound manager installs it.
-    static inline std::function<void(const std::string&)> PlaySound;
 
     static void ShowNotice(const std::string& mes);
     static void ShowError(const std::string& mes);
@@ -73,7 +71,6 @@ private:
         toastType = ToastType::Notification;
         elapsedTime = 0;
         Status = UIAnimStatus::IsHide;
-        PlaySound = nullptr;
     }};
 };
 
