@@ -9,8 +9,10 @@
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
 #include "game/hud/Crosshair.h"
+#include "game/hud/UIController.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
+#include "game/player/InputManager.h"
 #include "game/ui/Toasts.h"
 #include "game/weapons/WeaponController.h"
 
@@ -52,6 +54,7 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
 void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
     if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
+    if (battle.input) battle.input->controlsPanel = battle.panel;
 }
 
 }  // namespace app

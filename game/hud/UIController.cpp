@@ -26,15 +26,15 @@ void UIController::Ins_OnShootEvent(bool held) { InputManager::ShotInput(held); 
 void UIController::Ins_OnReloadEvent(bool held) { InputManager::ReloadInput(held); }
 void UIController::Ins_OnKillAll() { EventDispatcherExtension::PostEvent(this, EventID::OnUIKillAll); }
 
-bool UIController::SetAimToggle(bool on) {
-    if (!instance || !instance->tgAim) return false;
-    instance->tgAim->SetIsOn(on);
+bool UIController::TurnAimToggle(bool on) {
+    if (!tgAim) return false;
+    tgAim->SetIsOn(on);
     return true;
 }
 
-bool UIController::SetSprintToggle(bool on) {
-    if (!instance || !instance->tgSprint) return false;
-    instance->tgSprint->SetIsOn(on);
+bool UIController::TurnSprintToggle(bool on) {
+    if (!tgSprint) return false;
+    tgSprint->SetIsOn(on);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
+#include "game/player/ControlsToggles.h"
 
 namespace engine::ui {
 class Image;
@@ -37,7 +38,7 @@ public:
     virtual void SetSelected(bool inUse) = 0;
 };
 
-class UIController : public engine::Behaviour {
+class UIController : public engine::Behaviour, public ControlsToggles {
 public:
     static inline engine::Ref<UIController> instance;
 
@@ -65,9 +66,9 @@ public:
     void Ins_OnReloadEvent(bool held);
     void Ins_OnKillAll();
 
-    // The desktop pass turns the toggles through these; false without a panel or toggle.
-    static bool SetAimToggle(bool on);
-    static bool SetSprintToggle(bool on);
+    // ControlsToggles (the input manager's desktop keys): the panel's toggles.
+    bool TurnAimToggle(bool on) override;
+    bool TurnSprintToggle(bool on) override;
 
     // Shown counts of a weapon update: 99 and 99 for infinite bullets.
     static std::pair<int, int> ShownAmmo(const WeaponUpdateView& w);

@@ -8,7 +8,7 @@
 #include "engine/input/InputActions.h"
 #include "engine/ui/EventSystem.h"
 #include "game/player/PlayerController.h"
-#include "game/hud/UIController.h"
+#include "game/player/ControlsToggles.h"
 #include "game/player/WeaponLink.h"
 #include "game/ui/UIManager.h"
 
@@ -108,13 +108,14 @@ void InputManager::DesktopPass() {
         const Vector2 v = a->ReadVector2();
         if (v.x != 0 || v.y != 0) LookDeltaInput(v * (kStickLookPixelsPerSecond * engine::Time::unscaledDeltaTime()));
     }
+    auto* panel = dynamic_cast<ControlsToggles*>(controlsPanel.Get());
     if (const auto* a = action("OnFoot/Aiming")) {
-        if (a->WasPressedThisFrame() && !UIController::SetAimToggle(true)) AimInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetAimToggle(false)) AimInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnAimToggle(true))) AimInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnAimToggle(false))) AimInput(false);
     }
     if (const auto* a = action("OnFoot/Sprinting")) {
-        if (a->WasPressedThisFrame() && !UIController::SetSprintToggle(true)) SprintInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetSprintToggle(false)) SprintInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnSprintToggle(true))) SprintInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnSprintToggle(false))) SprintInput(false);
     }
     if (const auto* a = action("OnFoot/Firing")) {
         // The mouse fires only while the game holds it, and never through a popup.

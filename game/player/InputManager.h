@@ -46,6 +46,9 @@ public:
     float sensitivityX = 30;
     float sensitivityY = 30;
     engine::GameObject* playerGo = nullptr;
+    // The controls panel whose toggles the desktop aim and sprint keys turn (a component that
+    // is a ControlsToggles); unset: the keys set the input state directly.
+    engine::Ref<engine::Component> controlsPanel;
     PlayerController* player = nullptr;
     bool hasPlayer = false;
     bool hasWeapon = false;

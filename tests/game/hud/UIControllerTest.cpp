@@ -52,6 +52,7 @@ protected:
         jump = GameObject::Create("Jump", go->transform())->AddComponent<engine::ui::OnScreenButton>();
         panel->btnJump = jump;
         go->SetActive(true);
+        input->controlsPanel = panel;  // as the app wires them
     }
     UIToggle* MakeToggle(const char* name) {
         auto* go = GameObject::Create(name);
