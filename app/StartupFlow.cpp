@@ -44,7 +44,7 @@ void StartupFlow::OnFetched(FirebaseStatus status) {
         if (game::DataManager::instance) engine::Debug::Log(DataManagerLink()->GameConfigJson());
     };
     if (game::MainThreadDispatcher::Exists())
-        game::MainThreadDispatcher::Instance().Enqueue(report);
+        game::MainThreadDispatcher::Instance()->Enqueue(report);
     else
         report();
 }

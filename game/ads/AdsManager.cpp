@@ -64,7 +64,6 @@ void Answer(const AdCallback& onSuccess, AdEvent event, AdType type) {
 }  // namespace
 
 void AdsManager::ResetStatics() {
-    instance.Reset();
     AdsBannerAreaList.clear();
     totalInterSuccess = totalRewardSuccess = totalSuccess = 0;
     IsInit = false;
@@ -415,12 +414,12 @@ void AdsManager::CheckInstance() {
             if (auto* m = go->GetComponent<AdsManager>()) instance = m;
         }
     }
-    if (!instance) throw std::runtime_error(kMissing);
+    if (!instance) LogError(kMissing);
 }
 
 engine::Task<> AdsManager::DOInit() {
     CheckInstance();
-    if (IsInit) co_return;
+    if (!instance || IsInit) co_return;
     co_await engine::WaitForEndOfFrame();
     co_await ATTHelper::DOCheckATT();
     if (IsInit) co_return;
@@ -448,12 +447,7 @@ void AdsManager::StartNetworks() {
 
 void AdsManager::Awake() {
     try {
-        if (instance && instance.Get() != this) {
-            // The first manager stays; this duplicate goes.
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
+        if (!RegisterInstance()) return;  // the first manager stays; this duplicate goes
         DontDestroyOnLoad(gameObject());
     } catch (const std::exception& e) {
         LogError(std::string("[AdsManager] Exception: ") + e.what());
@@ -473,7 +467,6 @@ void AdsManager::Start() {
 void AdsManager::OnDestroy() {
     if (removeAdsToggle)
         removeAdsToggle->onValueChanged.RemoveListener(engine::Delegate<bool>::Bind<&AdsManager::OnRemoveAdsToggle>(this));
-    if (instance.Get() == this) instance.Reset();
 }
 
 void AdsManager::OnApplicationPause(bool paused) { Log("OnApplicationPause " + TrueFalse(paused)); }

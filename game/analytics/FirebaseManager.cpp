@@ -151,11 +151,7 @@ std::string FirebaseManager::NormalizeStringValue(std::string_view value) {
 
 void FirebaseManager::Awake() {
     try {
-        if (instance && instance.Get() != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
+        if (!RegisterInstance()) return;  // the first manager stays; this duplicate goes
         DontDestroyOnLoad(gameObject());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("[FirebaseHelper] Exception: ") + e.what());
@@ -166,12 +162,7 @@ void FirebaseManager::Start() {
     if (instance.Get() == this && initAtStart) StartCoroutine(DoCheckStatus(std::nullopt, 2.5f));
 }
 
-void FirebaseManager::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-}
-
 void FirebaseManager::ResetStatics() {
-    instance.Reset();
     isDebugMode = false;
     FirebaseToken.clear();
     DefaultRemoteConfig.clear();

@@ -23,6 +23,7 @@
 #include "engine/core/Object.h"
 #include "engine/services/RemoteConfig.h"
 #include "game/analytics/ProfileLink.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -66,7 +67,7 @@ struct ServiceTask {
     std::vector<Error> errors;
 };
 
-class FirebaseManager : public engine::Behaviour {
+class FirebaseManager : public Singleton<FirebaseManager, Duplicate::DestroysItself> {
 public:
     using StatusCallback = std::function<void(FirebaseStatus)>;
     using RemoteDefaults = std::map<std::string, FirebaseValue>;
@@ -75,7 +76,6 @@ public:
     // The profile's owner, handed over when the core scene is built; unset: no profile.
     std::shared_ptr<ProfileLink> profileLink;
 
-    static inline engine::Ref<FirebaseManager> instance;
     static inline bool isDebugMode = false;
     static inline std::string FirebaseToken;
     static inline RemoteDefaults DefaultRemoteConfig;
@@ -130,7 +130,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     static bool CanSendDirect();

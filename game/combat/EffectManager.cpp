@@ -106,7 +106,7 @@ void ParticleSystemAutoRecycle::OnParticleSystemStopped() { ObjectPool::Recycle(
 // EffectManager
 
 void EffectManager::Awake() {
-    instance = this;
+    RegisterInstance();
     for (const TemplatePtr* t : {&enemyImpact, &grassImpact, &metalImpact, &mudImpact, &woodImpact, &damageEfx})
         if (*t) ObjectPool::CreatePool(*t, 5);
     for (const auto* list : {&beanStarts, &beanEnds, &beanLines})
@@ -128,10 +128,6 @@ void EffectManager::OnImpact(const engine::Any& payload) {
     // One impact per shot: only the registered manager answers.
     if (instance.Get() != this) return;
     if (const auto* m = engine::any_cast<MessageImpact>(&payload)) SpawnImpact(m->layer, m->point, m->normal);
-}
-
-void EffectManager::OnDestroy() {
-    if (instance.Get() == this) instance = nullptr;
 }
 
 GameObject* EffectManager::SpawnAt(const TemplatePtr& prefab, const Vector3& position, const Quaternion& rotation) {

@@ -15,6 +15,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/tween/AnimationCurve.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class TextMesh;
@@ -50,7 +51,7 @@ public:
     void OnParticleSystemStopped() override;
 };
 
-class EffectManager : public engine::Behaviour {
+class EffectManager : public Singleton<EffectManager> {
 public:
     engine::TemplatePtr enemyImpact;
     engine::TemplatePtr grassImpact;
@@ -65,8 +66,6 @@ public:
     engine::TemplatePtr healthBuff;
     float textureScrollSpeed = 8;
     float textureLengthScale = 3;
-
-    static inline engine::Ref<EffectManager> instance;
 
     // Surface layers with an impact effect.
     static constexpr int kGrassLayer = 10;
@@ -89,7 +88,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void OnImpact(const engine::Any& payload);

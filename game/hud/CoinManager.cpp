@@ -28,7 +28,7 @@ std::string CoinManager::CoinByAdsFormat(int fontSize) {
 }
 
 void CoinManager::Awake() {
-    instance = this;
+    RegisterInstance();
     DataManager::OnLoaded += LoadedDelegate::Bind<&CoinManager::OnDataLoaded>(this);
 }
 

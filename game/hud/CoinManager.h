@@ -12,12 +12,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleSystem.h"
+#include "game/core/Singletons.h"
 #include "game/persistence/GameData.h"
 #include "game/ui/UIAnimation.h"
 
 namespace game {
 
-class CoinManager : public engine::Behaviour {
+class CoinManager : public Singleton<CoinManager> {
 public:
     // At most this many coins fly for one change.
     static constexpr int kMaxParticles = 10;
@@ -27,8 +28,6 @@ public:
     engine::Ref<UITextNumber> number;            // the coin counter (authored)
     engine::Ref<engine::ParticleSystem> particle;  // flying coins (authored)
     engine::Ref<engine::Transform> defaultTarget;  // where coins fly without a target
-
-    static inline engine::Ref<CoinManager> instance;
 
     static UITextNumber* Number() { return instance ? instance->number.Get() : nullptr; }
     static engine::ParticleSystem* Particle() { return instance ? instance->particle.Get() : nullptr; }
@@ -51,7 +50,6 @@ public:
 private:
     static void SetTotalCoin(int32_t value);
     void OnDataLoaded(const std::shared_ptr<GameData>& data);
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 }  // namespace game

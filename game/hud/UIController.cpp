@@ -18,8 +18,6 @@
 
 namespace game {
 
-void UIController::Awake() { instance = this; }
-
 void UIController::Ins_OnMoveEvent(engine::Vector2 v) { InputManager::MoveInput(v); }
 void UIController::Ins_OnJumpEvent(bool held) { InputManager::JumpInput(held); }
 void UIController::Ins_OnShootEvent(bool held) { InputManager::ShotInput(held); }

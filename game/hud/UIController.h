@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/render/Texture.h"
+#include "game/core/Singletons.h"
 #include "game/player/ControlsToggles.h"
 
 namespace engine::ui {
@@ -38,9 +39,8 @@ public:
     virtual void SetSelected(bool inUse) = 0;
 };
 
-class UIController : public engine::Behaviour, public ControlsToggles {
+class UIController : public Singleton<UIController>, public ControlsToggles {
 public:
-    static inline engine::Ref<UIController> instance;
 
     UIToggle* tgAim = nullptr;
     UIToggle* tgSprint = nullptr;
@@ -75,7 +75,6 @@ public:
     static bool LowAmmo(int reserve, int magazineSize);
     static bool OutOfAmmo(int bullets, int reserve) { return reserve <= 0 && bullets <= 0; }
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -86,8 +85,6 @@ private:
     void OnPlayerStat(const engine::Any& payload);
     void FollowButtons();
     bool jumpHeld_ = false, shootHeld_ = false, reloadHeld_ = false;
-
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 }  // namespace game

@@ -60,8 +60,6 @@ void DataManager::SetCurrentItem(const std::shared_ptr<ItemIngameData>& item) {
     if (ItemsInGameAsset) ItemsInGameAsset->SetCurrent(item);
 }
 
-void DataManager::Awake() { instance = this; }
-
 void DataManager::Load() {
     auto start = Stopwatch::now();
     if (!instance) throw std::runtime_error("Data Manager instance is NULL. Maybe it hasn't been created.");

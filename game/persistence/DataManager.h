@@ -13,15 +13,16 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
-#include "game/core/BuildInfo.h"
 #include "game/content/ItemsInGameAsset.h"
+#include "game/core/BuildInfo.h"
+#include "game/core/Singletons.h"
 #include "game/persistence/GameData.h"
 
 namespace game {
 
 using LoadedDelegate = engine::Delegate<const std::shared_ptr<GameData>&>;
 
-class DataManager : public engine::Behaviour {
+class DataManager : public Singleton<DataManager> {
 public:
     // The build number recorded in the profile without a BuildInfo; the value the UI manager
     // is authored with.
@@ -31,7 +32,6 @@ public:
 
     // The live graph: set by Load, never cleared.
     static inline std::shared_ptr<GameData> gameData;
-    static inline engine::Ref<DataManager> instance;
     // Level chosen for a replay; -1 plays the current level.
     static inline int32_t selectedLevel = -1;
     // True when the loaded profile had never been played.
@@ -72,7 +72,6 @@ public:
     static void Reset();
     static void ResetAndUpdateData();
 
-    void Awake() override;
     void OnApplicationPause(bool pause) override;
     void OnApplicationQuit() override;
 
@@ -82,7 +81,6 @@ private:
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
-        instance.Reset();
         selectedLevel = -1;
         IsFirstTime = false;
         adInterOrRewardClicked = false;

@@ -45,7 +45,7 @@ bool InputManager::IsPointerOverUIObject(const Vector2& screenPoint) {
 IPlayerWeapon* InputManager::weapon() const { return dynamic_cast<IPlayerWeapon*>(weapon_.Get()); }
 
 void InputManager::Awake() {
-    instance = this;
+    RegisterInstance();
     shooting = false;
     actions_ = std::make_unique<engine::InputActionAsset>(engine::InputActionAsset::Load("input/PlayerActions"));
 }

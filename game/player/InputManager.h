@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class InputActionAsset;
@@ -20,10 +21,8 @@ namespace game {
 class PlayerController;
 class IPlayerWeapon;
 
-class InputManager : public engine::Behaviour {
+class InputManager : public Singleton<InputManager> {
 public:
-    static inline engine::Ref<InputManager> instance;
-
     static inline bool shooting = false;
     static inline bool reloading = false;
     static inline bool aiming = false;
@@ -92,7 +91,6 @@ private:
     bool desktopReloading_ = false;
 
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         shooting = reloading = aiming = jumping = sprinting = false;
         move = look = {0, 0};
         x = y = mouseX = mouseY = controllerX = controllerY = 0;

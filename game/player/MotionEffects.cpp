@@ -188,7 +188,7 @@ void Breathing::Update() {
 // ---- CameraShake ----
 
 void CameraShake::Awake() {
-    instance = this;
+    RegisterInstance();
     SetAmplitude(0);
 }
 

@@ -242,7 +242,7 @@ void UIPerfectToast::Awake() {
     textColor_ = textMes->color();
     textMes->SetText("");
     beginTranY_ = textMesRectTransform->anchoredPosition().y;
-    instance = this;
+    RegisterInstance();
 }
 
 void UIPerfectToast::StopTweens(bool complete) {

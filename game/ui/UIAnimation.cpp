@@ -473,8 +473,7 @@ void TextExtend::DOCount(engine::ui::Text* text, float startValue, float endValu
 // UI root record.
 
 void UIAnimManager::Awake() {
-    if (instance && instance.Get() != this) engine::Object::Destroy(instance->gameObject());
-    instance = this;
+    RegisterInstance();
     RootTransform = transform();
     RootRectTransform = RectTransform::Of(gameObject());
     // The root's own transform heads its hierarchy; the named object is the fallback.

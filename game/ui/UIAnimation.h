@@ -20,6 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvent.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -164,9 +165,8 @@ public:
 };
 
 // Records the root of the UI for other code.
-class UIAnimManager : public engine::Behaviour {
+class UIAnimManager : public Singleton<UIAnimManager, Duplicate::ReplacesAndDestroysOld> {
 public:
-    static inline engine::Ref<UIAnimManager> instance;
     static inline engine::Ref<engine::Transform> RootTransform;
     static inline engine::Ref<engine::ui::RectTransform> RootRectTransform;
     static inline engine::Ref<engine::Transform> SafeAreaTransform;
@@ -179,7 +179,6 @@ public:
 
 private:
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         RootTransform.Reset();
         RootRectTransform.Reset();
         SafeAreaTransform.Reset();

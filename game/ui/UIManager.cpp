@@ -87,7 +87,7 @@ void UIManager::SetCurPopup(UIAnimation* a) {
 // Life cycle.
 
 void UIManager::Awake() {
-    instance = this;
+    RegisterInstance();
     engine::Screen::SetAutorotateToLandscapeLeft(false);
     engine::Screen::SetAutorotateToLandscapeRight(false);
     UIAnimation::startAnchoredPosition2D = startAnchoredPosition2D;
@@ -143,10 +143,6 @@ void UIManager::Start() {
     }
     StartCoroutine(ScreenSizeRoutine());
     StartCoroutine(OrientationRoutine());
-}
-
-void UIManager::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 engine::Task<> UIManager::ScreenSizeRoutine() {

@@ -46,7 +46,7 @@ struct UIScreenRect {
     engine::Vector2 position{0, 0};
 };
 
-class UIManager : public engine::Behaviour {
+class UIManager : public Singleton<UIManager> {
 public:
     // Authored.
     engine::ui::RectTransform* uiContainer = nullptr;
@@ -67,7 +67,6 @@ public:
 
     // The product name used in the feedback mail and the screenshot file name.
     static inline std::string productName = "Grimfield";
-    static inline engine::Ref<UIManager> instance;
     static inline std::string shareUrl = "https://grimfield.example/";
     static inline std::vector<engine::Ref<UIAnimation>> listScreen;
     static inline std::vector<engine::Ref<UIAnimation>> listPopup;
@@ -139,7 +138,6 @@ public:
     void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
 private:
     engine::Task<> ScreenSizeRoutine();
@@ -153,7 +151,6 @@ private:
     static inline engine::Ref<UIAnimation> curScreen_;
     static inline engine::Ref<UIAnimation> curPopup_;
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         shareUrl = "https://grimfield.example/";
         listScreen.clear();
         listPopup.clear();
