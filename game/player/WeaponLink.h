@@ -19,7 +19,7 @@ struct WeaponUpdateView;
 class IPlayerWeapon {
 public:
     virtual ~IPlayerWeapon() = default;
-    virtual bool IsAiming() const = 0;
+    virtual bool isAiming() const = 0;
     // Aiming with a current definition.
     virtual bool IsAimingWithDefinition() const = 0;
     // The current definition's walking speed while aiming, when it sets one.

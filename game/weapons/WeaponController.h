@@ -3,7 +3,9 @@
 // unholstering, the trigger by shooting method, hitscan rays and their damage, spawn and buff
 // requests, ammunition and reloads, the aiming pose and zoom, recoil on the camera pivot.
 // Impacts are announced on the bus (OnImpact) for the effects. Everything is timed in game
-// time. Main thread only.
+// time. Inside, the controller keeps the inventory and the selection and hands the rest to
+// three parts (game/weapons/internal/): trigger and ammunition, shot and damage, presentation.
+// A steady firing frame allocates nothing. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/async/Task.h"
 #include "engine/core/Any.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -26,6 +27,9 @@
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponAssets.h"
 #include "game/weapons/WeaponIdentification.h"
+#include "game/weapons/internal/WeaponPresentation.h"
+#include "game/weapons/internal/WeaponShot.h"
+#include "game/weapons/internal/WeaponTrigger.h"
 #include "game/content/WeaponSO.h"
 
 namespace engine {
@@ -100,7 +104,7 @@ public:
     bool Reloading() const { return reloading_; }
     void SetReloading(bool v) { reloading_ = v; }
     bool CanShoot() const { return canShoot_; }
-    bool isAiming() const { return isAiming_; }
+    bool isAiming() const override { return isAiming_; }
     void SetIsAiming(bool v) { isAiming_ = v; }
     const std::shared_ptr<const game::WeaponSO>& WeaponSO() const { return weaponSO_; }
     WeaponIdentification* WeaponID() const { return weaponID_.Get(); }
@@ -113,8 +117,7 @@ public:
     // Development commands: allWeapons entry n into slot 1.
     void PickUpDev(int n);
 
-    // IPlayerWeapon
-    bool IsAiming() const override { return isAiming_; }
+    // IPlayerWeapon (and isAiming above)
     bool IsAimingWithDefinition() const override { return isAiming_ && weaponSO_; }
     std::optional<float> MovementSpeedWhileAiming() const override;
     int CurrentWeaponIndex() const override { return currentWeaponIndex; }
@@ -132,8 +135,14 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // The waits of the trigger, reload and selection that are due this frame.
+    void LateUpdate() override;
 
 private:
+    friend class WeaponTrigger;
+    friend class WeaponShot;
+    friend class WeaponPresentation;
+
     void OnStateChanged(GameState current, GameState last, const engine::Any& data);
     void OnWeaponPickup(const engine::Any& payload);
     void OnDeath(const engine::Any& payload);
@@ -142,34 +151,15 @@ private:
     void Unholster(WeaponIdentification* instance);
     WeaponIdentification* CreateInstance(const std::shared_ptr<const game::WeaponSO>& so);
     void PostUpdate(const MessageWeapon& m);
-    void Trigger();
-    void Shoot();
-    void Aim(float dt);
-    void StopAim(float dt);
-    void Recoil(float dt);
-    void AdvanceRecoil();
-    void CancelReload();
-    void HitscanShot();
-    void ProjectileShot();
-    void DamagingHit(const engine::RaycastHit& h, float damage);
-    engine::Transform* ShotTransform() const;
-    engine::Vector3 ShotOrigin() const;
-    void AddFOV(float delta);
-
-    engine::Task<> Cooldown(float seconds);
-    engine::Task<> SelectionDone();
-    engine::Task<> ShootingRoutine(bool melee);
-    engine::Task<> SpawnerRoutine();
-    engine::Task<> ReloadRoutine();
 
     std::shared_ptr<const game::WeaponSO> weaponSO_;
     engine::Ref<WeaponIdentification> weaponID_;
     bool canShoot_ = false;
     bool reloading_ = false;
     bool isAiming_ = false;
-    engine::Task<> reloadTask_;
-    engine::Task<> selectTask_;
-    int reloadGeneration_ = 0;
+    WeaponTrigger trigger_{*this};
+    WeaponShot shot_{*this};
+    WeaponPresentation presentation_{*this};
 };
 
 }  // namespace game

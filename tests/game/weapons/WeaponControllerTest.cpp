@@ -588,7 +588,7 @@ TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHit
     EXPECT_NEAR(holder->transform()->localPosition().y, -0.2f, 1e-3);
     InputManager::AimInput(false);
     Run(60, kDt);
-    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_FALSE(wc->isAiming());
     EXPECT_NEAR(holder->transform()->localPosition().y, 0, 1e-3);
 
     // Missing and current slots are ignored; the other weapon narrows the hit layers.
@@ -601,7 +601,7 @@ TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHit
     // A weapon that does not aim ignores the aim input.
     InputManager::AimInput(true);
     Run(40, kDt);
-    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_FALSE(wc->isAiming());
     InputManager::AimInput(false);
 }
 
