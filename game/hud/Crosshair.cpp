@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
+#include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/PlayerController.h"
 #include "game/weapons/WeaponController.h"
@@ -29,6 +30,7 @@ void Crosshair::Start() {
         weapon_ = playerGO->GetComponent<WeaponController>();
     }
     spread = defaultSpread;
+    if (hitMakerGO) ObjectPool::CreatePool(hitMakerGO, 0);
 }
 
 void Crosshair::OnEnable() {
@@ -70,7 +72,8 @@ void Crosshair::OnHit(const engine::Any& payload) {
     const MessageDamage* m = AsMessageDamage(payload);
     // Hits without a world point carry a downward attack position.
     if (!m || !m->victim || !m->victim->CompareTag("Enemy") || m->attackPosition.y < 0 || !hitMakerGO) return;
-    engine::Object::Instantiate(*hitMakerGO, transform());
+    // From its pool: a marker that has done its time (AutoDestroy) goes back for the next hit.
+    ObjectPool::Spawn(hitMakerGO, transform());
 }
 
 void Crosshair::Update() {

@@ -1,7 +1,7 @@
 #pragma once
 // The four-armed crosshair of the current weapon: the arms spread with the player's movement
 // and with each shot, settle back to the weapon's rest size, hide while aiming when the weapon
-// asks, and a hit marker pops up when a shot hits an enemy. Main thread only.
+// asks, and a hit marker (from its pool) pops up when a shot hits an enemy. Main thread only.
 
 #include <memory>
 
