@@ -4,8 +4,8 @@
 #     internal/ headers; third-party headers of the wrapped libraries appear only in engine .cpp
 #     files or internal/ headers; the engine includes nothing of the game or the app.
 #   game: every game/ folder is a room of game/rooms.txt; the table's arrows go in no circle;
-#     a room includes only itself and the rooms its line lists; the game includes nothing of the
-#     app, the tests or the benchmarks.
+#     a room includes only itself and the rooms its line lists; a room's internal/ headers are
+#     its own; the game includes nothing of the app, the tests or the benchmarks.
 # Prints each breach and exits 1 when there is one.
 #   check-boundaries.sh [ROOT]
 set -uo pipefail
@@ -87,6 +87,13 @@ if [[ -d game ]]; then
         breach "$(echo "$line" | cut -d: -f1-2) includes $inc, but $room may not use $used ($table)"
     done < <(grep -rnE '#include "game/[a-z]+/' game "${sources[@]}")
   fi
+
+  while IFS= read -r line; do
+    file=${line%%:*}
+    inc=$(echo "$line" | sed -E 's/.*#include "([^"]+)".*/\1/')
+    [[ $(echo "$file" | cut -d/ -f1-2) == $(echo "$inc" | cut -d/ -f1-2) ]] ||
+      breach "$file includes the internals of $(echo "$inc" | cut -d/ -f1-2): $inc"
+  done < <(grep -rnE '#include "game/[a-z]+/internal/' $(present game app bench) "${sources[@]}" /dev/null)
 
   while IFS= read -r line; do breach "the game reaches the app, the tests or the benchmarks: $line"; done < <(
     grep -rnE '#include "(app|tests|bench|tools)/' game "${sources[@]}")
