@@ -1,4 +1,4 @@
-// The UI root: animation hooks and registry, size and orientation tracking, device services.
+// The UI root: the routines and registry of every UIAnimation, size and orientation tracking, device services.
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
