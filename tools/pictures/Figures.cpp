@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "game/content/FigureLooks.h"
+
 #include "tools/pictures/Pictures.h"
 
 namespace pictures {
 namespace {
 
 using namespace drawing;
-using nlohmann::json;
 
 struct V3 {
     float x = 0, y = 0, z = 0;
@@ -45,23 +46,6 @@ M3 Euler(V3 degrees) {
     const M3 ry{{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
     const M3 rz{{cz, sz, 0}, {-sz, cz, 0}, {0, 0, 1}};
     return ry * (rx * rz);
-}
-
-V3 ReadV3(const json& j, const char* key, V3 fallback) {
-    if (!j.contains(key)) return fallback;
-    const json& a = j.at(key);
-    if (!a.is_array() || a.size() != 3) throw std::runtime_error(std::string("\"") + key + "\" is not three numbers");
-    return {a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
-}
-
-Rgba ReadColour(const json& look, const std::string& name) {
-    std::string text = name;
-    if (name.empty() || name[0] != '#') {
-        if (!look.at("colors").contains(name)) throw std::runtime_error("no colour \"" + name + "\"");
-        text = look.at("colors").at(name).get<std::string>();
-    }
-    if (text.size() != 7 || text[0] != '#') throw std::runtime_error("colour \"" + text + "\" is not #rrggbb");
-    return Hex(static_cast<unsigned>(std::stoul(text.substr(1), nullptr, 16)));
 }
 
 enum class Shape { Box, Sphere, Capsule };
@@ -107,97 +91,66 @@ struct Figure {
     V3 feet;  // under the hips, on the ground
 };
 
-// Bones in the order given (parents first), each with its rest turn and the pose's.
-Figure Build(const json& look, const std::map<std::string, V3>& pose) {
+V3 FromGlm(glm::vec3 v) { return {v.x, v.y, v.z}; }
+
+// The look's bones in their rest turns plus the pose's, then its parts placed on them.
+Figure Build(const game::FigureLook& look, const std::map<std::string, V3>& pose) {
     struct Bone {
         V3 position;
         M3 rotation;
     };
     std::map<std::string, Bone> bones;
-    const float scale = look.value("scale", 1.0f);
-    for (const json& b : look.at("bones")) {
-        const std::string name = b.at("name").get<std::string>();
-        const bool mirror = b.value("mirror", false);
-        for (int side = mirror ? 0 : 1; side < 2; ++side) {
-            const std::string prefix = mirror ? (side == 0 ? "Left" : "Right") : "";
-            const float sx = mirror && side == 0 ? -1.0f : 1.0f;
-            V3 local = ReadV3(b, "position", {});
-            local.x *= sx;
-            // Rotations are authored for the right side; the left one mirrors them.
-            V3 turn = ReadV3(b, "rotation", {});
-            if (mirror && side == 0) turn = {turn.x, -turn.y, -turn.z};
-            // A pose named with its side is taken as it stands; a side-less one is mirrored too.
-            if (auto it = pose.find(prefix + name); it != pose.end()) {
-                turn = turn + it->second;
-            } else if (auto both = pose.find(name); both != pose.end()) {
-                const V3 e = both->second;
-                turn = turn + (mirror && side == 0 ? V3{e.x, -e.y, -e.z} : e);
-            }
-            Bone bone;
-            const std::string parentName = b.value("parent", std::string());
-            std::string parent = parentName;
-            if (!parent.empty() && !bones.count(parent)) parent = prefix + parentName;
-            if (parent.empty()) {
-                bone.position = local * scale;
-                bone.rotation = Euler(turn);
-            } else {
-                if (!bones.count(parent)) throw std::runtime_error("bone " + name + ": no parent " + parentName);
-                const Bone& p = bones.at(parent);
-                bone.position = p.position + p.rotation * (local * scale);
-                bone.rotation = p.rotation * Euler(turn);
-            }
-            bones[prefix + name] = bone;
+    for (const game::FigureBone& b : look.bones) {
+        V3 turn = FromGlm(b.rotation);
+        // A pose named with the bone's side is taken as it stands; a side-less one turns both
+        // sides, the left mirrored.
+        const bool left = b.name.rfind("Left", 0) == 0, right = b.name.rfind("Right", 0) == 0;
+        if (auto it = pose.find(b.name); it != pose.end()) {
+            turn = turn + it->second;
+        } else if (auto both = pose.find(b.name.substr(left ? 4 : right ? 5 : 0)); both != pose.end()) {
+            const V3 e = both->second;
+            turn = turn + (left ? V3{e.x, -e.y, -e.z} : e);
         }
+        Bone bone;
+        if (b.parent.empty()) {
+            bone.position = FromGlm(b.position);
+            bone.rotation = Euler(turn);
+        } else {
+            const Bone& p = bones.at(b.parent);  // the reader keeps parents first
+            bone.position = p.position + p.rotation * FromGlm(b.position);
+            bone.rotation = p.rotation * Euler(turn);
+        }
+        bones[b.name] = bone;
     }
 
     Figure f;
-    f.feet = {bones.count("Hips") ? bones.at("Hips").position.x : 0, 0, bones.count("Hips") ? bones.at("Hips").position.z : 0};
-    for (const json& p : look.at("parts")) {
-        const std::string boneName = p.at("bone").get<std::string>();
-        const bool mirror = p.value("mirror", false);
-        for (int side = mirror ? 0 : 1; side < 2; ++side) {
-            const std::string prefix = mirror ? (side == 0 ? "Left" : "Right") : "";
-            const float sx = mirror && side == 0 ? -1.0f : 1.0f;
-            // A mirrored part on a bone of one side goes on each side's bone; on a middle
-            // bone (eyes on the head) it is placed twice, mirrored.
-            auto bone = bones.find(prefix + boneName);
-            if (bone == bones.end()) bone = bones.find(boneName);
-            if (bone == bones.end()) throw std::runtime_error("part on a missing bone " + prefix + boneName);
-            const std::string shape = p.at("shape").get<std::string>();
-            Solid s{};
-            s.colour = ReadColour(look, p.at("color").get<std::string>());
-            s.glow = p.value("glow", false);
-            if (p.contains("to")) {
-                // A limb from the bone to another, as the renderer builds them from a hierarchy.
-                const auto to = bones.find(prefix + p.at("to").get<std::string>());
-                if (to == bones.end()) throw std::runtime_error("limb to a missing bone " + p.at("to").get<std::string>());
-                const V3 a = bone->second.position, b = to->second.position;
-                const float width = p.at("width").get<float>() * scale;
-                const V3 along = Normalised(b - a);
-                V3 side1 = std::abs(along.y) < 0.9f ? V3{along.z, 0, -along.x} : V3{1, 0, 0};
-                side1 = Normalised(side1);
-                const V3 side2{along.y * side1.z - along.z * side1.y, along.z * side1.x - along.x * side1.z,
-                               along.x * side1.y - along.y * side1.x};
-                s.shape = Shape::Capsule;
-                s.centre = (a + b) * 0.5f;
-                s.axes = {side1, along, side2};
-                s.half = {width * 0.5f, Len(b - a) * 0.5f + width * 0.5f, width * 0.5f};
-            } else {
-                s.shape = shape == "Box" ? Shape::Box : shape == "Sphere" ? Shape::Sphere : shape == "Capsule" ? Shape::Capsule
-                                                                                                            : throw std::runtime_error("unknown shape " + shape);
-                V3 offset = ReadV3(p, "offset", {});
-                offset.x *= sx;
-                V3 turn = ReadV3(p, "rotation", {});
-                if (mirror && side == 0) turn = {turn.x, -turn.y, -turn.z};
-                const V3 size = ReadV3(p, "size", {0.2f, 0.2f, 0.2f}) * scale;
-                s.centre = bone->second.position + bone->second.rotation * (offset * scale);
-                s.axes = bone->second.rotation * Euler(turn);
-                s.half = size * 0.5f;
-                if (s.shape == Shape::Capsule) s.half.z = s.half.x;
-            }
-            s.bound = Len(s.half) + 0.001f;
-            f.solids.push_back(s);
+    if (auto hips = bones.find("Hips"); hips != bones.end()) f.feet = {hips->second.position.x, 0, hips->second.position.z};
+    for (const game::FigurePartLook& p : look.parts) {
+        const Bone& bone = bones.at(p.bone);
+        Solid s{};
+        s.colour = {p.color.r, p.color.g, p.color.b, 1};
+        s.glow = p.glow;
+        if (!p.to.empty()) {
+            // A limb from the bone to another, as the renderer builds them from a hierarchy.
+            const V3 a = bone.position, b = bones.at(p.to).position;
+            const float width = p.size.x;
+            const V3 along = Normalised(b - a);
+            const V3 side1 = Normalised(std::abs(along.y) < 0.9f ? V3{along.z, 0, -along.x} : V3{1, 0, 0});
+            const V3 side2{along.y * side1.z - along.z * side1.y, along.z * side1.x - along.x * side1.z,
+                           along.x * side1.y - along.y * side1.x};
+            s.shape = Shape::Capsule;
+            s.centre = (a + b) * 0.5f;
+            s.axes = {side1, along, side2};
+            s.half = {width * 0.5f, Len(b - a) * 0.5f + width * 0.5f, width * 0.5f};
+        } else {
+            s.shape = p.shape == game::FigureShape::Box ? Shape::Box : p.shape == game::FigureShape::Sphere ? Shape::Sphere : Shape::Capsule;
+            s.centre = bone.position + bone.rotation * FromGlm(p.offset);
+            s.axes = bone.rotation * Euler(FromGlm(p.rotation));
+            s.half = FromGlm(p.size) * 0.5f;
+            if (s.shape == Shape::Capsule) s.half.z = s.half.x;
         }
+        s.bound = Len(s.half) + 0.001f;
+        f.solids.push_back(s);
     }
     return f;
 }
@@ -239,7 +192,7 @@ struct Hit {
 
 }  // namespace
 
-Picture DrawFigure(const json& look, Pose pose, int size) {
+Picture DrawFigure(const game::FigureLook& look, Pose pose, int size) {
     const Figure figure = Build(look, PoseOf(pose));
     // Three-quarters from the front and a little above, filling the picture.
     const float yaw = 218 * kPi / 180, pitch = 9 * kPi / 180;

@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "game/content/FigureLooks.h"
 #include "tools/drawing/Drawing.h"
 
 namespace pictures {
@@ -18,10 +17,10 @@ enum class Face { Grin, Stare, Scream, Shadow };
 // A face filling [0, 1]², transparent around it.
 drawing::Rgba SampleFace(Face face, float x, float y, float px);
 
-// A figure of the looks file ("figures/looks.json") drawn whole, three-quarters from the front,
-// in the pose the thumbnail gives it. Throws std::runtime_error naming what is wrong.
+// A humanoid of the looks file drawn whole, three-quarters from the front, in the pose the
+// thumbnail gives it.
 enum class Pose { Shamble, Sprint, Loom, Rifle, Carry };
-drawing::Picture DrawFigure(const nlohmann::json& look, Pose pose, int size);
+drawing::Picture DrawFigure(const game::FigureLook& look, Pose pose, int size);
 
 enum class Vehicle { Jeep, Truck, Buggy };
 drawing::Rgba SampleVehicle(Vehicle vehicle, float x, float y, float px);

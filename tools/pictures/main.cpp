@@ -7,18 +7,18 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
 #include "tools/pictures/Pictures.h"
 
 namespace {
 
 using namespace drawing;
 using namespace pictures;
-using nlohmann::json;
 
 constexpr int kFaceSize = 512, kThumbnailSize = 128, kIconSize = 128;
 
@@ -34,25 +34,26 @@ Picture Sampled(int size, std::function<Rgba(float, float, float)> sample) {
     return p;
 }
 
-const json& LookOf(const json& looks, const std::string& id) {
-    for (const json& look : looks.at("looks"))
-        if (look.value("id", std::string()) == id) return look;
-    throw std::runtime_error("figures/looks.json has no look \"" + id + "\"");
+const game::FigureLook& LookOf(const game::FigureLooks& looks, const std::string& id, game::FigureKind kind) {
+    const game::FigureLook* look = looks.Find(id);
+    if (!look || look->kind != kind) throw std::runtime_error("figures/looks.json has no look \"" + id + "\" of its kind");
+    return *look;
 }
 
-std::vector<Job> Jobs(const json& looks) {
+std::vector<Job> Jobs(const game::FigureLooks& looks) {
     std::vector<Job> jobs;
     const std::pair<const char*, Face> faces[] = {
         {"grin", Face::Grin}, {"stare", Face::Stare}, {"scream", Face::Scream}, {"shadow", Face::Shadow}};
+    // The faces at the addresses the looks give the nextbots.
     for (auto [name, face] : faces)
-        jobs.push_back({std::string("figures/faces/nextbot_") + name,
+        jobs.push_back({LookOf(looks, std::string("nextbot_") + name, game::FigureKind::Billboard).face,
                         [face] { return Sampled(kFaceSize, [face](float x, float y, float px) { return SampleFace(face, x, y, px); }); }, 0});
 
     const std::pair<const char*, Pose> figures[] = {{"enemy_walker", Pose::Shamble}, {"enemy_runner", Pose::Sprint},
                                                     {"enemy_brute", Pose::Loom},     {"ally_soldier", Pose::Rifle},
                                                     {"ally_medic", Pose::Carry}};
     for (auto [id, pose] : figures) {
-        const json& look = LookOf(looks, id);
+        const game::FigureLook& look = LookOf(looks, id, game::FigureKind::Humanoid);
         jobs.push_back({std::string("UI/Items/") + id, [&look, pose] {
                             Picture p = DrawFigure(look, pose, kThumbnailSize);
                             BleedColour(p, 4);
@@ -143,10 +144,15 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path assets = argv[1], out = argv[2];
     try {
-        std::ifstream in(assets / "figures" / "looks.json");
-        if (!in) throw std::runtime_error("cannot read " + (assets / "figures" / "looks.json").string());
-        const json looks = json::parse(in);
-        const std::vector<Job> jobs = Jobs(looks);
+        // The looks are read as the game reads them; anything the game would complain of stops
+        // the drawing.
+        engine::Debug::SetConsoleEnabled(false);
+        engine::Paths::SetAssetsDirectory(assets);
+        engine::LogCapture log;
+        const auto looks = game::FigureLooks::Load();
+        for (const auto& line : log.Messages()) std::fprintf(stderr, "grimfield-pictures: %s\n", line.c_str());
+        if (!log.Messages().empty() || looks->looks.empty()) throw std::runtime_error("the looks do not read cleanly");
+        const std::vector<Job> jobs = Jobs(*looks);
         std::vector<std::pair<const Job*, Picture>> drawn;
         for (const Job& job : jobs) {
             const std::filesystem::path file = out / (job.address + ".png");
