@@ -50,9 +50,9 @@ Rgba Grin(float x, float y, float px) {
     Rgba c = Hex(0xf2c94c);
     if (Ellipse(x, y, 0.5f, 0.44f, 0.47f, 0.44f) > 0) c = Hex(0xd79f32);
     if (Ellipse(x, y, 0.36f, 0.24f, 0.16f, 0.08f) < 0) c = Hex(0xfbe28e);
-    // Flushed cheeks pushed up by the grin.
-    Fill(c, Ellipse(x, y, 0.17f, 0.47f, 0.075f, 0.05f), Hex(0xe9903a));
-    Fill(c, Ellipse(x, y, 0.83f, 0.47f, 0.075f, 0.05f), Hex(0xe9903a));
+    // Cheeks bunched up by the grin, in shadow.
+    Fill(c, Ellipse(x, y, 0.18f, 0.46f, 0.08f, 0.045f), Hex(0xdca23a));
+    Fill(c, Ellipse(x, y, 0.82f, 0.46f, 0.08f, 0.045f), Hex(0xdca23a));
 
     // Round eyes held too wide, pinprick pupils, brows pinched down: the grin does not reach them.
     for (float ex : {0.33f, 0.67f}) {
@@ -74,7 +74,7 @@ Rgba Grin(float x, float y, float px) {
     // Creases curling up past the corners.
     for (float side : {-1.0f, 1.0f}) {
         const float cx = 0.5f + side * 0.40f;
-        if (Bent(x, y, {cx - side * 0.01f, 0.455f}, {cx + side * 0.035f, 0.43f}, {cx + side * 0.045f, 0.39f}) < line * 0.8f) c = kInk;
+        if (Bent(x, y, {cx + side * 0.004f, 0.45f}, {cx + side * 0.022f, 0.42f}, {cx + side * 0.016f, 0.385f}) < line * 0.8f) c = kInk;
     }
     if (mouth < 0) {
         c = Mix(Hex(0x4a0d18), Hex(0x17040a), Clamp01((-dB) / 0.12f));
@@ -103,34 +103,43 @@ Rgba Stare(float x, float y, float px) {
     if (Ellipse(x, y, 0.46f, 0.45f, rx, 0.47f) > 0) c = Hex(0xa7b4c0);  // shade on the right
     if (Ellipse(x, y, 0.36f, 0.15f, 0.12f, 0.05f) < 0) c = Hex(0xeef2f4);
 
-    for (float ex : {0.335f, 0.665f}) {
-        // Sunken sockets, then eyes as wide as they go.
-        Fill(c, Ellipse(x, y, ex, 0.43f, 0.165f, 0.155f), Hex(0x7d8b9c));
-        Fill(c, Ellipse(x, y, ex + 0.005f, 0.445f, 0.15f, 0.13f), Hex(0x5f6c7e));
-        const float eye = Circle(x, y, ex, 0.42f, 0.135f);
+    // Gaunt cheeks under the eyes.
+    for (float side : {-1.0f, 1.0f})
+        if (Arc(x, y, 0.5f + side * 0.33f, 0.66f, 0.14f, side < 0 ? -60.0f : 150.0f, side < 0 ? 30.0f : 240.0f) < line * 0.5f)
+            c = Hex(0x8895a4);
+    // Eyes as wide as they go, one a little larger and lower: nothing about it sits right.
+    const struct {
+        float x, y, r;
+    } eyes[] = {{0.335f, 0.425f, 0.138f}, {0.668f, 0.415f, 0.124f}};
+    for (const auto& e : eyes) {
+        // A sunken socket, darkest under the eye.
+        Fill(c, Ellipse(x, y, e.x, e.y + 0.01f, e.r + 0.035f, e.r + 0.03f), Hex(0x7c889a));
+        Fill(c, Ellipse(x, y, e.x + 0.005f, e.y + 0.03f, e.r + 0.02f, e.r + 0.0f), Hex(0x596479));
+        const float eye = Circle(x, y, e.x, e.y, e.r);
         if (eye < 0) {
             c = Hex(0xf7f5ec);
-            if (Ellipse(x, y, ex + 0.03f, 0.45f, 0.12f, 0.11f) > 0) c = Hex(0xdedbcf);
+            if (Circle(x, y, e.x - 0.03f, e.y - 0.03f, e.r * 0.95f) > 0) c = Hex(0xdcd8ca);  // shade away from the light
             // A few thin veins from the edge.
-            for (int k = 0; k < 4; ++k) {
-                const float a = (0.3f + 1.55f * static_cast<float>(k)) * (ex < 0.5f ? 1.0f : -1.0f);
-                const float ox = ex + 0.13f * Cos(a), oy = 0.42f + 0.13f * Sin(a);
-                const float mx = ex + 0.085f * Cos(a + 0.25f), my = 0.42f + 0.085f * Sin(a + 0.25f);
+            for (int k = 0; k < 5; ++k) {
+                const float a = (0.3f + 1.25f * static_cast<float>(k)) * (e.x < 0.5f ? 1.0f : -1.0f);
+                const float ox = e.x + e.r * Cos(a), oy = e.y + e.r * Sin(a);
+                const float mx = e.x + e.r * 0.62f * Cos(a + 0.25f), my = e.y + e.r * 0.62f * Sin(a + 0.25f);
                 if (Segment(x, y, ox, oy, mx, my) < std::max(0.0028f, 0.45f * px)) c = Hex(0xd4525e);
             }
-            // A small pale iris and a pinprick pupil: the stare.
-            Fill(c, Circle(x, y, ex, 0.425f, 0.05f), Hex(0x8fb8b0));
-            Fill(c, Circle(x, y, ex, 0.425f, 0.05f) + 0.012f, Hex(0xb8dcd2));
-            if (std::abs(Circle(x, y, ex, 0.425f, 0.05f)) < line * 0.5f) c = Hex(0x2d4a47);
-            Fill(c, Circle(x, y, ex, 0.425f, 0.016f), kInk);
-            Fill(c, Circle(x, y, ex - 0.04f, 0.37f, 0.022f), Hex(0xffffff));
+            // A small pale iris and a pinprick pupil, fixed on you.
+            const float iris = Circle(x, y, e.x, e.y + 0.005f, 0.042f);
+            Fill(c, iris, Hex(0x8fb8b0));
+            Fill(c, iris + 0.012f, Hex(0xb9ddd3));
+            if (std::abs(iris) < line * 0.45f) c = Hex(0x2d4a47);
+            Fill(c, Circle(x, y, e.x, e.y + 0.005f, 0.012f), kInk);
+            Fill(c, Circle(x, y, e.x - e.r * 0.35f, e.y - e.r * 0.4f, 0.018f), Hex(0xffffff));
         }
-        if (std::abs(eye) < line) c = Hex(0x0f1422);
+        if (std::abs(eye) < line * 0.6f) c = Hex(0x262c3b);
     }
     // Two nostrils and a small shut mouth, far below.
     Fill(c, Ellipse(x, y, 0.47f, 0.65f, 0.012f, 0.008f), Hex(0x4a5466));
     Fill(c, Ellipse(x, y, 0.53f, 0.65f, 0.012f, 0.008f), Hex(0x4a5466));
-    if (Segment(x, y, 0.44f, 0.81f, 0.56f, 0.805f) < line * 0.8f) c = Hex(0x0f1422);
+    if (Bent(x, y, {0.44f, 0.815f}, {0.50f, 0.805f}, {0.555f, 0.81f}) < line * 0.7f) c = Hex(0x0f1422);
     return c;
 }
 
@@ -141,7 +150,7 @@ Rgba Scream(float x, float y, float px) {
     const float a = Atan2(y - 0.42f, x - 0.5f);
     const float k = a * 13.0f / (2 * kPi) + 0.3f;
     const float tri = 1 - std::abs(2 * (k - std::floor(k)) - 1);  // pointed peaks
-    const float spikes = 0.36f + 0.10f * tri - 0.02f * Sin(a * 3 + 1);
+    const float spikes = 0.35f + 0.09f * tri - 0.02f * Sin(a * 3 + 1);
     // Strands hang down the sides and end above the jaw.
     const float hair = std::max(Length(x - 0.5f, (y - 0.42f) * 1.05f) - spikes, Ellipse(x, y, 0.5f, 0.30f, 0.52f, 0.36f));
     // The jaw hangs down, stretching the face long.
@@ -212,16 +221,25 @@ Rgba Shadow(float x, float y, float px) {
     if (body > -0.012f) c = Hex(0x3b2d5c);
     if (body >= 0) c = WithAlpha(Hex(0x3b2d5c), 0.6f);
 
-    // The glow around the eyes and the thin smile, then the bright cores.
+    // The glow around the eyes and the jagged grin, then the bright cores.
     float glow = 0, core = 1e9f;
     for (float side : {-1.0f, 1.0f}) {
-        const float ex = 0.5f + side * 0.135f;
-        const Point p = Rotate(x, y, ex, 0.40f, -side * 16.0f);
-        const float eye = Ellipse(p.x, p.y, ex, 0.40f, 0.085f, 0.032f);
+        // Narrow eyes under a hard brow that slants down to the middle.
+        const float ex = 0.5f + side * 0.14f;
+        const float brow = 0.40f - 0.06f * (side * (x - ex)) / 0.1f;
+        const float eye = std::max(Ellipse(x, y, ex, 0.41f, 0.095f, 0.045f), brow - y);
         core = std::min(core, eye);
         glow = std::max(glow, 1.0f / (1.0f + std::max(eye, 0.0f) * std::max(eye, 0.0f) / 0.0012f));
     }
-    const float smile = Arc(x, y, 0.5f, 0.40f, 0.22f, 45, 135) - 0.006f;
+    float smile = 1e9f;
+    Point last{0, 0};
+    for (int i = 0; i <= 12; ++i) {
+        const float t = static_cast<float>(i) / 12, u = 2 * t - 1;
+        const Point p{0.33f + 0.34f * t, 0.60f + 0.06f * (1 - u * u) + (i % 2 ? 0.03f : -0.005f) * (1 - u * u * 0.6f)};
+        if (i > 0) smile = std::min(smile, Segment(x, y, last.x, last.y, p.x, p.y));
+        last = p;
+    }
+    smile -= 0.006f;
     glow = std::max(glow, 0.55f / (1.0f + std::max(smile, 0.0f) * std::max(smile, 0.0f) / 0.0005f));
     if (body < 0) c = Mix(c, Hex(0xd2361a), glow * 0.75f);
     if (smile < 0 && body < 0) c = Hex(0xff8a2a);
