@@ -199,7 +199,7 @@ Picture DrawFigure(const game::FigureLook& look, Pose pose, int size) {
     const V3 forward{Cos(pitch) * Sin(yaw), -Sin(pitch), Cos(pitch) * Cos(yaw)};
     const V3 up{Sin(pitch) * Sin(yaw), Cos(pitch), Sin(pitch) * Cos(yaw)};
     const V3 right{Cos(yaw), 0, -Sin(yaw)};
-    float left = 1e9f, rightEdge = -1e9f, top = -1e9f, bottom = 0;
+    float left = 1e9f, rightEdge = -1e9f, top = -1e9f;
     for (const Solid& s : figure.solids) {
         for (int k = 0; k < 2; ++k) {
             const V3 dir = k == 0 ? right : up;
@@ -219,7 +219,7 @@ Picture DrawFigure(const game::FigureLook& look, Pose pose, int size) {
             }
         }
     }
-    bottom = -0.08f;  // room for the ground shadow
+    const float bottom = -0.08f;  // room for the ground shadow
     const float view = std::max(top - bottom, rightEdge - left) * 1.1f;
     const V3 target = figure.feet + right * ((left + rightEdge) * 0.5f) + up * ((top + bottom) * 0.5f);
     const V3 light = Normalised({-0.45f, 0.8f, 0.55f});
@@ -231,7 +231,7 @@ Picture DrawFigure(const game::FigureLook& look, Pose pose, int size) {
         const V3 origin = target + right * ((x - 0.5f) * view) + up * ((0.5f - y) * view) - forward * 6.0f;
         Hit hit;
         // Each part's nearest approach to the ray and where along it: the ink lines.
-        float nearest = 1e9f, nearestT = 0;
+        float nearest = 1e9f;
         std::pair<float, float> approach[kMaxSolids];
         for (size_t i = 0; i < solids.size(); ++i) {
             const Solid& s = solids[i];
@@ -261,12 +261,10 @@ Picture DrawFigure(const game::FigureLook& look, Pose pose, int size) {
                     else out = m;
                 }
                 if (out < hit.t) hit = {out, static_cast<int>(i)};
-            } else if (dMin < nearest) {
-                nearest = dMin;
-                nearestT = tMin;
+            } else {
+                nearest = std::min(nearest, dMin);
             }
         }
-        (void)nearestT;
         if (hit.solid < 0) {
             if (nearest < outline) return kInk;
             // A soft shadow on the ground under the figure.

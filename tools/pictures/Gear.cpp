@@ -14,9 +14,6 @@ struct Pen {
     Rgba c{0, 0, 0, 0};
     void Shape(float d, Rgba fill) { FillOutlined(c, d, fill, kInk, line); }
     void Flat(float d, Rgba fill) { Fill(c, d, fill); }
-    void Mark(float d, float width, Rgba colour) {
-        if (d < width) c = colour;
-    }
     // A soft light around a shape, fading over `reach`.
     void Glow(float d, float reach, Rgba colour) {
         if (d < 0) return;
