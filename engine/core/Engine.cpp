@@ -360,29 +360,7 @@ void EngineAccess::AwakeAndEnable(Component* c) {
     if (b->enabled_ && b->gameObject_->activeInHierarchy_ && !b->destroying_) EnableBehaviour(b);
 }
 
-void EngineAccess::EnableBehaviour(Behaviour* b) {
-    if (b->enabledActive_ || b->destroying_) return;
-    auto& in = I();
-    b->enabledActive_ = true;
-    if (b->started_) AddToLists(in, b);
-    if (!b->started_ && !b->startQueued_) {
-        b->startQueued_ = true;
-        in.pendingStart.emplace_back(b);
-    }
-    Call(b, "OnEnable", [b] { b->OnEnable(); });
-}
-
-void EngineAccess::DisableBehaviour(Behaviour* b) {
-    if (!b->enabledActive_) return;
-    auto& in = I();
-    b->enabledActive_ = false;
-    RemoveFromLists(in, b);
-    Call(b, "OnDisable", [b] { b->OnDisable(); });
-}
-
-void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
-    if (b->listed_) return;
-    b->listed_ = true;
+void EngineAccess::AppendToLists(Engine::Internals& in, Behaviour* b) {
     for (size_t k = 0; k < 3; ++k) {
         if (!(b->callbacks_ & (1u << k))) continue;
         b->listSlot_[k] = static_cast<int>(in.lists[k].items.size());
@@ -390,9 +368,7 @@ void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
     }
 }
 
-void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
-    if (!b->listed_) return;
-    b->listed_ = false;
+void EngineAccess::DropFromLists(Engine::Internals& in, Behaviour* b) {
     for (size_t k = 0; k < 3; ++k) {
         int slot = b->listSlot_[k];
         auto& items = in.lists[k].items;
@@ -404,67 +380,133 @@ void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
     }
 }
 
-void EngineAccess::StopBehaviour(Behaviour* b) { Engine::Current().NotifyBehaviourStopped(*b); }
-
 namespace {
+
+// A walk of this many objects or more keeps a plan of its subtree for the next one.
+constexpr size_t kPlanMinObjects = 2;
+
+// Lists one object for the calls of an activation walk, with its behaviours: callbacks may add
+// or remove components, so they are listed before any call. Other components have no calls and
+// wake here. The Transform comes first and is awake from the start, so it is left out.
+inline void ListComponent(EngineAccess::Internals& in, Component* c, ObjectId id, bool active) {
+    if (Behaviour* b = EngineAccess::AsBehaviour(c))
+        in.behaviourScratch.PushReserved(Listed<Behaviour>(b, id));
+    else if (active && !EngineAccess::Awoken(c))
+        EngineAccess::WakePlainComponent(c);
+}
+
 // Lists the subtree whose activeInHierarchy changes and sets the new value on each, so every
 // callback afterwards sees the final state.
-void CollectBecoming(GameObject* go, bool active, ScratchStack<Ref<GameObject>>& out) {
-    out.Push(Ref<GameObject>(go));
+void CollectBecoming(GameObject* go, bool active, EngineAccess::Internals& in) {
     EngineAccess::SetActiveInHierarchy(go, active);
+    const auto& comps = EngineAccess::Components(go);
+    in.behaviourScratch.Reserve(comps.size());
+    for (size_t k = 1; k < comps.size(); ++k) ListComponent(in, comps[k].get(), comps[k]->Id(), active);
+    in.activationScratch.Push({Listed<GameObject>(go), in.behaviourScratch.size()});
     for (Transform* child : go->transform()->children()) {
         GameObject* c = child->gameObject();
-        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy())
-            CollectBecoming(c, active, out);
+        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy()) CollectBecoming(c, active, in);
     }
 }
+
+// The same from a plan whose shape still holds: the same objects in the same order, chosen by
+// the same flags.
+void CollectFromPlan(const ActivationPlan& plan, bool active, EngineAccess::Internals& in) {
+    const auto& nodes = plan.nodes;
+    const auto& parts = plan.components;
+    in.activationScratch.Reserve(nodes.size());
+    in.behaviourScratch.Reserve(parts.size());
+    const size_t count = nodes.size();
+    for (size_t i = 0; i < count;) {
+        const ActivationPlan::Node& node = nodes[i];
+        GameObject* n = node.go.ptr;
+        if (i > 0 && !(active ? (n->activeSelf() && !n->activeInHierarchy()) : n->activeInHierarchy())) {
+            i = node.subtreeEnd;
+            continue;
+        }
+        EngineAccess::SetActiveInHierarchy(n, active);
+        const size_t end = i + 1 < count ? nodes[i + 1].componentsBegin : parts.size();
+        for (size_t k = node.componentsBegin; k < end; ++k) ListComponent(in, parts[k].ptr, parts[k].id, active);
+        in.activationScratch.PushReserved({node.go, in.behaviourScratch.size()});
+        ++i;
+    }
+}
+
+void PlanSubtree(GameObject* go, ActivationPlan& plan) {
+    const size_t index = plan.nodes.size();
+    plan.nodes.push_back({Listed<GameObject>(go), 0, static_cast<uint32_t>(plan.components.size())});
+    const auto& comps = EngineAccess::Components(go);
+    for (size_t k = 1; k < comps.size(); ++k) plan.components.emplace_back(comps[k].get());
+    for (Transform* child : go->transform()->children()) PlanSubtree(child->gameObject(), plan);
+    plan.nodes[index].subtreeEnd = static_cast<uint32_t>(plan.nodes.size());
+}
+
 }  // namespace
+
+void EngineAccess::BuildActivationPlan(GameObject* go) {
+    if (!go->plan_) go->plan_ = std::make_unique<ActivationPlan>();
+    ActivationPlan& plan = *go->plan_;
+    plan.nodes.clear();
+    plan.components.clear();
+    PlanSubtree(go, plan);
+    plan.version = go->transform_->subtreeVersion_;
+}
 
 void EngineAccess::PropagateActivation(GameObject* go) {
     GameObject* parent = go->ParentObject();
     bool desired = go->activeSelf_ && (!parent || parent->activeInHierarchy_) && !go->destroying_;
     if (desired == go->activeInHierarchy_) return;
-    auto& in = I();
+    Engine& engine = Engine::Current();
+    auto& in = engine.internals();
     // Flags first, for the whole subtree; then the calls, parent before children, skipping what
     // a callback has flipped back meanwhile.
-    ScratchMark refsMark(in.refScratch);
-    CollectBecoming(go, desired, in.refScratch);
-    const size_t refsEnd = in.refScratch.size();
-    for (size_t i = refsMark.base; i < refsEnd; ++i) {
-        GameObject* n = in.refScratch[i].Get();
-        if (!n) continue;
-        // Callbacks may add (woken at once by AddComponent) or remove components, so the
-        // behaviours are listed first; other components have no calls and wake here.
-        ScratchMark behavioursMark(in.behaviourScratch);
-        for (auto& c : n->components_) {
-            if (Behaviour* b = AsBehaviour(c.get()))
-                in.behaviourScratch.Push(Ref<Behaviour>(b));
-            else if (desired && !c->awoken_ && !c->inConstruction_ && !c->destroying_)
-                c->awoken_ = true;
-        }
-        const size_t end = in.behaviourScratch.size();
-        for (size_t j = behavioursMark.base; j < end; ++j) {
-            Behaviour* b = in.behaviourScratch[j].Get();
-            if (!in.refScratch[i] || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
-            if (!b) continue;
+    ScratchMark objectsMark(in.activationScratch);
+    ScratchMark behavioursMark(in.behaviourScratch);
+    const ActivationPlan* plan = go->plan_.get();
+    const bool planned = plan && plan->version == go->transform_->subtreeVersion_;
+    if (planned)
+        CollectFromPlan(*plan, desired, in);
+    else
+        CollectBecoming(go, desired, in);
+    // A pool spawns and recycles whole figures through here: while no callback destroys
+    // anything, the listed objects and behaviours need no liveness look-ups.
+    const uint64_t listedAt = detail::ObjectSlots::releases;
+    const size_t objectsEnd = in.activationScratch.size();
+    size_t j = behavioursMark.base;
+    for (size_t i = objectsMark.base; i < objectsEnd; ++i) {
+        const ListedActivation& listed = in.activationScratch[i];
+        GameObject* n = listed.go.ptr;
+        const size_t end = listed.behavioursEnd;
+        for (; j < end; ++j) {
+            const bool clean = NoneDestroyedSince(listedAt);
+            if ((!clean && !listed.go) || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
+            if (!clean && !in.behaviourScratch[j]) continue;
+            Behaviour* b = in.behaviourScratch[j].ptr;
             if (desired) {
                 if (b->inConstruction_ || b->destroying_) continue;
                 if (!b->awoken_)
                     AwakeAndEnable(b);
                 else if (b->enabled_)
-                    EnableBehaviour(b);
+                    EnableBehaviour(in, b);
             } else {
-                if (b->enabledActive_) DisableBehaviour(b);
-                if (in.behaviourScratch[j]) StopBehaviour(b);  // OnDisable may have destroyed it
+                if (b->enabledActive_) DisableBehaviour(in, b);
+                // OnDisable may have destroyed it.
+                if ((NoneDestroyedSince(listedAt) || in.behaviourScratch[j]) && b->moduleMarks_ != 0)
+                    engine.NotifyBehaviourStopped(*b);
             }
         }
+        j = end;
     }
+    if (!planned && objectsEnd - objectsMark.base >= kPlanMinObjects &&
+        (NoneDestroyedSince(listedAt) || in.activationScratch[objectsMark.base].go) && !go->destroying_)
+        BuildActivationPlan(go);
 }
 
 void EngineAccess::DetachFromParentOrScene(GameObject* go) {
     Transform* t = go->transform_;
     if (t->parent_) {
         t->parent_->children_.Remove(t);
+        TouchSubtree(t->parent_);
         t->parent_ = nullptr;
     } else if (go->scene_) {
         go->scene_->roots_.Remove(go);
@@ -507,8 +549,8 @@ Scene* EngineAccess::DontDestroyScene() {
 }
 
 namespace {
-void CollectSubtree(GameObject* go, ScratchStack<Ref<GameObject>>& out) {
-    out.Push(Ref<GameObject>(go));
+void CollectSubtree(GameObject* go, ScratchStack<Listed<GameObject>>& out) {
+    out.Push(Listed<GameObject>(go));
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 }  // namespace
@@ -566,13 +608,13 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     ScratchMark doomedMark(in.refScratch);
     CollectSubtree(go, in.refScratch);
     const size_t begin = doomedMark.base, end = in.refScratch.size();
-    for (size_t i = begin; i < end; ++i) in.refScratch[i]->destroying_ = true;
+    for (size_t i = begin; i < end; ++i) in.refScratch[i].ptr->destroying_ = true;
     for (size_t i = begin; i < end; ++i) {
         GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
         ScratchMark behavioursMark(in.behaviourScratch);
         for (auto& c : n->components_)
-            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Ref<Behaviour>(b));
+            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Listed<Behaviour>(b));
         const size_t end = in.behaviourScratch.size();
         for (size_t j = behavioursMark.base; j < end; ++j) {
             Behaviour* b = in.behaviourScratch[j].Get();
@@ -592,7 +634,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
             if (!n) continue;
             ScratchMark childMark(in.refScratch);
             for (Transform* t : n->transform_->children_.Items())
-                if (!t->gameObject()->destroying_) in.refScratch.Push(Ref<GameObject>(t->gameObject()));
+                if (!t->gameObject()->destroying_) in.refScratch.Push(Listed<GameObject>(t->gameObject()));
             const size_t childEnd = in.refScratch.size();
             for (size_t k = childMark.base; k < childEnd; ++k)
                 if (GameObject* child = in.refScratch[k].Get()) {
@@ -628,6 +670,7 @@ void EngineAccess::DestroyComponentNow(Component* c) {
     }
     Engine::Current().NotifyObjectDestroyed(*c);
     c->Kill();
+    TouchSubtree(go->transform_);
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
         if (it->get() == c) {

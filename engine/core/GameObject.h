@@ -13,6 +13,7 @@
 namespace engine {
 
 class Scene;
+struct ActivationPlan;
 
 namespace detail {
 // Set while a component is being constructed, so its constructor can already reach its object.
@@ -28,6 +29,8 @@ public:
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
+    const std::string& name() const override { return name_; }
+    void SetName(std::string name) override { name_ = std::move(name); }
 
     // On an active object the component wakes (Awake, OnEnable) before this returns; inside a
     // template or scene build it wakes when the build ends. A component whose Awake destroys it
@@ -138,15 +141,18 @@ private:
         return transform_->parent() ? transform_->parent()->gameObject() : nullptr;
     }
 
+    // What activation walks read comes first, next to the object's identity.
     std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    int layer_ = 0;
+    Scene* scene_ = nullptr;
     size_t storeIndex_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::unique_ptr<ActivationPlan> plan_;  // made by the first walk of a subtree with children
 };
 
 // Component shorthands.
