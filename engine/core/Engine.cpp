@@ -88,11 +88,7 @@ Engine::~Engine() {
     current_.store(nullptr, std::memory_order_release);
 }
 
-Engine& Engine::Current() {
-    Engine* e = TryCurrent();
-    if (!e) throw std::logic_error("No Engine is running");
-    return *e;
-}
+void Engine::ThrowNoEngine() { throw std::logic_error("No Engine is running"); }
 
 void EngineModule::MarkObject(Object& o) const { o.moduleMarks_ |= markBit_; }
 void EngineModule::UnmarkObject(Object& o) const { o.moduleMarks_ &= ~markBit_; }
@@ -410,33 +406,38 @@ void CollectBecoming(GameObject* go, bool active, EngineAccess::Internals& in) {
 }
 
 // The same from a plan whose shape still holds: the same objects in the same order, chosen by
-// the same flags.
+// the same flags; the walk's calls read the plan's behaviours in place.
 void CollectFromPlan(const ActivationPlan& plan, bool active, EngineAccess::Internals& in) {
     const auto& nodes = plan.nodes;
-    const auto& parts = plan.components;
-    in.activationScratch.Reserve(nodes.size());
-    in.behaviourScratch.Reserve(parts.size());
     const size_t count = nodes.size();
+    in.visitedScratch.Reserve(count);
     for (size_t i = 0; i < count;) {
-        const ActivationPlan::Node& node = nodes[i];
-        GameObject* n = node.go.ptr;
+        GameObject* n = nodes[i].go.ptr;
         if (i > 0 && !(active ? (n->activeSelf() && !n->activeInHierarchy()) : n->activeInHierarchy())) {
-            i = node.subtreeEnd;
+            i = nodes[i].subtreeEnd;
             continue;
         }
         EngineAccess::SetActiveInHierarchy(n, active);
-        const size_t end = i + 1 < count ? nodes[i + 1].componentsBegin : parts.size();
-        for (size_t k = node.componentsBegin; k < end; ++k) ListComponent(in, parts[k].ptr, parts[k].id, active);
-        in.activationScratch.PushReserved({node.go, in.behaviourScratch.size()});
+        in.visitedScratch.PushReserved(static_cast<uint32_t>(i));
         ++i;
     }
+    if (!active) return;
+    for (const ActivationPlan::Plain& p : plan.plain)
+        if (nodes[p.node].go.ptr->activeInHierarchy() && !EngineAccess::Awoken(p.component.ptr))
+            EngineAccess::WakePlainComponent(p.component.ptr);
 }
 
 void PlanSubtree(GameObject* go, ActivationPlan& plan) {
-    const size_t index = plan.nodes.size();
-    plan.nodes.push_back({Listed<GameObject>(go), 0, static_cast<uint32_t>(plan.components.size())});
+    const auto index = static_cast<uint32_t>(plan.nodes.size());
+    plan.nodes.push_back({Listed<GameObject>(go), 0, static_cast<uint32_t>(plan.behaviours.size())});
     const auto& comps = EngineAccess::Components(go);
-    for (size_t k = 1; k < comps.size(); ++k) plan.components.emplace_back(comps[k].get());
+    for (size_t k = 1; k < comps.size(); ++k) {
+        Component* c = comps[k].get();
+        if (Behaviour* b = EngineAccess::AsBehaviour(c))
+            plan.behaviours.emplace_back(b);
+        else
+            plan.plain.push_back({index, Listed<Component>(c)});
+    }
     for (Transform* child : go->transform()->children()) PlanSubtree(child->gameObject(), plan);
     plan.nodes[index].subtreeEnd = static_cast<uint32_t>(plan.nodes.size());
 }
@@ -445,12 +446,71 @@ void PlanSubtree(GameObject* go, ActivationPlan& plan) {
 
 void EngineAccess::BuildActivationPlan(GameObject* go) {
     if (!go->plan_) go->plan_ = std::make_unique<ActivationPlan>();
+    if (go->plan_->walking > 0) return;  // an outer walk still reads it; it stays stale meanwhile
     ActivationPlan& plan = *go->plan_;
     plan.nodes.clear();
-    plan.components.clear();
+    plan.behaviours.clear();
+    plan.plain.clear();
     PlanSubtree(go, plan);
     plan.version = go->transform_->subtreeVersion_;
 }
+
+namespace {
+
+// The calls of an activation walk, one version each way, over the listed objects: each with its
+// behaviours, a callback's changes checked before every call. A pool spawns and recycles whole
+// figures through here: while no callback destroys anything, nothing needs a liveness look-up.
+template <bool desired, class Objects>
+void CallListed(Engine& engine, EngineAccess::Internals& in, const Objects& objects) {
+    const uint64_t listedAt = detail::ObjectSlots::releases;
+    const size_t count = objects.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const Listed<GameObject>& go = objects.Object(i);
+        GameObject* n = go.ptr;
+        const auto [begin, end] = objects.Behaviours(i);
+        for (size_t j = begin; j < end; ++j) {
+            const bool clean = EngineAccess::NoneDestroyedSince(listedAt);
+            // Destroyed or flipped back meanwhile: nothing more for it.
+            if ((!clean && !go) || n->activeInHierarchy() != desired) break;
+            const Listed<Behaviour>& listed = objects.BehaviourAt(j);
+            if (!clean && !listed) continue;
+            if constexpr (desired)
+                EngineAccess::WakeOrEnable(in, listed.ptr);
+            else
+                EngineAccess::DisableAndStop(engine, in, listed.ptr, listed, listedAt);
+        }
+    }
+}
+
+// What a walk without a plan listed in the scratch stacks.
+struct ScratchObjects {
+    EngineAccess::Internals& in;
+    size_t objectsBegin, behavioursBegin;
+    size_t Count() const { return in.activationScratch.size() - objectsBegin; }
+    const Listed<GameObject>& Object(size_t i) const { return in.activationScratch[objectsBegin + i].go; }
+    std::pair<size_t, size_t> Behaviours(size_t i) const {
+        return {i == 0 ? behavioursBegin : in.activationScratch[objectsBegin + i - 1].behavioursEnd,
+                in.activationScratch[objectsBegin + i].behavioursEnd};
+    }
+    const Listed<engine::Behaviour>& BehaviourAt(size_t j) const { return in.behaviourScratch[j]; }
+};
+
+// The plan's nodes a walk visited.
+struct PlannedObjects {
+    EngineAccess::Internals& in;
+    const ActivationPlan& plan;
+    size_t visitedBegin;
+    size_t Count() const { return in.visitedScratch.size() - visitedBegin; }
+    const Listed<GameObject>& Object(size_t i) const { return plan.nodes[in.visitedScratch[visitedBegin + i]].go; }
+    std::pair<size_t, size_t> Behaviours(size_t i) const {
+        const uint32_t k = in.visitedScratch[visitedBegin + i];
+        return {plan.nodes[k].behavioursBegin,
+                k + 1 < plan.nodes.size() ? plan.nodes[k + 1].behavioursBegin : plan.behaviours.size()};
+    }
+    const Listed<engine::Behaviour>& BehaviourAt(size_t j) const { return plan.behaviours[j]; }
+};
+
+}  // namespace
 
 void EngineAccess::PropagateActivation(GameObject* go) {
     GameObject* parent = go->ParentObject();
@@ -460,45 +520,31 @@ void EngineAccess::PropagateActivation(GameObject* go) {
     auto& in = engine.internals();
     // Flags first, for the whole subtree; then the calls, parent before children, skipping what
     // a callback has flipped back meanwhile.
+    ActivationPlan* plan = go->plan_.get();
+    if (plan && plan->version == go->transform_->subtreeVersion_) {
+        ScratchMark visitedMark(in.visitedScratch);
+        ++plan->walking;
+        ++in.planWalks;
+        CollectFromPlan(*plan, desired, in);
+        const PlannedObjects objects{in, *plan, visitedMark.base};
+        if (desired)
+            CallListed<true>(engine, in, objects);
+        else
+            CallListed<false>(engine, in, objects);
+        --plan->walking;
+        if (--in.planWalks == 0 && !in.retiredPlans.empty()) in.retiredPlans.clear();
+        return;
+    }
     ScratchMark objectsMark(in.activationScratch);
     ScratchMark behavioursMark(in.behaviourScratch);
-    const ActivationPlan* plan = go->plan_.get();
-    const bool planned = plan && plan->version == go->transform_->subtreeVersion_;
-    if (planned)
-        CollectFromPlan(*plan, desired, in);
-    else
-        CollectBecoming(go, desired, in);
-    // A pool spawns and recycles whole figures through here: while no callback destroys
-    // anything, the listed objects and behaviours need no liveness look-ups.
+    CollectBecoming(go, desired, in);
     const uint64_t listedAt = detail::ObjectSlots::releases;
-    const size_t objectsEnd = in.activationScratch.size();
-    size_t j = behavioursMark.base;
-    for (size_t i = objectsMark.base; i < objectsEnd; ++i) {
-        const ListedActivation& listed = in.activationScratch[i];
-        GameObject* n = listed.go.ptr;
-        const size_t end = listed.behavioursEnd;
-        for (; j < end; ++j) {
-            const bool clean = NoneDestroyedSince(listedAt);
-            if ((!clean && !listed.go) || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
-            if (!clean && !in.behaviourScratch[j]) continue;
-            Behaviour* b = in.behaviourScratch[j].ptr;
-            if (desired) {
-                if (b->inConstruction_ || b->destroying_) continue;
-                if (!b->awoken_)
-                    AwakeAndEnable(b);
-                else if (b->enabled_)
-                    EnableBehaviour(in, b);
-            } else {
-                if (b->enabledActive_) DisableBehaviour(in, b);
-                // OnDisable may have destroyed it.
-                if ((NoneDestroyedSince(listedAt) || in.behaviourScratch[j]) && b->moduleMarks_ != 0)
-                    engine.NotifyBehaviourStopped(*b);
-            }
-        }
-        j = end;
-    }
-    if (!planned && objectsEnd - objectsMark.base >= kPlanMinObjects &&
-        (NoneDestroyedSince(listedAt) || in.activationScratch[objectsMark.base].go) && !go->destroying_)
+    const ScratchObjects objects{in, objectsMark.base, behavioursMark.base};
+    if (desired)
+        CallListed<true>(engine, in, objects);
+    else
+        CallListed<false>(engine, in, objects);
+    if (objects.Count() >= kPlanMinObjects && (NoneDestroyedSince(listedAt) || objects.Object(0)) && !go->destroying_)
         BuildActivationPlan(go);
 }
 

@@ -147,6 +147,7 @@ GameObject::GameObject(std::string name) : name_(std::move(name)) {
 GameObject::~GameObject() {
     // Components go first, newest first, while the object is still whole.
     while (!components_.empty()) components_.pop_back();
+    if (plan_ && plan_->walking > 0) EngineAccess::RetirePlan(std::move(plan_));
 }
 
 GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }

@@ -74,8 +74,7 @@ void ObjectPool::SpawnedTable::Compact() {
     holes = 0;
 }
 
-ObjectPool* ObjectPool::instance() {
-    if (ObjectPool* pool = _instance.Get()) return pool;
+ObjectPool* ObjectPool::FindOrCreate() {
     if (auto* found = Object::FindObjectOfType<ObjectPool>(true)) {
         _instance = found;
         return found;
@@ -125,7 +124,7 @@ void ObjectPool::Place(GameObject* obj, Transform* parent, const Vector3& positi
     Transform* t = obj->transform();
     t->SetParent(parent, false);
     t->SetLocalPositionAndRotation(position, rotation);
-    t->SetLocalScale(engine::Vectors::one);
+    if (t->localScale() != engine::Vectors::one) t->SetLocalScale(engine::Vectors::one);
     obj->SetActive(true);
 }
 

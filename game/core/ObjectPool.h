@@ -32,7 +32,10 @@ public:
     static inline std::vector<engine::Ref<engine::GameObject>> tempList;
 
     // The registered pool, else one found in the loaded scenes, else a new "ObjectPool".
-    static ObjectPool* instance();
+    static ObjectPool* instance() {
+        if (ObjectPool* pool = _instance.Get()) return pool;
+        return FindOrCreate();
+    }
 
     static void CreateStartupPools();
     // Creates an empty pool for a template that has none, then fills it with
@@ -112,6 +115,7 @@ private:
         }
     };
 
+    static ObjectPool* FindOrCreate();
     static void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& position,
                       const engine::Quaternion& rotation);
     // The template's pool, or null; a spawn wave asks for the same template many times over.

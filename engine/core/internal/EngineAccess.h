@@ -32,6 +32,10 @@ public:
         while (size_ + n > capacity_) Grow();
     }
     void PushReserved(const T& v) { data_[size_++] = v; }
+    void AppendReserved(const T* v, size_t n) {
+        for (size_t i = 0; i < n; ++i) data_[size_ + i] = v[i];
+        size_ += n;
+    }
 
 private:
     void Grow() {
@@ -68,12 +72,20 @@ struct ActivationPlan {
     struct Node {
         Listed<GameObject> go;
         uint32_t subtreeEnd;       // index of the first node after this one's subtree
-        uint32_t componentsBegin;  // its components (the Transform left out) in `components`,
-                                   // up to the next node's
+        uint32_t behavioursBegin;  // its behaviours in `behaviours`, up to the next node's
+    };
+    // Components without calls (waking is all they get), with the node they are on.
+    struct Plain {
+        uint32_t node;
+        Listed<Component> component;
     };
     uint32_t version = 0;
+    // Walks reading it now: it is neither rebuilt nor freed under them (a callback may change
+    // the subtree, walk it again or destroy its object).
+    uint32_t walking = 0;
     std::vector<Node> nodes;
-    std::vector<Listed<Component>> components;
+    std::vector<Listed<Behaviour>> behaviours;
+    std::vector<Plain> plain;
 };
 
 // An object listed by an activation walk, with the end of its behaviours in behaviourScratch.
@@ -130,6 +142,10 @@ struct Engine::Internals {
     ScratchStack<Listed<GameObject>> refScratch;
     ScratchStack<Listed<Behaviour>> behaviourScratch;
     ScratchStack<ListedActivation> activationScratch;
+    ScratchStack<uint32_t> visitedScratch;  // plan nodes a walk visits
+    // Plans whose objects went while a walk read them; freed when no walk reads any.
+    std::vector<std::unique_ptr<ActivationPlan>> retiredPlans;
+    uint32_t planWalks = 0;
 };
 
 struct EngineAccess {
@@ -165,6 +181,21 @@ struct EngineAccess {
     static void AwakeAndEnable(Component* c);
     static void EnableBehaviour(Behaviour* b) { EnableBehaviour(I(), b); }
     static void DisableBehaviour(Behaviour* b) { DisableBehaviour(I(), b); }
+    // One behaviour of an activation walk's object going active: woken, or enabled again.
+    [[gnu::always_inline]] static void WakeOrEnable(Engine::Internals& in, Behaviour* b) {
+        if (b->inConstruction_ || b->destroying_) return;
+        if (!b->awoken_)
+            AwakeAndEnable(b);
+        else if (b->enabled_)
+            EnableBehaviour(in, b);
+    }
+    // Going inactive: disabled, then its coroutines and module state stop, unless its OnDisable
+    // destroyed it.
+    [[gnu::always_inline]] static void DisableAndStop(Engine& engine, Engine::Internals& in, Behaviour* b,
+                                                      const Listed<Behaviour>& listed, uint64_t listedAt) {
+        if (b->enabledActive_) DisableBehaviour(in, b);
+        if ((NoneDestroyedSince(listedAt) || listed) && b->moduleMarks_ != 0) engine.NotifyBehaviourStopped(*b);
+    }
     [[gnu::always_inline]] static void EnableBehaviour(Engine::Internals& in, Behaviour* b) {
         if (b->enabledActive_ || b->destroying_) return;
         b->enabledActive_ = true;
@@ -204,6 +235,10 @@ struct EngineAccess {
         for (; t; t = t->parent_) ++t->subtreeVersion_;
     }
     static void BuildActivationPlan(GameObject* go);
+    // An object going away hands over a plan that a walk is still reading.
+    static void RetirePlan(std::unique_ptr<ActivationPlan> plan) {
+        if (auto* in = TryI()) in->retiredPlans.push_back(std::move(plan));
+    }
     static Behaviour* AsBehaviour(Component* c) { return c && c->isBehaviour_ ? static_cast<Behaviour*>(c) : nullptr; }
     // Most behaviours have no per-frame call, so these are mostly a flag.
     static void AddToLists(Engine::Internals& in, Behaviour* b) {

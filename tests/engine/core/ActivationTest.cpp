@@ -2,6 +2,7 @@
 // whatever happened to the subtree since, a walk makes the calls a fresh walk would make.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +136,33 @@ TEST_F(Activation, CallbacksThatDestroyOrSwitchOffLaterObjectsActAsOnAFreshWalk)
     const auto fresh = scenario(false);
     EXPECT_THAT(fresh, ::testing::ElementsAre("x.OnEnable", "y.OnDestroy", "w.OnEnable"));
     EXPECT_EQ(scenario(true), fresh);
+}
+
+TEST_F(Activation, ACallbackMayReshapeWalkAgainAndDestroyTheSubtreeBeingWalked) {
+    GameObject* root = Build();
+    root->SetActive(false);
+    root->SetActive(true);  // walked: it has a plan
+    Ref<GameObject> alive(root);
+    int calls = 0;
+    Named(root, "a")->GetComponent<Probe>()->onEnable = [&] {
+        if (calls++ > 0) return;
+        Child(Named(root, "c"), "c1");  // the plan being read no longer fits
+        root->SetActive(false);         // walks inside the walk
+        root->SetActive(true);
+        Object::DestroyImmediate(root);
+    };
+    root->SetActive(false);
+    journal.Clear();
+    root->SetActive(true);
+    EXPECT_FALSE(alive);
+    auto count = [&](const std::string& line) { return std::count(journal.lines.begin(), journal.lines.end(), line); };
+    for (const char* id : {"r", "r2", "a", "a1", "c", "c1"}) {
+        const std::string s = id;
+        EXPECT_EQ(count(s + ".OnEnable"), count(s + ".OnDisable")) << id;
+        EXPECT_EQ(count(s + ".OnDestroy"), 1) << id;
+    }
+    EXPECT_EQ(count("a1.OnEnable"), 1) << "called by the inner walk only";
+    Run(2);
 }
 
 }  // namespace
