@@ -14,7 +14,10 @@ namespace engine::ui {
 namespace {
 
 // Top-down over one canvas tree: each rectangle's frame comes from its parent's, and canvas
-// groups that stop raycasts and clips are carried down, so every object is visited once.
+// groups that stop raycasts and clips are carried down, so every object is visited once. A
+// failed type test costs a string comparison, so clips are looked for (kClips) only while any
+// is enabled.
+template <bool kClips>
 void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order, bool blocked, const Rect* clip,
              int& seq, const Vector2& p, std::vector<RaycastResult>& out) {
     if (!go->activeSelf()) return;
@@ -27,20 +30,22 @@ void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order,
         if (type == typeid(RectTransform)) rect = static_cast<RectTransform*>(comp.get());
         else if (type == typeid(Canvas)) canvas = static_cast<Canvas*>(comp.get());
         else if (type == typeid(CanvasGroup)) group = static_cast<CanvasGroup*>(comp.get());
-        else if (type == typeid(RectMask2D)) mask = static_cast<RectMask2D*>(comp.get());
+        else if (kClips && type == typeid(RectMask2D)) mask = static_cast<RectMask2D*>(comp.get());
     }
     if (canvas && canvas->isActiveAndEnabled() && canvas->overrideSorting && parentFrame) order = canvas->sortingOrder;
     if (group && group->enabled())
         blocked = group->ignoreParentGroups ? !group->blocksRaycasts : (blocked || !group->blocksRaycasts);
     RectTransform::Frame frame;
     if (rect) frame = parentFrame ? rect->FrameIn(*parentFrame) : rect->RootFrame();
-    const Rect screen = rect ? frame.ScreenRect() : Rect{};
-    bool inside = rect && screen.Contains(p) && (!clip || clip->Contains(p));
+    bool inside = rect && frame.ScreenRect().Contains(p);
     // Below a clip, only what lies inside it can be hit.
     Rect clipped;
-    if (mask && rect && mask->isActiveAndEnabled()) {
-        clipped = clip ? Intersect(*clip, screen) : screen;
-        clip = &clipped;
+    if constexpr (kClips) {
+        inside = inside && (!clip || clip->Contains(p));
+        if (mask && rect && mask->isActiveAndEnabled()) {
+            clipped = clip ? Intersect(*clip, frame.ScreenRect()) : frame.ScreenRect();
+            clip = &clipped;
+        }
     }
     for (auto& comp : go->components()) {
         const std::type_info& type = typeid(*comp);
@@ -48,14 +53,14 @@ void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order,
         if (type == typeid(Image)) g = static_cast<Image*>(comp.get());
         else if (type == typeid(Text)) g = static_cast<Text*>(comp.get());
         else if (type != typeid(RectTransform) && type != typeid(Canvas) && type != typeid(CanvasGroup) &&
-                 type != typeid(RectMask2D) && type != typeid(Transform))
+                 type != typeid(Transform))
             g = dynamic_cast<Graphic*>(comp.get());
         if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
         ++seq;
         if (inside && !blocked) out.push_back({g, go, order, seq});
     }
     for (Transform* child : go->transform()->children())
-        Collect(child->gameObject(), rect ? &frame : nullptr, order, blocked, clip, seq, p, out);
+        Collect<kClips>(child->gameObject(), rect ? &frame : nullptr, order, blocked, clip, seq, p, out);
 }
 
 }  // namespace
@@ -71,7 +76,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(const Vector2& p) {
         // Groups above a root canvas still count.
         Transform* up = c->transform()->parent();
         bool blocked = up && !CanvasGroup::BlocksRaycastsOf(up->gameObject());
-        Collect(c->gameObject(), nullptr, c->sortingOrder, blocked, nullptr, seq, p, out);
+        if (RectMask2D::EnabledCount() > 0)
+            Collect<true>(c->gameObject(), nullptr, c->sortingOrder, blocked, nullptr, seq, p, out);
+        else
+            Collect<false>(c->gameObject(), nullptr, c->sortingOrder, blocked, nullptr, seq, p, out);
     }
     std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
