@@ -136,7 +136,9 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
 
     for (engine::Transform* child : go->transform()->children()) DrawTree(child->gameObject(), false);
     // A clip cuts what this object and everything below it drew.
-    if (auto* mask = go->GetComponent<ui::RectMask2D>(); mask && mask->isActiveAndEnabled()) Clip(out, first, mask->ScreenRect());
+    if (ui::RectMask2D::EnabledCount() > 0)
+        if (auto* mask = go->GetComponent<ui::RectMask2D>(); mask && mask->isActiveAndEnabled())
+            Clip(out, first, mask->ScreenRect());
 }
 
 void UiDrawModule::DrawTextMesh(const engine::TextMesh& t) {
