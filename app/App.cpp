@@ -1,16 +1,17 @@
+// The game executable's run: options into an engine, a window or a headless loop, and the frame loop.
 #include "app/App.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "app/BattleScene.h"
 #include "app/CoreScene.h"
+#include "app/Desktop.h"
 #include "app/HeadlessBot.h"
 #include "app/LevelScene.h"
+#include "app/RenderFeed.h"
 #include "app/ScriptedRun.h"
 #include "app/UiDraw.h"
 #include "engine/core/Engine.h"
@@ -19,7 +20,12 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/platform/DataDirectoryLock.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/QuitSignal.h"
+#include "engine/platform/ShippedData.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/nav/NavModule.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
@@ -33,22 +39,31 @@
 namespace app {
 
 namespace {
-std::atomic<bool> g_stop{false};
-extern "C" void OnSignal(int) { g_stop = true; }
+// Seconds a person at the window looks at a lost battle before the next round starts.
+constexpr float kRestartAfterGameOver = 3.0f;
 }  // namespace
 
 int RunGame(const Options& options) {
     if (!options.dataDir.empty()) engine::Paths::SetDataDirectory(options.dataDir);
-    g_stop = false;
-    auto previousInt = std::signal(SIGINT, OnSignal);
-    auto previousTerm = std::signal(SIGTERM, OnSignal);
+    // Playing on without the shipped data would only log every asset missing.
+    if (const engine::ShippedDataCheck data = engine::CheckShippedData(); !data.ok()) {
+        std::cerr << "grimfield: " << data.Describe() << "\n";
+        return 1;
+    }
+    // SIGTERM or SIGINT: the frame ends, the game saves and quits; a second one ends it at once.
+    engine::QuitSignal::Install();
     struct RestoreSignals {
-        decltype(previousInt) i, t;
-        ~RestoreSignals() {
-            std::signal(SIGINT, i);
-            std::signal(SIGTERM, t);
-        }
-    } restore{previousInt, previousTerm};
+        ~RestoreSignals() { engine::QuitSignal::Uninstall(); }
+    } restore;
+    // One game per data directory, held until everything that writes there is gone.
+    engine::DataDirectoryLock::Outcome locked;
+    std::string lockError;
+    auto dataLock = engine::DataDirectoryLock::Acquire(engine::Paths::DataDirectory(), locked, lockError);
+    if (locked == engine::DataDirectoryLock::Outcome::InUse) {
+        std::cerr << "grimfield: " << lockError << "; quit it first or pass --data-dir DIR\n";
+        return 1;
+    }
+    if (!dataLock) std::cerr << "grimfield: " << lockError << "; playing on without the data directory's lock\n";
 
     struct RestoreSwitches {
         ~RestoreSwitches() {
@@ -60,6 +75,7 @@ int RunGame(const Options& options) {
     engine::Engine engine;
     engine::InstallStandardModules(engine);
     engine.Module<UiDrawModule>();
+    engine.Module<RenderFeedModule>();
     RegisterScenes();
     if (!options.scene.empty() && (options.scene == kCoreScene || !engine::SceneManager::HasScene(options.scene))) {
         std::cerr << "grimfield: unknown scene \"" << options.scene << "\" (" << kIdleScene << " or " << kBattleScene
@@ -72,8 +88,13 @@ int RunGame(const Options& options) {
 
     std::optional<engine::InputScript> timeline;
     if (!options.inputFile.empty()) {
+        // A timeline drives the player, who exists only in the battle.
+        if (options.scene == kIdleScene) {
+            std::cerr << "grimfield: --input plays a battle: use --scene " << kBattleScene << " or no --scene\n";
+            return 2;
+        }
         std::string why;
-        timeline = LoadTimeline(options.inputFile, why);
+        timeline = engine::InputScript::LoadFile(options.inputFile, why);
         if (!timeline) {
             std::cerr << "grimfield: " << why << "\n";
             return 2;
@@ -87,6 +108,10 @@ int RunGame(const Options& options) {
     if (!headless) {
         engine::WindowDef def;
         def.offscreen = screenshot && !options.window;
+        def.iconFile = engine::Paths::Join(engine::Paths::AssetsDirectory(), kWindowIcon).string();
+        def.appId = kAppId;
+        // Screenshots keep the default size, so the same command gives the same picture.
+        def.rememberGeometry = !def.offscreen;
         std::string why;
         window = engine::Window::Open(def, &why);
         if (!window) {
@@ -99,12 +124,9 @@ int RunGame(const Options& options) {
         }
     }
 
-    if (window) {
-        engine::DebugOverlay::SetCounter("agents", [] { return engine::NavModule::Current().registeredAgentCount(); });
-    }
-    struct ClearCounters {
-        ~ClearCounters() { engine::DebugOverlay::SetCounter("agents", nullptr); }
-    } clearCounters;
+    // The overlay's navigation view draws the built mesh (the renderer does not know the
+    // navigation module); its counts come from RenderFeedModule.
+    if (window) engine::DebugOverlay::SetNavMeshSource([](std::vector<engine::Vector3>& t) { engine::NavMesh::GetTriangles(t); });
 
     // Switches of this run (set below); the ones the engine's reset leaves alone are put back
     // once the engine is gone.
@@ -123,18 +145,28 @@ int RunGame(const Options& options) {
         game::AdsSetup::simulator = sim;
     }
 
+    // The scripted player is for headless runs (or when asked for); a window is a person's, who
+    // plays the battle until the screens exist to choose. A timeline is the player's own input,
+    // so no bot presses buttons beside it either.
+    const bool bot = !timeline && (headless || options.bot);
+    std::string scene = options.scene;
+    if (scene.empty() && (window || timeline)) scene = kBattleScene;
+
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
-    if (!options.scene.empty()) {
-        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(options.scene, engine::LoadSceneMode::Additive);
+    if (!scene.empty()) {
+        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(scene, engine::LoadSceneMode::Additive);
         if (!content) return 1;
         engine::SceneManager::SetActiveScene(content);
     }
-    // A scripted run is the player's own input: no bot presses buttons beside it.
-    if (!timeline) engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
-    if (timeline) {
-        engine::GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
-        engine::Input::PlayScript(*timeline);
+    if (bot) {
+        engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
+    } else {
+        auto* start = engine::GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+        start->battle = scene == kBattleScene;
+        // A person plays on after a lost battle; a timeline's run ends where it ended.
+        if (!timeline) start->restartAfter = kRestartAfterGameOver;
     }
+    if (timeline) engine::Input::PlayScript(*timeline);
 
     int frames = options.frames;
     if (frames < 0 && headless) frames = Options::kDefaultHeadlessFrames;
@@ -145,16 +177,19 @@ int RunGame(const Options& options) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (int i = 0; frames < 0 || i < frames; ++i) {
-        if (g_stop || engine::Application::quitRequested()) break;
+        if (engine::QuitSignal::Requested() || engine::Application::quitRequested()) break;
+        // Real time is paced to the target frame rate (60 when none is set) before the events
+        // are read, so the frame sees the freshest ones.
+        if (!fixedStep) {
+            int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+            auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            std::this_thread::sleep_until(frameEnd);
+        }
         if (window && !window->PollEvents()) break;
         if (window) UpdateMouseCapture(*window);
         if (fixedStep) {
             engine.Step(options.step);
         } else {
-            // Real time, paced to the target frame rate (60 when none is set).
-            int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
-            auto frameEnd = last + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            std::this_thread::sleep_until(frameEnd);
             auto now = Clock::now();
             engine.Step(std::chrono::duration<float>(now - last).count());
             last = now;
@@ -166,6 +201,7 @@ int RunGame(const Options& options) {
     }
     int status = 0;
     if (screenshot && !engine::RendererModule::Get().SaveScreenshot(options.screenshot)) status = 1;
+    if (window) window->SaveGeometry();  // stored by the quit notification's save
     engine.SendApplicationQuit();
     return status;
 }

@@ -2,12 +2,18 @@
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
 // effect manager with its effect templates, and the kill zones. Main thread only.
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace engine {
 class GameObject;
 class Window;
 }  // namespace engine
+
+namespace game {
+class WeaponAssets;
+}
 
 namespace app {
 
@@ -27,7 +33,12 @@ BattleSceneParts BuildBattleScene(bool touch);
 void SetTouchLayout(bool touch);
 bool TouchLayout();
 
-// A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none.
+// The battle's weapon templates by address and its pictures, one for the run.
+std::shared_ptr<const game::WeaponAssets> BattleWeaponAssets();
+
+// A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none. It is
+// read (a regular file of at most kMaxWeaponFileBytes) when the battle is built.
+inline constexpr size_t kMaxWeaponFileBytes = 256 * 1024;
 void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.

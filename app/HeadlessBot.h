@@ -1,9 +1,9 @@
 #pragma once
-// The scripted player of headless runs. Until the screens exist it stands in for the
-// buttons a player presses: once the start-up steps (StartupFlow) have loaded the profile and
-// reached the services, it enters the home state, starts a battle, pauses and resumes it,
-// finishes it through the scene binding that requests WaitComplete, waits for the result and
-// goes home again, battle after battle.
+// The scripted player of headless runs (and of a window, with --bot). Until the screens exist
+// it stands in for the buttons a player presses: once the start-up steps (StartupFlow) have
+// loaded the profile and reached the services, it enters the home state, starts a battle,
+// pauses and resumes it, finishes it through the scene binding that requests WaitComplete,
+// waits for the result and goes home again, battle after battle.
 
 #include "engine/async/Task.h"
 

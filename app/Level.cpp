@@ -3,8 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+#include <sstream>
+
 #include "engine/assets/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Paths.h"
 
 namespace app {
@@ -163,6 +168,85 @@ LevelLight ReadLight(const Reader& r, LevelLight l) {
     return l;
 }
 
+std::string Number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// The extent of the level's solid objects, as the scene builder hands them to the navigation
+// mesh (the unit shapes' boxes, scaled and turned).
+Vector3 SolidExtent(const LevelDef& d) {
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    bool any = false;
+    for (const LevelObject& o : d.objects) {
+        if (!o.collider) continue;
+        Vector3 unit(1, 1, 1);
+        if (o.shape == engine::PrimitiveType::Capsule || o.shape == engine::PrimitiveType::Cylinder) unit = {1, 2, 1};
+        if (o.shape == engine::PrimitiveType::Plane) unit = {10, 0.02f, 10};
+        if (o.shape == engine::PrimitiveType::Quad) unit = {1, 1, 0.02f};
+        const Vector3 half = glm::abs(unit * o.scale) * 0.5f;
+        const glm::mat3 turn = glm::mat3_cast(engine::Quaternion(glm::radians(o.rotation)));
+        Vector3 reach(0);
+        for (int axis = 0; axis < 3; ++axis) reach += glm::abs(turn[axis]) * half[axis];
+        lo = glm::min(lo, o.position - reach);
+        hi = glm::max(hi, o.position + reach);
+        any = true;
+    }
+    return any ? hi - lo : Vector3(0);
+}
+
+// Navigation settings a build refuses, or that would make it run for minutes on gigabytes,
+// refuse the whole level: the key that asks for it, or null.
+std::optional<std::string> NavigationProblem(const LevelDef& d) {
+    using S = engine::NavMeshBuildSettings;
+    const LevelNavigation& n = d.navigation;
+    struct Range {
+        const char* key;
+        float value, lo, hi;
+        bool aboveLo;  // lo itself is refused
+    };
+    const Range ranges[] = {
+        {"agentRadius", n.agentRadius, 0, S::kMaxAgentRadius, true},
+        {"agentHeight", n.agentHeight, 0, S::kMaxAgentHeight, true},
+        {"agentMaxClimb", n.agentMaxClimb, 0, S::kMaxAgentClimb, false},
+        {"agentMaxSlope", n.agentMaxSlope, 0, 89.9f, false},
+        {"cellSize", n.cellSize, S::kMinCellSize, S::kMaxCellSize, false},
+        {"cellHeight", n.cellHeight, S::kMinCellHeight, S::kMaxCellHeight, false},
+    };
+    for (const Range& r : ranges)
+        if (!(r.aboveLo ? r.value > r.lo : r.value >= r.lo) || !(r.value <= r.hi))
+            return std::string("navigation.") + r.key + " " + Number(r.value) + " is outside " + Number(r.lo) + ".." +
+                   Number(r.hi);
+
+    S settings;
+    settings.agentRadius = n.agentRadius;
+    settings.agentHeight = n.agentHeight;
+    settings.agentClimb = n.agentMaxClimb;
+    settings.agentSlope = n.agentMaxSlope;
+    settings.cellSize = n.cellSize;
+    settings.cellHeight = n.cellHeight;
+    const Vector3 size = SolidExtent(d);
+    const engine::NavMeshBuildWork work = engine::NavMesh::EstimateWork(settings, size);
+    const std::string across = Number(std::round(size.x)) + " x " + Number(std::round(size.z)) + " m level";
+    if (work.tileCellsPerSide > engine::NavMesh::kMaxTileCellsPerSide)
+        return "navigation.agentRadius " + Number(n.agentRadius) + " over navigation.cellSize " + Number(n.cellSize) +
+               " makes tiles " + std::to_string(work.tileCellsPerSide) + " cells across, more than " +
+               std::to_string(engine::NavMesh::kMaxTileCellsPerSide);
+    if (work.tiles > engine::NavMesh::kMaxTiles)
+        return "navigation.cellSize " + Number(n.cellSize) + " cuts a " + across + " into " + std::to_string(work.tiles) +
+               " tiles, more than " + std::to_string(engine::NavMesh::kMaxTiles);
+    if (work.cells > engine::NavMesh::kMaxCells)
+        return "navigation.cellSize " + Number(n.cellSize) + " cuts a " + across + " into " +
+               std::to_string(static_cast<long long>(work.cells)) + " cells, more than " +
+               std::to_string(static_cast<long long>(engine::NavMesh::kMaxCells));
+    if (work.heightCells > engine::NavMesh::kMaxHeightCells)
+        return "navigation.cellHeight " + Number(n.cellHeight) + " cuts a level " + Number(std::round(size.y)) +
+               " m high into " + std::to_string(static_cast<long long>(work.heightCells)) + " layers, more than " +
+               std::to_string(static_cast<long long>(engine::NavMesh::kMaxHeightCells));
+    return std::nullopt;
+}
+
 int LineOf(const std::string& text, size_t byte) {
     byte = std::min(byte, text.size());
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
@@ -283,6 +367,10 @@ LevelDef ParseLevel(const std::string& text, const std::string& path) {
         d.markers.push_back(mk);
     });
     if (d.objects.empty()) engine::Debug::LogWarning("[Level] " + path + ": no objects; the level is empty");
+    if (auto why = NavigationProblem(d)) {
+        engine::Debug::LogError("[Level] " + path + ": " + *why + "; the level is refused, using a flat ground");
+        return LevelDef::FlatGround();
+    }
     return d;
 }
 

@@ -122,7 +122,9 @@ struct LevelDef {
 
 // Parses a level from JSON text; `path` names it in log lines. Never throws: a syntax error
 // or a wrong top-level type logs "[Level] <path>:<line>: ..." and gives FlatGround(); a bad
-// field logs "[Level] <path>: <key> ..." and keeps that field's default.
+// field logs "[Level] <path>: <key> ..." and keeps that field's default. Navigation settings
+// outside what a build accepts, or that would make the build too large for the level's size,
+// log "[Level] <path>: navigation.<key> ...; the level is refused" and give FlatGround().
 LevelDef ParseLevel(const std::string& text, const std::string& path);
 // Reads assets/levels/<name>.json.
 LevelDef LoadLevel(const std::string& name);

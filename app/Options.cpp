@@ -28,18 +28,22 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--touch] [--help]\n"
-           "  --headless        run without a window, driven by a fixed step, printing the log\n"
+           "                 [--report-every N] [--weapon FILE] [--touch] [--bot] [--help] [--version]\n"
+           "  --headless        run without a window, driven by a fixed step, printing the log;\n"
+           "                    the scripted player plays battles\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
-           "  --scene NAME      start in a content scene: 2_Idle or 3_Battle_Sandbox\n"
+           "  --scene NAME      start in a content scene: 2_Idle (the home area) or 3_Battle_Sandbox\n"
+           "                    (the battle; what a window opens without the flag)\n"
            "  --frames N        stop after N frames (headless default: 600; windowed: until closed)\n"
            "  --screenshot PATH draw off screen, write the last frame (after --frames N, default 60)\n"
            "                    to PATH as a PNG and exit\n"
            "  --step SECONDS    length of one headless frame (default 1/60)\n"
-           "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad) from frame 0\n"
+           "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad) in the battle\n"
+           "                    from frame 0\n"
            "  --report-every N  print a JSON status line of the battle every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
            "  --touch           lay the battle HUD out for a touch screen: on-screen stick and buttons\n"
+           "  --bot             let the scripted player play battles in the window too\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
            "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"
            "  --remote-config PATH|URL\n"
@@ -49,7 +53,8 @@ std::string Usage() {
            "  --ads=sim[:CHOICE]\n"
            "                    put the ad-network simulator behind the ads; CHOICE is what the\n"
            "                    player does with each ad: watch, close or click (default: watch\n"
-           "                    headless, the on-screen buttons with a window); also --ads sim[:CHOICE]\n";
+           "                    headless, the on-screen buttons with a window); also --ads sim[:CHOICE]\n"
+           "  --version         print the version (and the commit it was built from) and exit\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -75,6 +80,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.screenshot = v;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--frames") {
             if (!value(v) || !ParseInt(v, o.frames) || o.frames < 0) return fail("--frames needs a whole number of 0 or more");
         } else if (a == "--step") {
@@ -84,6 +91,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.inputFile = v;
         } else if (a == "--touch") {
             o.touch = true;
+        } else if (a == "--bot") {
+            o.bot = true;
         } else if (a == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon definition file");
             o.weaponFile = v;
@@ -127,6 +136,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.headless && o.window) return fail("--headless and --window exclude each other");
     if (o.headless && !o.screenshot.empty()) return fail("--screenshot draws a frame, which --headless never does");
+    if (o.bot && !o.inputFile.empty()) return fail("--bot and --input exclude each other: the timeline is the player");
     return {o, {}};
 }
 

@@ -23,10 +23,12 @@ struct Options {
     // watch when headless, the on-screen buttons when a window is open.
     std::string adsChoice;
     bool help = false;
+    bool version = false;     // print the version and exit
     std::string inputFile;    // an input timeline played from frame 0
     int reportEvery = 0;      // > 0: a JSON status line every N frames
     std::string weaponFile;   // a weapon definition the battle's player holds in slot 1
     bool touch = false;       // the battle HUD of a touch screen (on-screen stick and buttons)
+    bool bot = false;         // the scripted player plays battles (headless runs have it anyway)
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

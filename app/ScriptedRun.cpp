@@ -1,11 +1,10 @@
+// Direct starts into a battle or the home state, and the battle report line.
 #include "app/ScriptedRun.h"
 
 #include "app/StartupFlow.h"
 
 #include <cstdio>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -16,58 +15,11 @@
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
+#include "game/hud/UIController.h"
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponController.h"
 
 namespace app {
-
-int LineOfEntry(std::string_view json, int entry) {
-    int line = 1, depth = 0, seen = 0;
-    bool inString = false, escaped = false, expectEntry = false;
-    for (char c : json) {
-        if (c == '\n') ++line;
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        if (expectEntry && depth == 1 && c != ']') {
-            expectEntry = false;
-            if (++seen == entry) return line;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth == 1) expectEntry = true;
-        } else if (c == ']' || c == '}') --depth;
-        else if (c == ',' && depth == 1) expectEntry = true;
-    }
-    return 0;
-}
-
-std::optional<engine::InputScript> LoadTimeline(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": cannot read the input timeline";
-        return std::nullopt;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    const std::string text = buf.str();
-    std::string why;
-    std::optional<engine::InputScript> script = engine::InputScript::Parse(text, why);
-    if (script) return script;
-
-    // Name the line: entry errors carry the entry number, JSON errors their own line.
-    int line = 0;
-    std::smatch m;
-    if (std::regex_search(why, m, std::regex(R"(^entry (\d+):)"))) line = LineOfEntry(text, std::stoi(m[1]));
-    else if (std::regex_search(why, m, std::regex(R"(line (\d+))"))) line = std::stoi(m[1]);
-    error = path.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": bad input timeline: " + why;
-    return std::nullopt;
-}
 
 namespace {
 
@@ -79,9 +31,9 @@ std::string Num(float v) {
 
 }  // namespace
 
-void ScriptedBattle::Start() { StartCoroutine(Begin()); }
+void DirectStart::Start() { StartCoroutine(Begin()); }
 
-engine::Task<> ScriptedBattle::Begin() {
+engine::Task<> DirectStart::Begin() {
     using game::GameStateManager;
     // As the bot does: start-up loads the profile and reaches the services first.
     auto startedUp = [] { return StartupFlow::Done() || !engine::Object::FindObjectOfType<StartupFlow>(); };
@@ -89,20 +41,33 @@ engine::Task<> ScriptedBattle::Begin() {
     if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();
     GameStateManager::LoadMain();
     GameStateManager::Idle();
+    if (!battle) co_return;
     GameStateManager::LoadGame();
     GameStateManager::Init();
     GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
     GameStateManager::Play();
 }
 
-void ScriptedBattle::Update() {
+void DirectStart::Update() {
     using game::GameState;
-    const bool waiting = game::GameStateManager::CurrentState() == GameState::WaitGameOver;
+    using game::GameStateManager;
+    const GameState state = GameStateManager::CurrentState();
+    const bool waiting = state == GameState::WaitGameOver;
     if (waiting && !waiting_) waitSince_ = engine::Time::time();
     waiting_ = waiting;
     if (waiting && engine::Time::time() - waitSince_ >= kGameOverDelay) {
         waiting_ = false;
-        game::GameStateManager::GameOver();
+        GameStateManager::GameOver();
+    }
+    if (restartAfter <= 0) return;
+    // Real time: the result would be shown with the game clock slowed or stopped.
+    const bool over = GameStateManager::CurrentState() == GameState::GameOver;
+    if (over && !over_) overSince_ = engine::Time::realtimeSinceStartup();
+    over_ = over;
+    if (over && engine::Time::realtimeSinceStartup() - overSince_ >= restartAfter) {
+        over_ = false;
+        GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
+        GameStateManager::Play();
     }
 }
 

@@ -1,4 +1,4 @@
-// UI canvases into screen quads: images with fill, texts from a glyph atlas.
+// UI canvases into screen quads: images with their fills and aspect, texts from a glyph atlas.
 #include "app/UiDraw.h"
 
 #include <algorithm>
@@ -80,33 +80,41 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
     const size_t first = out.size();
 
     if (auto* img = go->GetComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
-        engine::Rect r = img->rectTransform()->ScreenRect();
+        ui::RectTransform* rt = img->rectTransform();
+        const engine::Rect r = img->DrawnRect(rt->ScreenRect(), rt->pivot());
         engine::SpritePtr sprite = img->DrawnSprite();
         ScreenQuad q;
-        q.min = {r.xMin(), r.yMin()};
-        q.max = {r.xMax(), r.yMax()};
         q.uvMin = sprite->uvMin;
         q.uvMax = sprite->uvMax;
         q.texture = sprite->texture;
         q.color = img->color();
         q.color.a = img->EffectiveAlpha();
-        if (img->type == ui::Image::Type::Filled && img->fillAmount() < 1) {
-            // Linear fills crop the rectangle and its texture alike; radial fills draw whole.
-            const float f = img->fillAmount();
-            const int axis = img->fillMethod == ui::Image::FillMethod::Horizontal ? 0
-                             : img->fillMethod == ui::Image::FillMethod::Vertical ? 1
-                                                                                 : -1;
-            if (axis >= 0) {
-                if (img->fillOrigin == 0) {
-                    q.max[axis] = q.min[axis] + (q.max[axis] - q.min[axis]) * f;
-                    q.uvMax[axis] = q.uvMin[axis] + (q.uvMax[axis] - q.uvMin[axis]) * f;
-                } else {
-                    q.min[axis] = q.max[axis] - (q.max[axis] - q.min[axis]) * f;
-                    q.uvMin[axis] = q.uvMax[axis] - (q.uvMax[axis] - q.uvMin[axis]) * f;
+        // The fill in the unit square maps linearly onto the rectangle and the sprite's uvs.
+        const Vector2 at = r.min(), size = r.size(), uv0 = q.uvMin, uvSize = q.uvMax - q.uvMin;
+        auto place = [&](Vector2 u) { return at + u * size; };
+        auto uvOf = [&](Vector2 u) { return uv0 + u * uvSize; };
+        const ui::ImageFill fill = img->Fill();
+        if (fill.isRectangle) {
+            if (!fill.empty()) {
+                q.min = place(fill.min);
+                q.max = place(fill.max);
+                q.uvMin = uvOf(fill.min);
+                q.uvMax = uvOf(fill.max);
+                out.push_back(q);
+            }
+        } else {
+            // A radial fill: one triangle from the pivot per piece of the sweep.
+            q.shaped = true;
+            for (int i = 0; i + 1 < fill.pointCount; ++i) {
+                const Vector2 pts[3] = {fill.pivot, fill.points[static_cast<size_t>(i)], fill.points[static_cast<size_t>(i + 1)]};
+                for (int k = 0; k < 4; ++k) {
+                    const Vector2 u = pts[std::min(k, 2)];
+                    q.corners[static_cast<size_t>(k)] = place(u);
+                    q.cornerUVs[static_cast<size_t>(k)] = uvOf(u);
                 }
+                out.push_back(q);
             }
         }
-        out.push_back(std::move(q));
     }
 
     if (auto* text = go->GetComponent<ui::Text>(); text && text->isActiveAndEnabled()) {

@@ -18,6 +18,7 @@
 #include "engine/physics/BulletReference.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/StandardModules.h"
@@ -153,6 +154,7 @@ void BM_PhysicsSettledStep(benchmark::State& state) {
     state.counters["ratio"] = Us(oursTime) / Us(plainTime);
     state.counters["allocs"] = static_cast<double>(allocs) / static_cast<double>(steps);
     state.counters["plain_awake"] = plain.world.ActiveBodies();
+    state.counters["ours_awake"] = engine::Physics::stats().awakeRigidbodies;
 }
 BENCHMARK(BM_PhysicsSettledStep)->Unit(benchmark::kMicrosecond);
 

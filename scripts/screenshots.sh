@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Regenerates the README's level pictures: builds the optimised game and draws each level off
-# screen (no display needed) into docs/screenshots/: the home area 60 frames in, the battle
-# with the rifle firing at the ground (the timeline docs/screenshots/battle-firing.json).
+# Regenerates the README's pictures: builds the optimised game and draws each level off screen
+# (no display needed) into docs/screenshots/: the home area 60 frames in, the battle with the
+# rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
+# default quality (High: sun shadows), and the renderer benchmark's horde of 200 figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
+./scripts/build.sh release grimfield-horde
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -14,3 +16,4 @@ echo docs/screenshots/2_Idle.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
+./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png

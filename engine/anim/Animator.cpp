@@ -508,6 +508,8 @@ void Animator::StepLayer(int li, float dt) {
         L().nextAdvanced = true;
         L().blendElapsed += dt;
     }
+    if (!currentNew) CollectEvents(li, L().current, prevCurrent, L().currentTime, firstCurrent);
+    if (L().next >= 0 && !nextNew) CollectEvents(li, L().next, prevNext, L().nextTime, firstNext);
 
     // 3. Transitions: at most one change per frame.
     auto fires = [&](const AnimatorStateTransition& t, float from, float to, bool first) {
@@ -589,12 +591,100 @@ void Animator::StepLayer(int li, float dt) {
 void Animator::Evaluate(float deltaTime) {
     if (!IsValid()) return;
     const uint32_t epoch = epoch_;
+    const size_t firstEvent = pendingEvents_.size();
     const float dt = deltaTime * speed_;
     for (int li = 0; li < layerCount(); ++li) {
         StepLayer(li, dt);
-        if (epoch != epoch_) return;
+        if (epoch != epoch_) {
+            // Reset or given a new controller by a state behaviour: what was passed is gone.
+            pendingEvents_.resize(std::min(firstEvent, pendingEvents_.size()));
+            return;
+        }
     }
     UpdateRootMotion(deltaTime);
+    DeliverEvents(firstEvent);
+}
+
+void Animator::CollectEvents(int li, int si, float from, float to, bool inclusive) {
+    const AnimatorState& s = controller_->layers[static_cast<size_t>(li)].states[static_cast<size_t>(si)];
+    if (s.events.empty() || !std::isfinite(from) || !std::isfinite(to)) return;
+    if (!s.loop) {
+        // One play: the clip holds its last frame after 1.
+        from = Mathf::Clamp01(from);
+        to = Mathf::Clamp01(to);
+    }
+    if (from == to && !inclusive) return;
+    const bool forward = to >= from;
+    const float lo = std::min(from, to), hi = std::max(from, to);
+    // A point p is passed when it lies in (from, to] going forward, [to, from) going back, and
+    // also at `from` itself on the state's first step.
+    auto passed = [&](float p) {
+        const bool atStart = p == from;
+        if (atStart) return inclusive;
+        return p >= lo && p <= hi;
+    };
+    auto queue = [&](size_t e) {
+        pendingEvents_.push_back(PendingEvent{li, si, static_cast<int>(e), to});
+    };
+    if (!s.loop) {
+        for (size_t k = 0; k < s.events.size(); ++k) {
+            const size_t e = forward ? k : s.events.size() - 1 - k;
+            if (passed(s.events[e].time / s.length)) queue(e);
+        }
+        return;
+    }
+    // Looping: every loop the step crossed, in the order they were crossed.
+    constexpr int kMaxLoopsPerStep = 8;
+    const float first = std::floor(lo), last = std::floor(hi);
+    const int loops = static_cast<int>(std::min(last - first, static_cast<float>(kMaxLoopsPerStep - 1)));
+    for (int n = 0; n <= loops; ++n) {
+        const float base = forward ? first + static_cast<float>(n) : last - static_cast<float>(n);
+        for (size_t k = 0; k < s.events.size(); ++k) {
+            const size_t e = forward ? k : s.events.size() - 1 - k;
+            if (passed(base + s.events[e].time / s.length)) queue(e);
+        }
+    }
+}
+
+void Animator::DeliverEvents(size_t first) {
+    const size_t end = pendingEvents_.size();
+    if (end <= first) return;
+    Ref<Animator> self(this);
+    const uint32_t epoch = epoch_;
+    // The event names are views into the controller: keep it for the calls.
+    const std::shared_ptr<const AnimatorController> controller = controller_;
+    const size_t firstListener = eventListeners_.size();
+    for (const auto& c : gameObject()->components())
+        if (Behaviour* b = c->AsBehaviour(); b && (b->callbacks() & Behaviour::kAnimationEventCall))
+            eventListeners_.emplace_back(b);
+    const size_t endListener = eventListeners_.size();
+    for (size_t i = first; i < end && epoch == epoch_; ++i) {
+        const PendingEvent p = pendingEvents_[i];
+        const AnimatorStateEvent& def = controller->layers[static_cast<size_t>(p.layer)]
+                                            .states[static_cast<size_t>(p.state)]
+                                            .events[static_cast<size_t>(p.event)];
+        AnimationEvent e;
+        e.functionName = def.name;
+        e.stringParameter = def.stringParameter;
+        e.floatParameter = def.floatParameter;
+        e.intParameter = def.intParameter;
+        e.time = def.time;
+        e.animatorStateInfo = InfoOf(p.layer, p.state, p.time);
+        e.layerIndex = p.layer;
+        e.animator = this;
+        for (size_t k = firstListener; k < endListener && epoch == epoch_; ++k) {
+            Behaviour* b = eventListeners_[k].Get();
+            if (!b || !b->gameObject()->activeInHierarchy()) continue;
+            try {
+                b->OnAnimationEvent(e);
+            } catch (const std::exception& ex) {
+                Debug::LogException("OnAnimationEvent", ex);
+            }
+            if (!self) return;  // destroyed by the call: nothing of it may be touched
+        }
+    }
+    eventListeners_.resize(firstListener);
+    pendingEvents_.resize(first);
 }
 
 void Animator::UpdateRootMotion(float deltaTime) {

@@ -15,6 +15,11 @@
 //    are consumed. During a blend any-state transitions and the interruption source may start
 //    another transition.
 //  - Normalised time is not wrapped: 2.5 is the middle of the third loop.
+//  - Animation events: each time a playing state's time passes one of its clip's events, the
+//    behaviours on the animator's object get OnAnimationEvent once, after the frame's step of
+//    every layer: also when one frame passes it with a large step, once per loop (a looping
+//    state, at most 8 loops a frame), and for both states of a blend. A state's first step
+//    includes the time it starts at; a clip that does not loop passes each event once per play.
 // Disabling the animator stops it; unless keepAnimatorStateOnDisable, the parameters and states
 // go back to their defaults (no exit calls are made) and enabling starts the default states
 // afresh. Main thread only.
@@ -31,6 +36,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -49,6 +55,19 @@ struct AnimatorStateInfo {
         int h = AnimatorNameHash(name);
         return fullPathHash != 0 && (h == fullPathHash || h == shortNameHash);
     }
+};
+
+// What Behaviour::OnAnimationEvent receives: the event as its controller declares it and the
+// state that passed it. Valid during the call.
+struct AnimationEvent {
+    std::string_view functionName;  // the event's name
+    std::string_view stringParameter;
+    float floatParameter = 0;
+    int intParameter = 0;
+    float time = 0;  // seconds into the clip
+    AnimatorStateInfo animatorStateInfo;
+    int layerIndex = 0;
+    Animator* animator = nullptr;
 };
 
 // An object attached to a state of one animator, called as that state plays. Created by the
@@ -263,6 +282,10 @@ private:
     enum class Call : uint8_t { Enter, Update, Exit };
     bool CallBehaviours(Call call, int layer, int state, float time);
     void UpdateRootMotion(float dt);
+    // Queues the events of a state whose normalised time went from `from` to `to`.
+    void CollectEvents(int layer, int state, float from, float to, bool inclusive);
+    // Hands the events queued from `first` on to the object's behaviours, then drops them.
+    void DeliverEvents(size_t first);
 
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<ParameterValue> values_;
@@ -270,6 +293,13 @@ private:
     std::vector<std::vector<std::vector<std::shared_ptr<StateMachineBehaviour>>>> behaviours_;  // [layer][state]
     mutable std::vector<int> warnedParameters_;
     std::array<Transform*, static_cast<size_t>(HumanBodyBones::LastBone)> bones_{};
+    struct PendingEvent {
+        int layer, state, event;
+        float time;  // the state's normalised time after the step that passed it
+    };
+    // Stacks, so that an Evaluate made from an event call keeps to its own part.
+    std::vector<PendingEvent> pendingEvents_;
+    std::vector<Ref<Behaviour>> eventListeners_;
     std::function<void(Animator&)> rootMotionHandler_;
     Vector3 velocity_{0, 0, 0};
     Vector3 deltaPosition_{0, 0, 0};

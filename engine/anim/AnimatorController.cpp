@@ -1,7 +1,9 @@
 // Reading animator controllers from JSON and checking them.
 #include "engine/anim/AnimatorController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -40,6 +42,14 @@ void Read(const json& obj, const char* key, const std::string& where, float& out
         double d = v->get<double>();
         if (!std::isfinite(d)) Fail(where + "." + key, "not a finite number");
         out = static_cast<float>(d);
+    }
+}
+void Read(const json& obj, const char* key, const std::string& where, int& out) {
+    if (const json* v = Field(obj, key)) {
+        if (!v->is_number_integer()) Fail(where + "." + key, "expected a whole number");
+        const auto n = v->get<int64_t>();
+        if (n < INT32_MIN || n > INT32_MAX) Fail(where + "." + key, "out of range");
+        out = static_cast<int>(n);
     }
 }
 void Read(const json& obj, const char* key, const std::string& where, bool& out) {
@@ -176,6 +186,18 @@ void ReadController(const json& root, AnimatorController& c) {
             Read(states[si], "speedParameter", sw, s.speedParameter);
             Read(states[si], "rootVelocity", sw, s.rootVelocity);
             s.transitions = ReadTransitions(states[si], "transitions", sw);
+            const json& events = Array(states[si], "events", sw);
+            for (size_t ei = 0; ei < events.size(); ++ei) {
+                std::string ew = sw + ".events[" + std::to_string(ei) + "]";
+                RequireObject(events[ei], ew);
+                AnimatorStateEvent e;
+                Read(events[ei], "name", ew, e.name);
+                Read(events[ei], "time", ew, e.time);
+                Read(events[ei], "string", ew, e.stringParameter);
+                Read(events[ei], "float", ew, e.floatParameter);
+                Read(events[ei], "int", ew, e.intParameter);
+                s.events.push_back(std::move(e));
+            }
             layer.states.push_back(std::move(s));
         }
         layer.anyStateTransitions = ReadTransitions(layers[li], "anyStateTransitions", where);
@@ -249,6 +271,16 @@ std::optional<std::string> AnimatorController::Resolve() {
             s.fullPathHash = AnimatorNameHash(layer.name + "." + s.name);
             for (size_t j = 0; j < si; ++j)
                 if (layer.states[j].nameHash == s.nameHash) return sw + ": state \"" + s.name + "\" is listed twice";
+            for (size_t ei = 0; ei < s.events.size(); ++ei) {
+                const AnimatorStateEvent& e = s.events[ei];
+                std::string ew = sw + ".events[" + std::to_string(ei) + "]";
+                if (e.name.empty()) return ew + ": missing name";
+                if (!(e.time >= 0 && e.time <= s.length))
+                    return ew + " \"" + e.name + "\": time " + std::to_string(e.time) + " is outside the clip (0.." +
+                           std::to_string(s.length) + ")";
+            }
+            std::stable_sort(s.events.begin(), s.events.end(),
+                             [](const AnimatorStateEvent& a, const AnimatorStateEvent& b) { return a.time < b.time; });
             s.speedParameterIndex = -1;
             if (!s.speedParameter.empty()) {
                 int p = FindParameter(AnimatorNameHash(s.speedParameter));

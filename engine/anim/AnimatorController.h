@@ -11,6 +11,8 @@
 //     "layers": [ { "name": "Base Layer", "defaultState": "Idle",
 //       "states": [ {"name": "Idle", "length": 2, "loop": true, "speed": 1,
 //                    "speedParameter": "MotionSpeed", "rootVelocity": [0, 0, 0],
+//                    "events": [ {"name": "Footstep", "time": 0.5, "string": "left",
+//                                 "float": 1, "int": 0} ],
 //                    "transitions": [ {"to": "Run", "duration": 0.1,
 //                                      "conditions": [ {"mode": "If", "parameter": "Run"} ]} ]} ],
 //       "anyStateTransitions": [ ... ] } ] }
@@ -88,6 +90,16 @@ struct AnimatorStateTransition {
     int destinationState = -1;  // filled by Resolve
 };
 
+// A named point in a state's clip ("events" in the file): behaviours on the animator's object
+// get OnAnimationEvent each time playback passes it (see Animator.h).
+struct AnimatorStateEvent {
+    std::string name;             // "name"
+    float time = 0;               // "time": seconds into the clip, 0..length
+    std::string stringParameter;  // "string"
+    float floatParameter = 0;     // "float"
+    int intParameter = 0;         // "int"
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1;  // clip length in seconds, > 0
@@ -96,6 +108,7 @@ struct AnimatorState {
     std::string speedParameter;     // a float parameter multiplying speed, or empty
     Vector3 rootVelocity{0, 0, 0};  // root motion in the figure's local space, units per second
     std::vector<AnimatorStateTransition> transitions;
+    std::vector<AnimatorStateEvent> events;  // put in time order by Resolve
     // Filled by Resolve.
     int nameHash = 0;
     int fullPathHash = 0;  // hash of "<layer name>.<state name>"

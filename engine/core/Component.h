@@ -12,6 +12,10 @@
 namespace engine {
 
 class Collider;
+class Behaviour;
+struct Collision;
+struct ControllerColliderHit;
+struct AnimationEvent;
 template <class T>
 class Task;
 
@@ -37,6 +41,9 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
+
+    // This component as a Behaviour, or null; cheaper than a dynamic_cast in per-step walks.
+    Behaviour* AsBehaviour();
 
 protected:
     Component();
@@ -74,8 +81,16 @@ public:
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
+    // Physics calls, made after the fixed step that found them (engine/physics says when).
     virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other) {}
     virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnCollisionStay(const Collision& collision) {}
+    virtual void OnCollisionExit(const Collision& collision) {}
+    virtual void OnControllerColliderHit(const ControllerColliderHit& hit) {}
+    // A named event in an animation clip played by the Animator on this object (engine/anim).
+    virtual void OnAnimationEvent(const AnimationEvent& animationEvent) {}
 
     // Coroutines owned by this behaviour; they stop when its object is deactivated or
     // destroyed (not when the behaviour is merely disabled). Defined in engine/async/Task.h.
@@ -85,8 +100,19 @@ public:
     void StopCoroutine(const Task<T>& routine);
     inline void StopAllCoroutines();
 
-    // The per-frame calls a behaviour type overrides; the frame walks only those lists.
-    enum Callback : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4, kAllCallbacks = 7 };
+    // The per-frame calls a behaviour type overrides; the frame walks only those lists. The
+    // event calls' bits let the modules that deliver them skip behaviours that take none.
+    enum Callback : uint8_t {
+        kUpdate = 1,
+        kFixedUpdate = 2,
+        kLateUpdate = 4,
+        kAllCallbacks = 7,
+        kTriggerCalls = 8,
+        kCollisionCalls = 16,
+        kControllerHitCall = 32,
+        kAnimationEventCall = 64,
+        kAllEventCalls = 120,
+    };
     uint8_t callbacks() const { return callbacks_; }
 
 private:
@@ -98,7 +124,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool listed_ = false;  // in the per-frame lists (started and enabled)
-    uint8_t callbacks_ = kAllCallbacks;
+    uint8_t callbacks_ = kAllCallbacks | kAllEventCalls;
     int listSlot_[3] = {-1, -1, -1};  // position in the Update, FixedUpdate and LateUpdate lists
 };
 
@@ -118,11 +144,37 @@ GRIMFIELD_OVERRIDES(FixedUpdate)
 GRIMFIELD_OVERRIDES(LateUpdate)
 #undef GRIMFIELD_OVERRIDES
 
+#define GRIMFIELD_OVERRIDES_EVENT(Fn, Arg)                                         \
+    template <class T>                                                            \
+    constexpr bool Overrides##Fn() {                                              \
+        if constexpr (requires { &T::Fn; })                                       \
+            return !std::is_same_v<decltype(&T::Fn), void (Behaviour::*)(Arg)>;   \
+        else                                                                      \
+            return true;                                                          \
+    }
+GRIMFIELD_OVERRIDES_EVENT(OnTriggerEnter, Collider&)
+GRIMFIELD_OVERRIDES_EVENT(OnTriggerStay, Collider&)
+GRIMFIELD_OVERRIDES_EVENT(OnTriggerExit, Collider&)
+GRIMFIELD_OVERRIDES_EVENT(OnCollisionEnter, const Collision&)
+GRIMFIELD_OVERRIDES_EVENT(OnCollisionStay, const Collision&)
+GRIMFIELD_OVERRIDES_EVENT(OnCollisionExit, const Collision&)
+GRIMFIELD_OVERRIDES_EVENT(OnControllerColliderHit, const ControllerColliderHit&)
+GRIMFIELD_OVERRIDES_EVENT(OnAnimationEvent, const AnimationEvent&)
+#undef GRIMFIELD_OVERRIDES_EVENT
+
 template <class T>
 constexpr uint8_t CallbacksOf() {
+    const bool trigger = OverridesOnTriggerEnter<T>() || OverridesOnTriggerStay<T>() || OverridesOnTriggerExit<T>();
+    const bool collision =
+        OverridesOnCollisionEnter<T>() || OverridesOnCollisionStay<T>() || OverridesOnCollisionExit<T>();
     return (OverridesUpdate<T>() ? Behaviour::kUpdate : 0) | (OverridesFixedUpdate<T>() ? Behaviour::kFixedUpdate : 0) |
-           (OverridesLateUpdate<T>() ? Behaviour::kLateUpdate : 0);
+           (OverridesLateUpdate<T>() ? Behaviour::kLateUpdate : 0) | (trigger ? Behaviour::kTriggerCalls : 0) |
+           (collision ? Behaviour::kCollisionCalls : 0) |
+           (OverridesOnControllerColliderHit<T>() ? Behaviour::kControllerHitCall : 0) |
+           (OverridesOnAnimationEvent<T>() ? Behaviour::kAnimationEventCall : 0);
 }
 }  // namespace detail
+
+inline Behaviour* Component::AsBehaviour() { return isBehaviour_ ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace engine

@@ -178,24 +178,38 @@ void InputModule::State::Apply(const InputEvent& e) {
     }
 }
 
+namespace {
+
+// The levels a snapshot reports for a set of buttons, and their edges. A button that went down
+// and up (or up and down) since the last snapshot ends where it was, so its raw level alone
+// would hide the press: it shows as changed in this snapshot, and the raw level (the other
+// edge) follows in the next one.
+template <class Bits>
+void Levels(Bits before, Bits now, Bits changed, Bits& held, Bits& down, Bits& up) {
+    const Bits bounced = static_cast<Bits>(~(before ^ now) & changed);
+    held = static_cast<Bits>((now & ~bounced) | (~before & bounced));
+    down = static_cast<Bits>(held & ~before);
+    up = static_cast<Bits>(before & ~held);
+}
+
+}  // namespace
+
 void InputModule::State::BuildSnapshot() {
     previous = snapshot;
     InputSnapshot& s = snapshot;
     RawInput& r = raw;
     s.frame = previous.frame + 1;
-    s.held = r.keysHeld;
-    s.down = r.keysPressed;
-    s.up = r.keysReleased;
+    Levels(previous.held, r.keysHeld, r.keysPressed | r.keysReleased, s.held, s.down, s.up);
     s.mousePosition = r.mousePosition;
     s.mouseDelta = r.mouseDelta;
     s.scroll = r.scroll;
     s.mousePresent = r.mousePresent;
-    s.buttonsHeld = r.buttonsHeld;
-    s.buttonsDown = r.buttonsPressed;
-    s.buttonsUp = r.buttonsReleased;
+    Levels<uint8_t>(previous.buttonsHeld, r.buttonsHeld, r.buttonsPressed | r.buttonsReleased, s.buttonsHeld,
+                    s.buttonsDown, s.buttonsUp);
     s.pads = r.pads;
-    s.padDown = r.padPressed;
-    s.padUp = r.padReleased;
+    for (size_t p = 0; p < s.pads.size(); ++p)
+        Levels<uint32_t>(previous.pads[p].buttons, r.pads[p].buttons, r.padPressed[p] | r.padReleased[p],
+                         s.pads[p].buttons, s.padDown[p], s.padUp[p]);
 
     s.touchCount = 0;
     for (int i = 0; i < Input::kMaxTouches; ++i) {
@@ -343,6 +357,8 @@ void Input::HandleSdlEvent(const SDL_Event& event) {
     InputModule::State* s = CurrentInputState();
     if (s && !s->scriptPlaying) TranslateSdlEvent(*s, event);
 }
+
+void Input::SetSdlQueueOwnedByWindow(bool owned) { SetSdlQueueOwner(owned); }
 
 void Input::PlayScript(const InputScript& script) {
     InputModule::State* s = CurrentInputState();

@@ -1,9 +1,14 @@
 #pragma once
 // The frame's input: touches, keys, mouse and gamepads. Each frame the input module builds one
-// snapshot (frame phase Input) from one source: SDL events (input events left in SDL's queue,
-// or events a window hands to Input::HandleSdlEvent) or a script timeline (tests and headless
-// runs, see InputScript.h). Everything here reads only that snapshot, so a whole frame sees the
+// snapshot (frame phase Input) from one source: SDL events or a script timeline (tests and
+// headless runs, see InputScript.h). SDL's queue has one reader: an open window reads every
+// event once and hands the input ones to Input::HandleSdlEvent; without a window the module
+// takes the input events from the queue itself. Everything here reads only that snapshot, so a whole frame sees the
 // same input, and replaying a recorded timeline gives the same frames.
+//
+// The snapshot keeps edges as well as levels: a key, mouse button or pad button pressed and
+// released between two snapshots reads as held and down in the next one and as up in the one
+// after (released and pressed again: up, then down), so a quick tap or click is never lost.
 //
 // Screen positions are pixels with the origin at the bottom-left and y up (SDL's y-down
 // positions are turned over). Touches keep a fixed slot per finger; no touch is made up from
@@ -136,8 +141,12 @@ public:
     // Snapshots built since the engine started (the first frame's is 1).
     static int snapshotFrame();
 
-    // An SDL event from a window that polls SDL's queue itself. Ignored while a script plays.
+    // An SDL event from the window that reads SDL's queue; events of no interest to input are
+    // ignored, and so is everything while a script plays.
     static void HandleSdlEvent(const SDL_Event& event);
+    // Set by the window while it is open: the module then leaves SDL's queue alone, so an
+    // event arriving after the window's read stays there for its next read.
+    static void SetSdlQueueOwnedByWindow(bool owned);
 
     // Plays a timeline from the next snapshot on (its frame 0); SDL events are ignored until it
     // has played its last frame. Playing another replaces it.

@@ -52,17 +52,31 @@ Vector2 BindingValue(const InputSnapshot& s, const InputBinding& b) {
     return {0, 0};
 }
 
-Vector2 Strongest(const InputSnapshot& s, const std::vector<InputBinding>& bindings) {
+uint8_t DeviceOf(const InputBinding& b) {
+    switch (b.kind) {
+        case InputBinding::Kind::Key:
+        case InputBinding::Kind::Composite: return InputDevices::Keyboard;
+        case InputBinding::Kind::MouseButton: return InputDevices::Mouse;
+        case InputBinding::Kind::GamepadButton:
+        case InputBinding::Kind::GamepadStick:
+        case InputBinding::Kind::GamepadTrigger: return InputDevices::Gamepad;
+    }
+    return 0;
+}
+
+Vector2 Strongest(const InputSnapshot& s, const std::vector<InputBinding>& bindings,
+                  uint8_t devices = InputDevices::All) {
     Vector2 best{0, 0};
     for (const InputBinding& b : bindings) {
+        if (!(DeviceOf(b) & devices)) continue;
         const Vector2 v = BindingValue(s, b);
         if (glm::length(v) > glm::length(best)) best = v;
     }
     return best;
 }
 
-bool Pressed(const InputSnapshot& s, const std::vector<InputBinding>& bindings) {
-    return glm::length(Strongest(s, bindings)) >= InputAction::kPressPoint;
+bool Pressed(const InputSnapshot& s, const std::vector<InputBinding>& bindings, uint8_t devices) {
+    return glm::length(Strongest(s, bindings, devices)) >= InputAction::kPressPoint;
 }
 
 KeyCode KeyField(const Json& j, const char* field, std::string& why) {
@@ -138,12 +152,12 @@ bool InputAction::enabled() const { return !enabled_ || *enabled_; }
 
 Vector2 InputAction::ReadVector2() const { return enabled() ? Strongest(CurrentSnapshot(), bindings_) : Vector2{0, 0}; }
 float InputAction::ReadFloat() const { return std::min(glm::length(ReadVector2()), 1.0f); }
-bool InputAction::IsPressed() const { return enabled() && Pressed(CurrentSnapshot(), bindings_); }
-bool InputAction::WasPressedThisFrame() const {
-    return enabled() && Pressed(CurrentSnapshot(), bindings_) && !Pressed(PreviousSnapshot(), bindings_);
+bool InputAction::IsPressed(uint8_t devices) const { return enabled() && Pressed(CurrentSnapshot(), bindings_, devices); }
+bool InputAction::WasPressedThisFrame(uint8_t devices) const {
+    return enabled() && Pressed(CurrentSnapshot(), bindings_, devices) && !Pressed(PreviousSnapshot(), bindings_, devices);
 }
-bool InputAction::WasReleasedThisFrame() const {
-    return enabled() && !Pressed(CurrentSnapshot(), bindings_) && Pressed(PreviousSnapshot(), bindings_);
+bool InputAction::WasReleasedThisFrame(uint8_t devices) const {
+    return enabled() && !Pressed(CurrentSnapshot(), bindings_, devices) && Pressed(PreviousSnapshot(), bindings_, devices);
 }
 
 const InputAction* InputActionMap::FindAction(std::string_view name) const {

@@ -27,6 +27,15 @@ namespace engine {
 
 enum class InputActionType : uint8_t { Button, Value };
 
+// Device masks for reads that count only some of an action's bindings (a mouse the game does
+// not hold, say).
+struct InputDevices {
+    static constexpr uint8_t Keyboard = 1;  // keys and key composites
+    static constexpr uint8_t Mouse = 2;
+    static constexpr uint8_t Gamepad = 4;
+    static constexpr uint8_t All = Keyboard | Mouse | Gamepad;
+};
+
 struct InputBinding {
     enum class Kind : uint8_t { Key, MouseButton, GamepadButton, GamepadStick, GamepadTrigger, Composite };
     Kind kind = Kind::Key;
@@ -58,9 +67,10 @@ public:
     Vector2 ReadVector2() const;
     // The strongest binding's magnitude, 0..1.
     float ReadFloat() const;
-    bool IsPressed() const;
-    bool WasPressedThisFrame() const;
-    bool WasReleasedThisFrame() const;
+    // `devices`: the bindings counted (InputDevices).
+    bool IsPressed(uint8_t devices = InputDevices::All) const;
+    bool WasPressedThisFrame(uint8_t devices = InputDevices::All) const;
+    bool WasReleasedThisFrame(uint8_t devices = InputDevices::All) const;
 
 private:
     friend class InputActionAsset;

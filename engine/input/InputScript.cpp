@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
-#include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 
 namespace engine {
 namespace {
@@ -44,103 +43,197 @@ bool ReadIndex(const Json& j, int limit, int& out) {
 
 Json Pair(Vector2 v) { return Json::array({v.x, v.y}); }
 
+// The fields each kind of entry may have; any other is refused, so a misspelt one ("leftstick")
+// is not silently ignored.
+bool Allowed(std::string_view kind, std::string_view field) {
+    static constexpr std::pair<std::string_view, std::string_view> kFields[] = {
+        {"touch", "phase"},      {"touch", "x"},          {"touch", "y"},       {"key", "down"},
+        {"mouseButton", "down"}, {"pad", "connected"},    {"pad", "leftStick"}, {"pad", "rightStick"},
+        {"pad", "leftTrigger"},  {"pad", "rightTrigger"}, {"pad", "buttons"},
+    };
+    if (field == "frame" || field == kind) return true;
+    return std::find(std::begin(kFields), std::end(kFields),
+                     std::pair<std::string_view, std::string_view>{kind, field}) != std::end(kFields);
+}
+
+const Json* Field(const Json& j, const char* name) {
+    auto it = j.find(name);
+    return it == j.end() ? nullptr : &*it;
+}
+
 // One entry of the timeline; an empty string when it is fine, else what is wrong.
 std::string ReadEntry(const Json& j, InputEvent& e) {
     if (!j.is_object()) return "not an object";
-    if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 0 ||
-        j["frame"].get<int64_t>() > (int64_t{1} << 30))
+    const Json* frame = Field(j, "frame");
+    if (!frame || !frame->is_number_integer() || frame->get<int64_t>() < 0 ||
+        frame->get<int64_t>() > (int64_t{1} << 30))
         return "\"frame\" must be a whole number >= 0";
-    e.frame = static_cast<int>(j["frame"].get<int64_t>());
+    e.frame = static_cast<int>(frame->get<int64_t>());
 
-    if (j.contains("touch")) {
+    static constexpr std::string_view kKinds[] = {"touch",       "key",    "pointer", "mouseDelta",
+                                                  "mouseButton", "scroll", "pad"};
+    std::string_view kind;
+    for (std::string_view k : kKinds)
+        if (j.contains(k)) {
+            kind = k;
+            break;
+        }
+    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll or pad";
+    for (const auto& [field, value] : j.items())
+        if (!Allowed(kind, field)) return "unknown key \"" + field + "\"";
+    const Json& head = j[std::string(kind)];
+    auto down = [&](const char* what) -> std::string {
+        const Json* d = Field(j, "down");
+        if (!d || !d->is_boolean()) return std::string(what) + " needs \"down\": true or false";
+        e.down = d->get<bool>();
+        return {};
+    };
+
+    if (kind == "touch") {
         e.kind = InputEvent::Kind::Touch;
-        if (!ReadIndex(j["touch"], Input::kMaxTouches, e.index)) return "\"touch\" must be a slot 0..9";
-        const std::string phase = j.value("phase", std::string());
-        auto it = std::find(std::begin(kPhaseNames), std::end(kPhaseNames), phase);
-        if (it == std::end(kPhaseNames)) return "unknown touch phase \"" + phase + "\"";
+        if (!ReadIndex(head, Input::kMaxTouches, e.index)) return "\"touch\" must be a slot 0..9";
+        const Json* phase = Field(j, "phase");
+        if (!phase || !phase->is_string())
+            return "touch needs \"phase\": \"began\", \"moved\", \"ended\" or \"canceled\"";
+        const std::string name = phase->get<std::string>();
+        auto it = std::find(std::begin(kPhaseNames), std::end(kPhaseNames), name);
+        if (it == std::end(kPhaseNames)) return "unknown touch phase \"" + name + "\"";
         e.phase = static_cast<TouchPhase>(it - std::begin(kPhaseNames));
-        const bool hasX = j.contains("x"), hasY = j.contains("y");
-        e.hasValue = hasX || hasY;
-        if (e.hasValue && !(hasX && hasY && ReadNumber(j["x"], e.value.x) && ReadNumber(j["y"], e.value.y)))
+        const Json* x = Field(j, "x");
+        const Json* y = Field(j, "y");
+        e.hasValue = x || y;
+        if (e.hasValue && !(x && y && ReadNumber(*x, e.value.x) && ReadNumber(*y, e.value.y)))
             return "touch needs numbers \"x\" and \"y\"";
         if (!e.hasValue && (e.phase == TouchPhase::Began || e.phase == TouchPhase::Moved))
-            return "touch " + phase + " needs \"x\" and \"y\"";
+            return "touch " + name + " needs \"x\" and \"y\"";
         return {};
     }
-    if (j.contains("key")) {
+    if (kind == "key") {
         e.kind = InputEvent::Kind::Key;
-        const std::string name = j["key"].is_string() ? j["key"].get<std::string>() : std::string();
+        const std::string name = head.is_string() ? head.get<std::string>() : std::string();
         e.key = KeyCodeFromName(name);
         if (e.key == KeyCode::None) return "unknown key \"" + name + "\"";
-        if (!j.contains("down") || !j["down"].is_boolean()) return "key needs \"down\": true or false";
-        e.down = j["down"].get<bool>();
-        return {};
+        return down("key");
     }
-    if (j.contains("pointer")) {
+    if (kind == "pointer") {
         e.kind = InputEvent::Kind::PointerMove;
         e.addDelta = true;
-        return ReadVector(j["pointer"], e.value) ? std::string() : "\"pointer\" must be [x, y]";
+        return ReadVector(head, e.value) ? std::string() : "\"pointer\" must be [x, y]";
     }
-    if (j.contains("mouseDelta")) {
+    if (kind == "mouseDelta") {
         e.kind = InputEvent::Kind::MouseDelta;
-        return ReadVector(j["mouseDelta"], e.value) ? std::string() : "\"mouseDelta\" must be [x, y]";
+        return ReadVector(head, e.value) ? std::string() : "\"mouseDelta\" must be [x, y]";
     }
-    if (j.contains("mouseButton")) {
+    if (kind == "mouseButton") {
         e.kind = InputEvent::Kind::MouseButton;
-        if (!ReadIndex(j["mouseButton"], kMouseButtonCount, e.index)) return "\"mouseButton\" must be 0..4";
-        if (!j.contains("down") || !j["down"].is_boolean()) return "mouseButton needs \"down\": true or false";
-        e.down = j["down"].get<bool>();
-        return {};
+        if (!ReadIndex(head, kMouseButtonCount, e.index)) return "\"mouseButton\" must be 0..4";
+        return down("mouseButton");
     }
-    if (j.contains("scroll")) {
+    if (kind == "scroll") {
         e.kind = InputEvent::Kind::Scroll;
-        return ReadVector(j["scroll"], e.value) ? std::string() : "\"scroll\" must be [x, y]";
+        return ReadVector(head, e.value) ? std::string() : "\"scroll\" must be [x, y]";
     }
-    if (j.contains("pad")) {
-        if (!ReadIndex(j["pad"], Input::kMaxGamepads, e.index)) return "\"pad\" must be 0..3";
-        if (j.contains("connected")) {
-            if (!j["connected"].is_boolean()) return "\"connected\" must be true or false";
-            if (!j["connected"].get<bool>()) {
-                e.kind = InputEvent::Kind::PadDisconnect;
-                return {};
-            }
+    // pad
+    if (!ReadIndex(head, Input::kMaxGamepads, e.index)) return "\"pad\" must be 0..3";
+    if (const Json* c = Field(j, "connected")) {
+        if (!c->is_boolean()) return "\"connected\" must be true or false";
+        if (!c->get<bool>()) {
+            e.kind = InputEvent::Kind::PadDisconnect;
+            return {};
         }
-        e.kind = InputEvent::Kind::Pad;
-        if (j.contains("leftStick")) {
-            if (!ReadVector(j["leftStick"], e.pad.leftStick)) return "\"leftStick\" must be [x, y]";
-            e.padFields |= InputEvent::kLeftStick;
-        }
-        if (j.contains("rightStick")) {
-            if (!ReadVector(j["rightStick"], e.pad.rightStick)) return "\"rightStick\" must be [x, y]";
-            e.padFields |= InputEvent::kRightStick;
-        }
-        if (j.contains("leftTrigger")) {
-            if (!ReadNumber(j["leftTrigger"], e.pad.leftTrigger)) return "\"leftTrigger\" must be a number";
-            e.padFields |= InputEvent::kLeftTrigger;
-        }
-        if (j.contains("rightTrigger")) {
-            if (!ReadNumber(j["rightTrigger"], e.pad.rightTrigger)) return "\"rightTrigger\" must be a number";
-            e.padFields |= InputEvent::kRightTrigger;
-        }
-        if (j.contains("buttons")) {
-            if (!j["buttons"].is_object()) return "\"buttons\" must be an object";
-            for (const auto& [name, down] : j["buttons"].items()) {
-                const GamepadButton b = GamepadButtonFromName(name);
-                if (b == GamepadButton::Count) return "unknown pad button \"" + name + "\"";
-                if (!down.is_boolean()) return "pad button \"" + name + "\" must be true or false";
-                e.padButtonMask |= 1u << static_cast<unsigned>(b);
-                e.pad.SetButton(b, down.get<bool>());
-            }
-        }
-        return {};
     }
-    return "no touch, key, pointer, mouseDelta, mouseButton, scroll or pad";
+    e.kind = InputEvent::Kind::Pad;
+    if (const Json* v = Field(j, "leftStick")) {
+        if (!ReadVector(*v, e.pad.leftStick)) return "\"leftStick\" must be [x, y]";
+        e.padFields |= InputEvent::kLeftStick;
+    }
+    if (const Json* v = Field(j, "rightStick")) {
+        if (!ReadVector(*v, e.pad.rightStick)) return "\"rightStick\" must be [x, y]";
+        e.padFields |= InputEvent::kRightStick;
+    }
+    if (const Json* v = Field(j, "leftTrigger")) {
+        if (!ReadNumber(*v, e.pad.leftTrigger)) return "\"leftTrigger\" must be a number";
+        e.padFields |= InputEvent::kLeftTrigger;
+    }
+    if (const Json* v = Field(j, "rightTrigger")) {
+        if (!ReadNumber(*v, e.pad.rightTrigger)) return "\"rightTrigger\" must be a number";
+        e.padFields |= InputEvent::kRightTrigger;
+    }
+    if (const Json* buttons = Field(j, "buttons")) {
+        if (!buttons->is_object()) return "\"buttons\" must be an object";
+        for (const auto& [name, pressed] : buttons->items()) {
+            const GamepadButton b = GamepadButtonFromName(name);
+            if (b == GamepadButton::Count) return "unknown pad button \"" + name + "\"";
+            if (!pressed.is_boolean()) return "pad button \"" + name + "\" must be true or false";
+            e.padButtonMask |= 1u << static_cast<unsigned>(b);
+            e.pad.SetButton(b, pressed.get<bool>());
+        }
+    }
+    return {};
 }
+
+// The 1-based line of byte `offset`.
+int LineAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The line on which top-level entry `entry` (1-based) of a JSON array starts; 0 when the text
+// has fewer entries. Brackets and commas inside strings do not count.
+int LineOfEntry(std::string_view json, size_t entry) {
+    int line = 1, depth = 0;
+    size_t seen = 0;
+    bool inString = false, escaped = false, expectEntry = false;
+    for (char c : json) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (expectEntry && depth == 1 && c != ']') {
+            expectEntry = false;
+            if (++seen == entry) return line;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth == 1) expectEntry = true;
+        } else if (c == ']' || c == '}')
+            --depth;
+        else if (c == ',' && depth == 1)
+            expectEntry = true;
+    }
+    return 0;
+}
+
+// The DOM builder, keeping the byte at which the text went wrong: a number too large for a
+// double is reported without a position otherwise.
+struct PositionedDom : nlohmann::detail::json_sax_dom_parser<Json> {
+    using nlohmann::detail::json_sax_dom_parser<Json>::json_sax_dom_parser;
+    size_t errorAt = 0;
+    std::string message;
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string&, const Exception& ex) {
+        errorAt = position;
+        message = ex.what();
+        return false;
+    }
+};
 
 }  // namespace
 
 InputScript& InputScript::Add(const InputEvent& event) {
-    // Sorted by frame; a frame's events keep their order.
+    // Sorted by frame; a frame's events keep their order. Builders mostly go forwards.
+    if (events_.empty() || events_.back().frame <= event.frame) {
+        events_.push_back(event);
+        return *this;
+    }
     auto at = std::upper_bound(events_.begin(), events_.end(), event.frame,
                                [](int frame, const InputEvent& e) { return frame < e.frame; });
     events_.insert(at, event);
@@ -258,42 +351,48 @@ InputScript& InputScript::PadDisconnect(int frame, int pad) {
     return Add(e);
 }
 
-std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error) {
-    Json root;
+std::optional<InputScript> InputScript::Parse(std::string_view text, std::string& error, int* line) {
+    auto fail = [&](std::string why, int at) {
+        error = std::move(why);
+        if (line) *line = at;
+        return std::nullopt;
+    };
     try {
-        root = Json::parse(text);
-    } catch (const Json::exception& e) {
-        error = std::string("not JSON: ") + e.what();
-        return std::nullopt;
-    }
-    if (!root.is_array()) {
-        error = "a timeline is an array of entries";
-        return std::nullopt;
-    }
-    InputScript script;
-    for (size_t i = 0; i < root.size(); ++i) {
-        InputEvent e;
-        std::string why = ReadEntry(root[i], e);
-        if (!why.empty()) {
-            error = "entry " + std::to_string(i + 1) + ": " + why;
-            return std::nullopt;
+        Json root;
+        PositionedDom dom(root, false);
+        if (!Json::sax_parse(text, &dom)) return fail("not JSON: " + dom.message, LineAt(text, dom.errorAt));
+        if (!root.is_array()) {
+            const size_t first = text.find_first_not_of(" \t\r\n");
+            return fail("a timeline is an array of entries", LineAt(text, first == std::string_view::npos ? 0 : first));
         }
-        script.Add(e);
+        InputScript script;
+        script.events_.reserve(root.size());
+        for (size_t i = 0; i < root.size(); ++i) {
+            InputEvent e;
+            std::string why = ReadEntry(root[i], e);
+            if (!why.empty()) return fail("entry " + std::to_string(i + 1) + ": " + why, LineOfEntry(text, i + 1));
+            script.events_.push_back(e);
+        }
+        // Sorted once: inserting each entry at its place is quadratic for a timeline written
+        // backwards.
+        std::stable_sort(script.events_.begin(), script.events_.end(),
+                         [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+        return script;
+    } catch (const std::exception& e) {
+        // The checks above leave nothing to throw; a refusal is still better than an abort.
+        return fail(std::string("unreadable: ") + e.what(), 0);
     }
-    return script;
 }
 
-std::optional<InputScript> InputScript::LoadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) {
-        Debug::LogError("[Input] Cannot read input script " + path.string());
+std::optional<InputScript> InputScript::LoadFile(const std::filesystem::path& path, std::string& error) {
+    std::string text, why;
+    if (!Files::ReadAll(path, text, why, kMaxFileBytes)) {
+        error = why;
         return std::nullopt;
     }
-    std::string error;
-    auto script = Parse(text.str(), error);
-    if (!script) Debug::LogError("[Input] Bad input script " + path.string() + ": " + error);
+    int line = 0;
+    auto script = Parse(text, why, &line);
+    if (!script) error = path.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": bad input timeline: " + why;
     return script;
 }
 

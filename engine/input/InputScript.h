@@ -4,7 +4,8 @@
 // Frame 0 is the first snapshot after Input::PlayScript. A recording (Input::StartRecording)
 // is the same kind of timeline, so it plays back to the same frames.
 //
-// JSON: an array of entries, each with "frame" (whole number >= 0) and one of
+// JSON: an array of entries, each with "frame" (whole number >= 0) and one of the following,
+// with no other fields:
 //   {"touch": 0, "phase": "began"|"moved"|"ended"|"canceled", "x": 100, "y": 200}  (x, y optional
 //       for ended and canceled)
 //   {"key": "W", "down": true}
@@ -71,12 +72,15 @@ public:
     int lastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
     bool empty() const { return events_.empty(); }
 
-    // nullopt on a malformed timeline, with `error` naming the entry:
-    // "entry 4: unknown key \"Foo\"".
-    static std::optional<InputScript> Parse(std::string_view json, std::string& error);
-    // A timeline file (a command-line path, not a shipped resource); failures are logged
-    // with the path and give nullopt.
-    static std::optional<InputScript> LoadFile(const std::filesystem::path& path);
+    // nullopt on a malformed timeline, with `error` saying what is wrong ("entry 4: unknown key
+    // \"Foo\"", "not JSON: ...") and `line`, where given, the 1-based line it is on (0: none).
+    // Nothing throws, whatever the text.
+    static std::optional<InputScript> Parse(std::string_view json, std::string& error, int* line = nullptr);
+    // A timeline file (a command-line path, not a shipped resource): a regular file of at most
+    // kMaxFileBytes. nullopt with `error` naming the file and line:
+    // "walk.json:3: bad input timeline: entry 2: unknown key \"Foo\"".
+    static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+    static std::optional<InputScript> LoadFile(const std::filesystem::path& path, std::string& error);
     std::string ToJson() const;
 
     friend bool operator==(const InputScript&, const InputScript&) = default;

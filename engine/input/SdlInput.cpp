@@ -250,6 +250,12 @@ void TranslateSdlEvent(InputModule::State& s, const SDL_Event& ev) {
     }
 }
 
+namespace {
+bool g_windowOwnsQueue = false;
+}
+
+void SetSdlQueueOwner(bool window) { g_windowOwnsQueue = window; }
+
 void PollSdlInput(InputModule::State& s, bool apply) {
     // SDL runs only when a window (or a tool) started it; headless runs never touch it.
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
@@ -260,6 +266,9 @@ void PollSdlInput(InputModule::State& s, bool apply) {
         else
             for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenController(s, i);
     }
+    // Taking events here as well would steal those that came after the window's read (F11,
+    // the overlay's clicks) from the window.
+    if (g_windowOwnsQueue) return;
     SDL_PumpEvents();
     // Only input events: the window's own events stay in the queue for it.
     static constexpr std::pair<Uint32, Uint32> kRanges[] = {

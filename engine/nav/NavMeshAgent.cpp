@@ -42,9 +42,15 @@ void NavMeshAgent::PushParams() {
     auto* I = ModuleImpl(false);
     if (!I) return;
     if (I->AgentOf(*this)) {
-        dtCrowdAgentParams p = nav::AgentParams(radius_, height_, speed_, acceleration_);
+        dtCrowdAgentParams p = nav::AgentParams(radius_, height_, speed_, acceleration_, avoidance_, !finalApproach_);
         I->crowd->updateAgentParameters(crowdIndex_, &p);
     }
+}
+
+void NavMeshAgent::SetObstacleAvoidanceType(ObstacleAvoidanceType t) {
+    const int q = static_cast<int>(t);
+    avoidance_ = q >= 0 && q <= 4 ? t : ObstacleAvoidanceType::MedQualityObstacleAvoidance;
+    PushParams();
 }
 
 void NavMeshAgent::SetSpeed(float v) {
@@ -109,6 +115,10 @@ Vector3 NavMeshAgent::destination() const { return hasDestination_ ? destination
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
     brake_ = Brake::None;
+    if (finalApproach_) {
+        finalApproach_ = false;
+        PushParams();
+    }
     auto* I = ModuleImpl(false);
     if (I && I->AgentOf(*this)) I->crowd->resetMoveTarget(crowdIndex_);
 }

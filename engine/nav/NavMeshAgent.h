@@ -19,6 +19,17 @@ namespace engine {
 
 class NavModule;
 
+// How carefully an agent steers round the others: each step better than Low tries more
+// candidate velocities, and costs more time. None steers straight; the crowd still keeps
+// agents from overlapping. Medium is what every agent used before the choice existed.
+enum class ObstacleAvoidanceType {
+    NoObstacleAvoidance = 0,
+    LowQualityObstacleAvoidance = 1,
+    MedQualityObstacleAvoidance = 2,
+    GoodQualityObstacleAvoidance = 3,
+    HighQualityObstacleAvoidance = 4,
+};
+
 class NavMeshAgent final : public Behaviour {
 public:
     // Steering. A change reaches a walking agent at once.
@@ -35,6 +46,8 @@ public:
     void SetRadius(float v);
     float height() const { return height_; }
     void SetHeight(float v);
+    ObstacleAvoidanceType obstacleAvoidanceType() const { return avoidance_; }
+    void SetObstacleAvoidanceType(ObstacleAvoidanceType t);
     // Height of the object's origin above the mesh surface.
     float baseOffset() const { return baseOffset_; }
     void SetBaseOffset(float v) { baseOffset_ = v; }
@@ -97,6 +110,7 @@ private:
     bool updatePosition_ = true;
     bool updateRotation_ = true;
     bool isStopped_ = false;
+    ObstacleAvoidanceType avoidance_ = ObstacleAvoidanceType::MedQualityObstacleAvoidance;
 
     // Kept by the module. The registry entry while enabled; the crowd slot (Detour's agent
     // index paired with the slot's generation) while placed.
@@ -113,6 +127,9 @@ private:
     Brake brake_ = Brake::None;
     Vector3 brakeFrom_{0, 0, 0};
     Vector3 brakeEnd_{0, 0, 0};
+    // Walking the last stretch of a path that cannot reach its destination: that end lies on
+    // the mesh's edge, which avoidance would keep it from, so it walks there without avoidance.
+    bool finalApproach_ = false;
     float lastFullPlan_ = -1.0e9f;  // module clock at the last full path request
     Vector3 written_{0, 0, 0};      // where the agent last put its object
     bool offMeshLogged_ = false;

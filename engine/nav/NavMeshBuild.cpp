@@ -265,15 +265,22 @@ void BuildTile(const Soup& soup, const rcConfig& base, const float* meshMin, con
 }
 
 const char* CheckSettings(const NavMeshBuildSettings& s) {
-    auto positive = [](float v) { return std::isfinite(v) && v > 0; };
-    if (!positive(s.cellSize) || !positive(s.cellHeight)) return "cell size and height must be positive";
-    if (!positive(s.agentRadius) || !positive(s.agentHeight)) return "agent radius and height must be positive";
-    if (!std::isfinite(s.agentClimb) || s.agentClimb < 0) return "agent climb must not be negative";
+    using S = NavMeshBuildSettings;
+    auto within = [](float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; };
+    auto positiveUpTo = [](float v, float hi) { return std::isfinite(v) && v > 0 && v <= hi; };
+    if (!within(s.cellSize, S::kMinCellSize, S::kMaxCellSize)) return "cell size must be in 0.05..2";
+    if (!within(s.cellHeight, S::kMinCellHeight, S::kMaxCellHeight)) return "cell height must be in 0.02..2";
+    if (!positiveUpTo(s.agentRadius, S::kMaxAgentRadius)) return "agent radius must be above 0 and at most 5";
+    if (!positiveUpTo(s.agentHeight, S::kMaxAgentHeight)) return "agent height must be above 0 and at most 20";
+    if (!within(s.agentClimb, 0, S::kMaxAgentClimb)) return "agent climb must be in 0..10";
     if (!std::isfinite(s.agentSlope) || s.agentSlope < 0 || s.agentSlope >= 90) return "agent slope must be in 0..90";
     if (s.tileSize < 16 || s.tileSize > 1024) return "tile size must be in 16..1024";
-    if (!std::isfinite(s.minRegionArea) || s.minRegionArea < 0) return "minimum region area must not be negative";
+    if (!within(s.minRegionArea, 0, S::kMaxMinRegionArea)) return "minimum region area must be in 0..10000";
     return nullptr;
 }
+
+// The voxels around a tile that it reads from its neighbours: the agent's radius and a margin.
+int BorderCells(const NavMeshBuildSettings& s) { return static_cast<int>(std::ceil(s.agentRadius / s.cellSize)) + 3; }
 
 int Log2Ceil(unsigned v) {
     int bits = 0;
@@ -282,6 +289,24 @@ int Log2Ceil(unsigned v) {
 }
 
 }  // namespace
+}  // namespace nav
+
+NavMeshBuildWork NavMesh::EstimateWork(const NavMeshBuildSettings& s, const Vector3& size) {
+    NavMeshBuildWork w;
+    if (nav::CheckSettings(s)) return w;
+    const double tileWorld = static_cast<double>(s.tileSize) * s.cellSize;
+    const auto across = [&](float metres) {
+        return std::max(1.0, std::ceil(std::max(0.0, static_cast<double>(metres)) / tileWorld));
+    };
+    const double tw = across(size.x), th = across(size.z);
+    w.tileCellsPerSide = s.tileSize + 2 * nav::BorderCells(s);
+    w.tiles = static_cast<int>(std::min(tw * th, 1e9));
+    w.cells = tw * th * static_cast<double>(w.tileCellsPerSide) * w.tileCellsPerSide;
+    w.heightCells = (std::max(0.0f, size.y) + s.agentHeight) / s.cellHeight + 2;
+    return w;
+}
+
+namespace nav {
 
 BuiltMesh BuildDetourMesh(const std::vector<NavMeshBuildSource>& sources, const NavMeshBuildSettings& s) {
     BuiltMesh out;
@@ -315,6 +340,29 @@ BuiltMesh BuildDetourMesh(const std::vector<NavMeshBuildSource>& sources, const 
     bmin[1] = std::floor(bmin[1] / s.cellHeight) * s.cellHeight - s.cellHeight;  // on a whole cell
     bmax[1] += s.agentHeight;  // headroom above the highest floor
 
+    {
+        // Bounds on the work, before any of it is done: a level can ask for hours and gigabytes.
+        const Vector3 size(bmax[0] - bmin[0], bmax[1] - s.agentHeight - bmin[1], bmax[2] - bmin[2]);
+        const NavMeshBuildWork work = NavMesh::EstimateWork(s, size);
+        std::string why;
+        if (work.tileCellsPerSide > NavMesh::kMaxTileCellsPerSide)
+            why = "a tile would be " + std::to_string(work.tileCellsPerSide) + " cells across (the agent radius over the cell size sets its border), more than " +
+                  std::to_string(NavMesh::kMaxTileCellsPerSide);
+        else if (work.tiles > NavMesh::kMaxTiles)
+            why = "the level needs " + std::to_string(work.tiles) + " tiles, more than " + std::to_string(NavMesh::kMaxTiles) +
+                  "; raise the tile or cell size";
+        else if (work.cells > NavMesh::kMaxCells)
+            why = "the level needs " + std::to_string(static_cast<long long>(work.cells)) + " cells, more than " +
+                  std::to_string(static_cast<long long>(NavMesh::kMaxCells)) + "; raise the cell size";
+        else if (work.heightCells > NavMesh::kMaxHeightCells)
+            why = "the level is " + std::to_string(static_cast<long long>(work.heightCells)) + " cells high, more than " +
+                  std::to_string(static_cast<long long>(NavMesh::kMaxHeightCells)) + "; raise the cell height";
+        if (!why.empty()) {
+            Debug::LogError("[NavMesh] Bad build settings: " + why + "; no navigation mesh.");
+            return out;
+        }
+    }
+
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
@@ -328,7 +376,7 @@ BuiltMesh BuildDetourMesh(const std::vector<NavMeshBuildSource>& sources, const 
     cfg.mergeRegionArea = static_cast<int>(20.0f / (s.cellSize * s.cellSize));
     cfg.maxVertsPerPoly = 6;
     cfg.tileSize = s.tileSize;
-    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.borderSize = BorderCells(s);
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
     cfg.detailSampleDist = s.cellSize * 6.0f;
@@ -337,12 +385,6 @@ BuiltMesh BuildDetourMesh(const std::vector<NavMeshBuildSource>& sources, const 
     const float tileWorld = static_cast<float>(s.tileSize) * s.cellSize;
     const int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
     const int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
-    if (static_cast<long long>(tw) * th > NavMesh::kMaxTiles) {
-        Debug::LogError("[NavMesh] The level needs " + std::to_string(tw) + "x" + std::to_string(th) +
-                        " tiles, more than " + std::to_string(NavMesh::kMaxTiles) +
-                        "; raise the tile or cell size. No navigation mesh.");
-        return out;
-    }
 
     // Each triangle goes to every tile its footprint (widened by the tile border) touches.
     std::vector<TileJob> jobs(static_cast<size_t>(tw * th));

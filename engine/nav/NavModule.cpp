@@ -4,7 +4,9 @@
 
 #include <recastnavigation/DetourCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -67,22 +69,30 @@ bool AdjustMoveTarget(dtCrowdAgent& ag, dtNavMeshQuery& query, const dtQueryFilt
 std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(dtNavMesh& mesh, int maxAgents, float maxAgentRadius) {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
     if (!crowd || !crowd->init(maxAgents, maxAgentRadius, &mesh)) return nullptr;
-    dtObstacleAvoidanceParams p{};
-    p.velBias = 0.5f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.gridSize = 33;
-    p.adaptiveDivs = 7;
-    p.adaptiveRings = 2;
-    p.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &p);
+    // Adaptive sampling: rings of `divs` directions, refined `depth` times around the best.
+    struct Quality {
+        unsigned char divs, rings, depth;
+    };
+    constexpr Quality kQualities[] = {{5, 2, 1}, {7, 2, 2}, {7, 2, 3}, {7, 3, 3}};  // Low, Medium, Good, High
+    for (int i = 0; i < 4; ++i) {
+        dtObstacleAvoidanceParams p{};
+        p.velBias = 0.5f;
+        p.weightDesVel = 2.0f;
+        p.weightCurVel = 0.75f;
+        p.weightSide = 0.75f;
+        p.weightToi = 2.5f;
+        p.horizTime = 2.5f;
+        p.gridSize = 33;
+        p.adaptiveDivs = kQualities[i].divs;
+        p.adaptiveRings = kQualities[i].rings;
+        p.adaptiveDepth = kQualities[i].depth;
+        crowd->setObstacleAvoidanceParams(i, &p);
+    }
     return crowd;
 }
 
-dtCrowdAgentParams AgentParams(float radius, float height, float speed, float acceleration) {
+dtCrowdAgentParams AgentParams(float radius, float height, float speed, float acceleration,
+                               ObstacleAvoidanceType quality, bool avoid) {
     dtCrowdAgentParams p{};
     p.radius = radius;
     p.height = height;
@@ -91,12 +101,19 @@ dtCrowdAgentParams AgentParams(float radius, float height, float speed, float ac
     p.collisionQueryRange = radius * 12.0f;
     p.pathOptimizationRange = radius * 30.0f;
     p.separationWeight = 2.0f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 0;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    const int q = static_cast<int>(quality);
+    if (avoid && q >= 1 && q <= 4) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(q - 1, 0, 3));
     p.queryFilterType = 0;
     p.userData = nullptr;
     return p;
+}
+
+void ApplyAreaCosts(dtQueryFilter& filter, const std::array<float, NavMesh::kMaxAreas>& costs) {
+    filter.setIncludeFlags(0xffff);
+    filter.setExcludeFlags(0);
+    for (int i = 0; i < NavMesh::kMaxAreas; ++i) filter.setAreaCost(i, costs[static_cast<size_t>(i)]);
 }
 
 }  // namespace nav
@@ -119,6 +136,7 @@ void NavModule::Impl::Install(nav::BuiltMesh built, const NavMeshBuildSettings& 
     mesh = std::move(built.mesh);
     query = std::move(q);
     crowd = std::move(c);
+    nav::ApplyAreaCosts(*crowd->getEditableFilter(0), areaCosts);
     settings = s;
     tiles = built.tiles;
     polygons = built.polygons;
@@ -179,7 +197,8 @@ bool NavModule::Impl::Place(NavMeshAgent& a, const Vector3& position) {
         LogInert(a, "is not on the navigation mesh");
         return false;
     }
-    dtCrowdAgentParams p = nav::AgentParams(a.radius_, a.height_, a.speed_, a.acceleration_);
+    a.finalApproach_ = false;
+    dtCrowdAgentParams p = nav::AgentParams(a.radius_, a.height_, a.speed_, a.acceleration_, a.avoidance_);
     int idx = crowd->addAgent(nearest, &p);
     if (idx < 0) {
         LogInert(a, "finds the crowd full (" + std::to_string(kMaxAgents) + " agents)");
@@ -225,6 +244,10 @@ dtCrowdAgent* NavModule::Impl::AgentOf(const NavMeshAgent& a) const {
 }
 
 void NavModule::Impl::RequestDestination(NavMeshAgent& a, dtCrowdAgent& ag, bool allowSlide) {
+    if (a.finalApproach_) {
+        a.finalApproach_ = false;
+        a.PushParams();
+    }
     nav::DtVec t = nav::ToDetour(a.destination_);
     if (allowSlide && clock - a.lastFullPlan_ < nav::kReplanInterval &&
         dtVdistSqr(t.v, ag.targetPos) <= nav::kSlideDistance * nav::kSlideDistance &&
@@ -237,8 +260,8 @@ void NavModule::Impl::RequestDestination(NavMeshAgent& a, dtCrowdAgent& ag, bool
 // ---- module ----
 
 NavModule::NavModule() : impl_(std::make_unique<Impl>()) {
-    impl_->filter.setIncludeFlags(0xffff);
-    impl_->filter.setExcludeFlags(0);
+    impl_->areaCosts.fill(1.0f);
+    nav::ApplyAreaCosts(impl_->filter, impl_->areaCosts);
 }
 
 NavModule::~NavModule() = default;
@@ -284,10 +307,14 @@ void NavModule::Step(float dt) {
         dtCrowdAgent* ag = I.crowd->getEditableAgent(a.crowdIndex_);
         if (ag->targetState != DT_CROWDAGENT_TARGET_VALID) continue;
         float rem = a.remainingDistance();
+        if (ag->partial && !a.finalApproach_ && rem <= 2 * a.radius_) {
+            a.finalApproach_ = true;
+            a.PushParams();
+        }
         auto brake = NavMeshAgent::Brake::None;
         if (a.stoppingDistance_ > 0 && rem <= a.stoppingDistance_)
             brake = NavMeshAgent::Brake::Stopping;
-        else if (ag->partial && rem <= a.radius_)
+        else if (ag->partial && rem <= nav::kPathEndArrival)
             brake = NavMeshAgent::Brake::PathEnd;
         if (brake == NavMeshAgent::Brake::None) continue;
         a.brake_ = brake;
@@ -358,6 +385,23 @@ int NavMesh::polygonCount() {
     return I ? I->polygons : 0;
 }
 
+void NavMesh::GetTriangles(std::vector<Vector3>& triangles) {
+    triangles.clear();
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || !I->mesh) return;
+    const dtNavMesh& mesh = *I->mesh;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            auto at = [&](int k) { return nav::FromDetour(&tile->verts[poly.verts[k] * 3]); };
+            for (int k = 2; k < poly.vertCount; ++k) triangles.insert(triangles.end(), {at(0), at(k - 1), at(k)});
+        }
+    }
+}
+
 bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance, int areaMask) {
     hit = NavMeshHit{};
     NavModule::Impl* I = CurrentImpl();
@@ -378,35 +422,85 @@ bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDi
     return true;
 }
 
-bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
-    path.ClearCorners();
-    NavModule::Impl* I = CurrentImpl();
-    if (!I || !I->query) return false;
-    dtQueryFilter filter;
-    filter.setIncludeFlags(nav::AreaMaskToFlags(areaMask));
+namespace {
+bool FindPath(NavModule::Impl& I, const Vector3& source, const Vector3& target, const dtQueryFilter& filter,
+              NavMeshPath& path) {
     const float ext[3] = {nav::kTargetExtent, nav::kTargetExtent, nav::kTargetExtent};
     nav::DtVec s = nav::ToDetour(source), t = nav::ToDetour(target);
     dtPolyRef startRef = 0, endRef = 0;
     float start[3], end[3];
-    if (dtStatusFailed(I->query->findNearestPoly(s.v, ext, &filter, &startRef, start)) || !startRef) return false;
-    if (dtStatusFailed(I->query->findNearestPoly(t.v, ext, &filter, &endRef, end)) || !endRef) return false;
-    dtPolyRef polys[kMaxPathPolygons];
+    if (dtStatusFailed(I.query->findNearestPoly(s.v, ext, &filter, &startRef, start)) || !startRef) return false;
+    if (dtStatusFailed(I.query->findNearestPoly(t.v, ext, &filter, &endRef, end)) || !endRef) return false;
+    dtPolyRef polys[NavMesh::kMaxPathPolygons];
     int count = 0;
-    if (dtStatusFailed(I->query->findPath(startRef, endRef, start, end, &filter, polys, &count, kMaxPathPolygons)) ||
+    if (dtStatusFailed(I.query->findPath(startRef, endRef, start, end, &filter, polys, &count, NavMesh::kMaxPathPolygons)) ||
         count == 0)
         return false;
     float endPoint[3];
     dtVcopy(endPoint, end);
-    if (polys[count - 1] != endRef) I->query->closestPointOnPoly(polys[count - 1], end, endPoint, nullptr);
-    float corners[kMaxPathPolygons * 3];
+    if (polys[count - 1] != endRef) I.query->closestPointOnPoly(polys[count - 1], end, endPoint, nullptr);
+    float corners[NavMesh::kMaxPathPolygons * 3];
     int ncorners = 0;
-    if (dtStatusFailed(I->query->findStraightPath(start, endPoint, polys, count, corners, nullptr, nullptr, &ncorners,
-                                                  kMaxPathPolygons)))
+    if (dtStatusFailed(I.query->findStraightPath(start, endPoint, polys, count, corners, nullptr, nullptr, &ncorners,
+                                                 NavMesh::kMaxPathPolygons)))
         return false;
     path.corners.reserve(static_cast<size_t>(ncorners));
     for (int i = 0; i < ncorners; ++i) path.corners.push_back(nav::FromDetour(&corners[i * 3]));
     path.status = polys[count - 1] == endRef ? NavMeshPathStatus::PathComplete : NavMeshPathStatus::PathPartial;
     return true;
+}
+
+bool AreaCostAccepted(int area, float& cost) {
+    if (area < 0 || area >= NavMesh::kMaxAreas) {
+        Debug::LogWarning("[NavMesh] Area " + std::to_string(area) + " is outside 0..15; its cost is not set.");
+        return false;
+    }
+    if (!(cost >= 1.0f) || !std::isfinite(cost)) {
+        Debug::LogWarning("[NavMesh] Area " + std::to_string(area) + " cost " + std::to_string(cost) +
+                          " is below 1 or not a number; using 1.");
+        cost = 1.0f;
+    }
+    return true;
+}
+}  // namespace
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, int areaMask, NavMeshPath& path) {
+    path.ClearCorners();
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || !I->query) return false;
+    dtQueryFilter filter;
+    nav::ApplyAreaCosts(filter, I->areaCosts);
+    filter.setIncludeFlags(nav::AreaMaskToFlags(areaMask));
+    return FindPath(*I, source, target, filter, path);
+}
+
+bool NavMesh::CalculatePath(const Vector3& source, const Vector3& target, const NavMeshQueryFilter& f,
+                            NavMeshPath& path) {
+    path.ClearCorners();
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || !I->query) return false;
+    dtQueryFilter filter;
+    nav::ApplyAreaCosts(filter, f.areaCosts);
+    filter.setIncludeFlags(nav::AreaMaskToFlags(f.areaMask));
+    return FindPath(*I, source, target, filter, path);
+}
+
+void NavMeshQueryFilter::SetAreaCost(int area, float cost) {
+    if (AreaCostAccepted(area, cost)) areaCosts[static_cast<size_t>(area)] = cost;
+}
+
+void NavMesh::SetAreaCost(int area, float cost) {
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || !AreaCostAccepted(area, cost)) return;
+    I->areaCosts[static_cast<size_t>(area)] = cost;
+    I->filter.setAreaCost(area, cost);
+    if (I->crowd) I->crowd->getEditableFilter(0)->setAreaCost(area, cost);
+}
+
+float NavMesh::GetAreaCost(int area) {
+    NavModule::Impl* I = CurrentImpl();
+    if (!I || area < 0 || area >= kMaxAreas) return 0.0f;
+    return I->areaCosts[static_cast<size_t>(area)];
 }
 
 }  // namespace engine

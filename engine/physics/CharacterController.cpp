@@ -1,5 +1,6 @@
 // Character controller movement: out of overlaps first, then up (a step), across with slides,
-// and down again; a step that lands on a slope too steep to stand on is taken back.
+// and down again; a step that lands on a slope too steep to stand on is taken back. What the
+// capsule touched is reported to OnControllerColliderHit when the move ends.
 #include "engine/physics/CharacterController.h"
 
 #include <cmath>
@@ -37,6 +38,8 @@ struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
     btVector3 dir;
     bool hit = false;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    const btCollisionObject* object = nullptr;
+    int child = -1;
     CapsuleSweep(const btCollisionObject* s, int g, int m, const btVector3& d) : self(s), group(g), mask(m), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override { return Blocks(proxy, self, group, mask); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
@@ -47,6 +50,8 @@ struct CapsuleSweep final : btCollisionWorld::ConvexResultCallback {
         hit = true;
         normal = n;
         point = r.m_hitPointLocal;
+        object = r.m_hitCollisionObject;
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         m_closestHitFraction = r.m_hitFraction;
         return r.m_hitFraction;
     }
@@ -60,7 +65,12 @@ struct Penetration final : btCollisionWorld::ContactResultCallback {
     btVector3 push{0, 0, 0};
     Penetration(const btCollisionObject* s, const btCollisionObject* p, int g, int m)
         : self(s), probe(p), group(g), mask(m) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Blocks(proxy, self, group, mask); }
+    // A body that rolled into the capsule is the solver's to push back: were the capsule pushed
+    // out of it, every ball would shove the character along and lift it onto itself.
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return Blocks(proxy, self, group, mask) &&
+               !(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3() & PhysicsWorld::kDynamic);
+    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         float d = cp.getDistance();
@@ -104,6 +114,16 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
         bool hit = false;
         float distance = 0;
         Vector3 normal{0, 0, 0}, point{0, 0, 0};
+        int collider = -1;
+    };
+    // Hits of this Move sit above `firstHit`; a nested Move (from a hit call) stacks its own.
+    const size_t firstHit = controllerHits_.size();
+    auto record = [&](const Touch& touch, const Vector3& delta) {
+        if (touch.collider < 0) return;
+        for (size_t k = firstHit; k < controllerHits_.size(); ++k)
+            if (controllerHits_[k].slot == touch.collider) return;  // once per collider per Move
+        controllerHits_.push_back(ControllerHitRec{Ref<Collider>(ColliderComp(touch.collider)), touch.collider,
+                                                   touch.point, touch.normal, Vector::Normalized(delta), touch.distance});
     };
     auto sweep = [&](const Vector3& from, const Vector3& delta) {
         Touch out;
@@ -119,6 +139,7 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
         out.distance = std::max(cb.m_closestHitFraction * len - kGap, 0.0f);
         out.normal = Vector::Normalized(bt::Vec(cb.normal));
         out.point = bt::Vec(cb.point);
+        out.collider = cb.object ? ColliderOf(cb.object, cb.child) : -1;
         return out;
     };
     auto classify = [&](const Vector3& point, const Vector3& centre) {
@@ -126,6 +147,13 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
         if (dy > half) return CollisionFlags::Above;
         if (dy < -half) return CollisionFlags::Below;
         return CollisionFlags::Sides;
+    };
+    // Moving across, a touch under the capsule is ground only where it could be stood on: the
+    // edge of a step too high to climb, or a slope too steep, blocks from the side as a wall does.
+    auto classifyAcross = [&](const Touch& touch, const Vector3& centre) {
+        CollisionFlags where = classify(touch.point, centre);
+        if (where == CollisionFlags::Below && touch.normal.y < cosLimit - 1e-4f) return CollisionFlags::Sides;
+        return where;
     };
     // The slope of the surface under a contact, from a short ray beside it: on an edge the
     // contact normal leans, the face beyond it does not.
@@ -171,7 +199,10 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
             Touch up = sweep(pos, Vectors::up * rise);
             raised = up.distance;
             pos.y += raised;
-            if (up.hit) flags |= classify(up.point, pos);
+            if (up.hit) {
+                flags |= classify(up.point, pos);
+                record(up, Vectors::up);
+            }
         }
         const float stepRaised = std::min(raised, stepUp);
         // Across, sliding along what is in the way.
@@ -182,7 +213,8 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
             Touch touch = sweep(pos, remaining);
             pos += remaining * (touch.distance / len);
             if (!touch.hit) break;
-            flags |= classify(touch.point, pos);
+            flags |= classifyAcross(touch, pos);
+            record(touch, remaining);
             remaining *= std::max(1.0f - touch.distance / len, 0.0f);
             Vector3 n = touch.normal;
             if (n.y < cosLimit) {
@@ -202,6 +234,7 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
             if (down.hit) {
                 CollisionFlags where = classify(down.point, pos);
                 flags |= where;
+                record(down, Vectors::down);
                 if (where == CollisionFlags::Below &&
                     (surfaceUp(down, pos) < cosLimit - 1e-4f || down.point.y - startBottom > cc.stepOffset() + 1e-3f))
                     badLanding = true;
@@ -217,6 +250,7 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
         // The step put the capsule where it may not climb: move without stepping.
         p = clear;
         flags = CollisionFlags::None;
+        controllerHits_.resize(firstHit);
         run(0.0f, p, flags);
     }
 
@@ -229,6 +263,8 @@ CollisionFlags PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector
     cc.collisionFlags_ = flags;
     float dt = Time::deltaTime();
     cc.velocity_ = dt > 0 ? delta / dt : Vector3(0);
+    ReportControllerHits(cc, firstHit);
+    controllerHits_.resize(firstHit);
     return flags;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Colliders: box, sphere and capsule shapes on an object. A collider is static unless a
 // Rigidbody sits on its object or a parent; a trigger reports overlaps instead of colliding.
-// Main thread only.
+// Each collider has a material: the friction and bounciness of its surface. Main thread only.
 
 #include <cstdint>
 
@@ -14,6 +14,19 @@ class Rigidbody;
 class PhysicsModule;
 struct PhysicsWorld;
 
+// How two colliders' values meet at a contact. When the two ask for different rules, the one
+// later in Average, Minimum, Multiply, Maximum wins.
+enum class PhysicMaterialCombine { Average = 0, Multiply = 1, Minimum = 2, Maximum = 3 };
+
+struct PhysicMaterial {
+    // Coulomb friction, 0 (ice) and up; Bullet has one coefficient for sliding and resting.
+    float friction = 0.6f;
+    // 0 (no bounce) .. 1 (keeps its speed); impacts slower than 0.2 m/s never bounce.
+    float bounciness = 0.0f;
+    PhysicMaterialCombine frictionCombine = PhysicMaterialCombine::Average;
+    PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
+};
+
 class Collider : public Behaviour {
 public:
     bool isTrigger() const { return isTrigger_; }
@@ -22,6 +35,10 @@ public:
     Rigidbody* attachedRigidbody() const;
     // World-space axis-aligned bounds of the shape as Bullet holds it (zero while unregistered).
     void GetBounds(Vector3& min, Vector3& max) const;
+    // Friction is clamped to 0 and up, bounciness to 0..1. Takes effect for contacts that start
+    // after the change.
+    const PhysicMaterial& material() const { return material_; }
+    void SetMaterial(const PhysicMaterial& m);
 
 protected:
     Collider() = default;
@@ -34,6 +51,7 @@ private:
     void OnDisable() override;
 
     bool isTrigger_ = false;
+    PhysicMaterial material_;
     int slot_ = -1;  // backend record while registered
 };
 

@@ -1,4 +1,7 @@
 // Colliders, rigid bodies and joints: their properties and their registration with the world.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -52,6 +55,14 @@ void Collider::SetIsTrigger(bool value) {
     if (value == isTrigger_) return;
     isTrigger_ = value;
     Changed();
+}
+
+void Collider::SetMaterial(const PhysicMaterial& m) {
+    material_ = m;
+    material_.friction = std::isfinite(m.friction) ? std::max(m.friction, 0.0f) : 0.0f;
+    material_.bounciness = std::isfinite(m.bounciness) ? std::clamp(m.bounciness, 0.0f, 1.0f) : 0.0f;
+    if (slot_ < 0) return;
+    if (PhysicsWorld* w = FoundWorld()) w->MaterialChanged(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -119,6 +130,11 @@ void Rigidbody::SetInterpolation(RigidbodyInterpolation i) {
     interpolation_ = i;
     Changed();
 }
+void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode m) {
+    if (m == collisionDetectionMode_) return;
+    collisionDetectionMode_ = m;
+    Changed();
+}
 
 namespace {
 btRigidBody* BodyOf(const Rigidbody& rb) {
@@ -134,7 +150,7 @@ Vector3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(const Vector3& v) {
     velocity_ = v;
     if (btRigidBody* b = BodyOf(*this); b && !isKinematic_) {
-        b->setLinearVelocity(bt::Vec(v));
+        b->setLinearVelocity(bt::Vec(v) * b->getLinearFactor());
         if (v != Vector3(0)) b->activate(true);
     }
 }
@@ -145,7 +161,7 @@ Vector3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
     angularVelocity_ = w;
     if (btRigidBody* b = BodyOf(*this); b && !isKinematic_) {
-        b->setAngularVelocity(bt::Axial(w));
+        b->setAngularVelocity(bt::Axial(w) * b->getAngularFactor());
         if (w != Vector3(0)) b->activate(true);
     }
 }

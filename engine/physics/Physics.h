@@ -1,5 +1,6 @@
 #pragma once
-// Scene queries (rays, sphere casts and sphere tests), gravity and the layer collision matrix.
+// Scene queries (rays, lines, sphere and box casts, sphere and box tests), gravity, the layer
+// collision matrix and the world's counts.
 // Queries see the world as of the last physics step or SyncTransforms, plus colliders added
 // since and character controllers moved since. Main thread only.
 
@@ -17,6 +18,16 @@ class Transform;
 
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
+// What the physics world holds, for the debug overlay.
+struct PhysicsStats {
+    int rigidbodies = 0;        // registered bodies, kinematic ones included
+    int awakeRigidbodies = 0;   // dynamic bodies not asleep
+    int staticColliders = 0;    // colliders with no body
+    int triggers = 0;
+    int characterControllers = 0;
+    int touchingPairs = 0;      // collider pairs touching after the last step (collisions and triggers)
+};
+
 struct RaycastHit {
     Vector3 point{0, 0, 0};
     Vector3 normal{0, 0, 0};
@@ -24,6 +35,8 @@ struct RaycastHit {
     // Valid for the duration of the caller's frame; hold a Ref to keep one.
     Collider* collider = nullptr;
     Rigidbody* rigidbody = nullptr;
+    // The body's transform when the collider belongs to one (it may sit on a child), else the
+    // collider's.
     Transform* transform = nullptr;
 };
 
@@ -55,6 +68,12 @@ public:
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         int layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // Nearest hit on the segment from start to end.
+    static bool Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit,
+                         int layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static bool Linecast(const Vector3& start, const Vector3& end, int layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // Every hit along the ray, nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
@@ -63,11 +82,27 @@ public:
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // A box (half extents, turned by orientation) swept along the ray; colliders it overlaps
+    // at the start are not reported.
+    static bool BoxCast(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, RaycastHit& hit,
+                        const Quaternion& orientation = Quaternion(1, 0, 0, 0), float maxDistance = Infinity,
+                        int layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static bool CheckBox(const Vector3& center, const Vector3& halfExtents,
+                         const Quaternion& orientation = Quaternion(1, 0, 0, 0), int layerMask = DefaultRaycastLayers,
+                         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    static std::vector<Collider*> OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                             const Quaternion& orientation = Quaternion(1, 0, 0, 0),
+                                             int layerMask = AllLayers,
+                                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static bool CheckSphere(const Vector3& position, float radius, int layerMask = DefaultRaycastLayers,
                             QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     static std::vector<Collider*> OverlapSphere(const Vector3& position, float radius,
                                                 int layerMask = AllLayers,
                                                 QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+
+    // Counts of the running engine's physics world.
+    static PhysicsStats stats();
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
 // The physics service in the frame loop. Before each fixed step it pushes transforms moved by
 // code to Bullet; after it, it writes back the bodies Bullet moved (interpolated between steps
-// for bodies that ask) and calls trigger enter and exit. Main thread only.
+// for bodies that ask) and makes the trigger and collision calls (README: physics callbacks).
+// Main thread only.
 
 #include <memory>
 

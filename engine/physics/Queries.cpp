@@ -1,5 +1,6 @@
-// Scene queries, gravity and the layer matrix.
+// Scene queries, gravity, the layer matrix and the world's counts.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -19,6 +20,12 @@ PhysicsWorld& W() { return PhysicsModule::Get().world(); }
 constexpr float kFarthest = 1e5f;
 
 float Reach(float maxDistance) { return std::clamp(maxDistance, 0.0f, kFarthest); }
+
+// A caller's orientation made a unit rotation; a zero or broken one counts as none.
+Quaternion UnitRotation(const Quaternion& q) {
+    const float len = glm::length(q);
+    return std::isfinite(len) && len > 1e-6f ? q / len : Quaternions::identity;
+}
 
 // Layer masks apply to the layer of each collider hit, so a compound body's children are
 // checked one by one; a single-shape object can be refused from its proxy already.
@@ -127,8 +134,9 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 void PhysicsWorld::FillHit(RaycastHit& hit, int ci) const {
     Collider* c = ColliderComp(ci);
     hit.collider = c;
-    hit.transform = c ? c->transform() : nullptr;
     hit.rigidbody = c ? c->attachedRigidbody() : nullptr;
+    // Gameplay reads the thing that was hit: the body, even when the collider is on a child.
+    hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c ? c->transform() : nullptr;
 }
 
 bool PhysicsWorld::RayClosest(const Vector3& origin, const Vector3& dir, float maxDistance, int mask, bool triggers,
@@ -172,14 +180,21 @@ void PhysicsWorld::RayAll(const Vector3& origin, const Vector3& dir, float maxDi
 
 bool PhysicsWorld::SphereSweep(const Vector3& origin, float radius, const Vector3& dir, float maxDistance, int mask,
                                bool triggers, RaycastHit& hit) {
+    if (!(radius > 0)) return false;
+    btSphereShape sphere(radius);
+    return ConvexSweep(sphere, origin, Quaternions::identity, dir, maxDistance, mask, triggers, hit);
+}
+
+bool PhysicsWorld::ConvexSweep(const btConvexShape& shape, const Vector3& origin, const Quaternion& rotation,
+                               const Vector3& dir, float maxDistance, int mask, bool triggers, RaycastHit& hit) {
     Vector3 d = Vector::Normalized(dir);
     float reach = Reach(maxDistance);
-    if (d == Vector3(0) || reach <= 0 || !(radius > 0)) return false;
-    btSphereShape sphere(radius);
+    if (d == Vector3(0) || reach <= 0) return false;
     SweepCallback cb(*this, mask, triggers);
-    btTransform from(btQuaternion::getIdentity(), bt::Vec(origin));
-    btTransform to(btQuaternion::getIdentity(), bt::Vec(origin + d * reach));
-    world->convexSweepTest(&sphere, from, to, cb);
+    const btQuaternion q = bt::Rot(UnitRotation(rotation));
+    btTransform from(q, bt::Vec(origin));
+    btTransform to(q, bt::Vec(origin + d * reach));
+    world->convexSweepTest(&shape, from, to, cb);
     if (cb.collider < 0) return false;
     hit = RaycastHit{};
     hit.distance = cb.m_closestHitFraction * reach;
@@ -197,6 +212,19 @@ void PhysicsWorld::SphereOverlap(const Vector3& center, float radius, int mask, 
     queryObject_->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt::Vec(center)));
     OverlapCallback cb(*this, queryObject_.get(), mask, triggers, first, out);
     world->contactTest(queryObject_.get(), cb);
+}
+
+void PhysicsWorld::BoxOverlap(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation, int mask,
+                              bool triggers, bool first, std::vector<Collider*>& out) {
+    out.clear();
+    if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0) || !std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z))
+        return;
+    btBoxShape box(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(btTransform(bt::Rot(UnitRotation(rotation)), bt::Vec(center)));
+    OverlapCallback cb(*this, &probe, mask, triggers, first, out);
+    world->contactTest(&probe, cb);
 }
 
 // ---- Physics ----
@@ -236,6 +264,16 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask, q);
 }
+bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit& hit, int layerMask,
+                       QueryTriggerInteraction q) {
+    const float length = glm::length(end - start);
+    if (!(length > 0)) return false;
+    return Raycast(start, end - start, hit, length, layerMask, q);
+}
+bool Physics::Linecast(const Vector3& start, const Vector3& end, int layerMask, QueryTriggerInteraction q) {
+    RaycastHit hit;
+    return Linecast(start, end, hit, layerMask, q);
+}
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
                                             int layerMask, QueryTriggerInteraction q) {
     PhysicsWorld& w = W();
@@ -247,6 +285,30 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
                          float maxDistance, int layerMask, QueryTriggerInteraction q) {
     PhysicsWorld& w = W();
     return w.SphereSweep(origin, radius, direction, maxDistance, layerMask, w.Triggers(q), hit);
+}
+bool Physics::BoxCast(const Vector3& center, const Vector3& halfExtents, const Vector3& direction, RaycastHit& hit,
+                      const Quaternion& orientation, float maxDistance, int layerMask, QueryTriggerInteraction q) {
+    if (!(halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0) || !std::isfinite(halfExtents.x + halfExtents.y + halfExtents.z))
+        return false;
+    PhysicsWorld& w = W();
+    btBoxShape box(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
+    return w.ConvexSweep(box, center, orientation, direction, maxDistance, layerMask, w.Triggers(q), hit);
+}
+bool Physics::CheckBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, int layerMask,
+                       QueryTriggerInteraction q) {
+    PhysicsWorld& w = W();
+    static std::vector<Collider*> found;  // checks run every frame: no allocation
+    w.BoxOverlap(center, halfExtents, orientation, layerMask, w.Triggers(q), true, found);
+    bool any = !found.empty();
+    found.clear();
+    return any;
+}
+std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                           const Quaternion& orientation, int layerMask, QueryTriggerInteraction q) {
+    PhysicsWorld& w = W();
+    std::vector<Collider*> found;
+    w.BoxOverlap(center, halfExtents, orientation, layerMask, w.Triggers(q), false, found);
+    return found;
 }
 bool Physics::CheckSphere(const Vector3& position, float radius, int layerMask, QueryTriggerInteraction q) {
     PhysicsWorld& w = W();
@@ -262,6 +324,11 @@ std::vector<Collider*> Physics::OverlapSphere(const Vector3& position, float rad
     std::vector<Collider*> found;
     w.SphereOverlap(position, radius, layerMask, w.Triggers(q), false, found);
     return found;
+}
+
+PhysicsStats Physics::stats() {
+    PhysicsModule* m = PhysicsModule::Find();
+    return m ? m->world().Stats() : PhysicsStats{};
 }
 
 }  // namespace engine

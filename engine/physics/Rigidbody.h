@@ -37,6 +37,12 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 // Extrapolate is accepted and treated as Interpolate.
 enum class RigidbodyInterpolation { None = 0, Interpolate = 1, Extrapolate = 2 };
 
+// Discrete tests contacts where the body ends each step, so a small fast body can pass through
+// a thin wall between two steps. The continuous modes sweep a sphere inside the body along its
+// motion when it moves more than half its smallest extent in a step and stop it at what the
+// sphere meets (Bullet's one kind of continuous collision serves all three).
+enum class CollisionDetectionMode { Discrete = 0, Continuous = 1, ContinuousDynamic = 2, ContinuousSpeculative = 3 };
+
 class Rigidbody final : public Behaviour {
 public:
     float mass() const { return mass_; }
@@ -53,7 +59,10 @@ public:
     void SetConstraints(RigidbodyConstraints c);
     RigidbodyInterpolation interpolation() const { return interpolation_; }
     void SetInterpolation(RigidbodyInterpolation i);
+    CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
+    void SetCollisionDetectionMode(CollisionDetectionMode m);
 
+    // Writing a velocity keeps the frozen axes still (their parts are dropped).
     Vector3 velocity() const;
     void SetVelocity(const Vector3& v);
     // Radians per second about the world axes.
@@ -94,6 +103,7 @@ private:
     float angularDrag_ = 0.05f;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
+    CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
     Vector3 velocity_{0, 0, 0};         // while unregistered
     Vector3 angularVelocity_{0, 0, 0};  // while unregistered
     int slot_ = -1;

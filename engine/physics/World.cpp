@@ -1,5 +1,5 @@
-// The Bullet world: registration of colliders, bodies and joints, transform sync, the step and
-// trigger enter/exit.
+// The Bullet world: registration of colliders, bodies and joints, transform sync, the step,
+// materials, and the trigger and collision calls.
 #include "engine/physics/internal/World.h"
 
 #include <algorithm>
@@ -31,6 +31,47 @@ struct PairFilter final : btOverlapFilterCallback {
         return ((ra & PhysicsWorld::kDynamic) || (rb & PhysicsWorld::kDynamic));
     }
 };
+
+// Points closer than this count as touching for the collision calls, so a body resting on the
+// floor stays in contact while the solver jitters it by a fraction of a millimetre.
+constexpr float kContactOffset = 0.01f;
+
+// The world whose step is running on this thread: the contact callback reads its materials.
+thread_local PhysicsWorld* tStepping = nullptr;
+
+int CombineRank(PhysicMaterialCombine m) {
+    switch (m) {
+        case PhysicMaterialCombine::Average: return 0;
+        case PhysicMaterialCombine::Minimum: return 1;
+        case PhysicMaterialCombine::Multiply: return 2;
+        case PhysicMaterialCombine::Maximum: return 3;
+    }
+    return 0;
+}
+
+float Combine(float a, float b, PhysicMaterialCombine ma, PhysicMaterialCombine mb) {
+    switch (CombineRank(ma) >= CombineRank(mb) ? ma : mb) {
+        case PhysicMaterialCombine::Average: return (a + b) * 0.5f;
+        case PhysicMaterialCombine::Minimum: return std::min(a, b);
+        case PhysicMaterialCombine::Multiply: return a * b;
+        case PhysicMaterialCombine::Maximum: return std::max(a, b);
+    }
+    return (a + b) * 0.5f;
+}
+
+// Bullet multiplies the two objects' values; this replaces them with the colliders' materials.
+// The wrappers name the child shape of a compound, so each collider of a body has its own.
+bool MaterialContact(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                     const btCollisionObjectWrapper* w1, int, int) {
+    const PhysicsWorld* w = tStepping;
+    if (!w) return false;
+    const PhysicMaterial* m0 = w->MaterialOf(w0->getCollisionShape());
+    const PhysicMaterial* m1 = w->MaterialOf(w1->getCollisionShape());
+    if (!m0 || !m1) return false;
+    cp.m_combinedFriction = Combine(m0->friction, m1->friction, m0->frictionCombine, m1->frictionCombine);
+    cp.m_combinedRestitution = Combine(m0->bounciness, m1->bounciness, m0->bounceCombine, m1->bounceCombine);
+    return true;
+}
 
 Vector3 ScaleOf(const Matrix4x4& m) {
     return {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))};
@@ -67,8 +108,18 @@ PhysicsWorld::PhysicsWorld() {
     querySphere_ = std::make_unique<btSphereShape>(0.5f);
     queryObject_ = std::make_unique<btCollisionObject>();
     queryObject_->setCollisionShape(querySphere_.get());
+    // Room for a busy scene's pairs, so that the first steps of a level do not grow them.
     moved_.reserve(1024);
-    events_.reserve(64);
+    events_.reserve(256);
+    contacts_.reserve(1024);
+    for (auto* v : {&pairs_, &contactPairs_, &mergedPairs_}) v->reserve(1024);
+    triggerTouch_.reserve(1024);
+    bodyTouch_.reserve(1024);
+    flipped_.reserve(64);
+    controllerHits_.reserve(64);
+    behaviourScratch_.reserve(64);
+    // Process-wide in Bullet; it acts only on objects flagged for it, which are all ours.
+    gContactAddedCallback = &MaterialContact;
 }
 
 PhysicsWorld::~PhysicsWorld() { Shutdown(); }
@@ -152,6 +203,8 @@ void PhysicsWorld::FreeBody(int slot) {
 
 void PhysicsWorld::RemoveFromWorld(BodyRec& b) {
     if (!b.inWorld) return;
+    // What slept on it would otherwise hang in the air (nothing rests on a trigger).
+    if (!shuttingDown && b.kind != Kind::Trigger) WakeAround(b.object.get());
     if (b.kind == Kind::Body)
         world->removeRigidBody(static_cast<btRigidBody*>(b.object.get()));
     else
@@ -169,12 +222,34 @@ void PhysicsWorld::AddToWorld(BodyRec& b) {
         if (b.rigidbody && !b.rigidbody->useGravity()) body->setGravity(btVector3(0, 0, 0));
     } else {
         world->addCollisionObject(b.object.get(), group, mask);
-        if (b.kind == Kind::Character)
+        if (b.kind == Kind::Character) {
             b.object->setActivationState(DISABLE_DEACTIVATION);
-        else
+        } else if (b.kind == Kind::Trigger) {
+            // Awake for one step, so that what sleeps inside a new trigger is seen entering.
+            b.object->forceActivationState(ACTIVE_TAG);
+            woken_.push_back(static_cast<int>(&b - bodies_.data()));
+        } else {
             b.object->setActivationState(ISLAND_SLEEPING);  // static: pairs with sleeping bodies stay idle
+        }
     }
     b.inWorld = true;
+}
+
+void PhysicsWorld::WakeAround(const btCollisionObject* o) {
+    const btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+    if (!proxy) return;
+    struct Waker final : btBroadphaseAabbCallback {
+        const btCollisionObject* self;
+        explicit Waker(const btCollisionObject* s) : self(s) {}
+        bool process(const btBroadphaseProxy* p) override {
+            auto* other = static_cast<btCollisionObject*>(p->m_clientObject);
+            if (btRigidBody* rb = btRigidBody::upcast(other); rb && rb != self && !rb->isStaticOrKinematicObject() && !rb->isActive())
+                rb->activate(true);
+            return true;
+        }
+    } waker(o);
+    const btVector3 margin(0.05f, 0.05f, 0.05f);
+    broadphase->aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, waker);
 }
 
 void PhysicsWorld::BuildShape(ColliderRec& rec) {
@@ -291,7 +366,8 @@ void PhysicsWorld::RebuildBody(int slot) {
         ComputeOffset(b);
         float mass = std::max(rb->mass(), 1e-7f);
         btVector3 inertia(0, 0, 0);
-        int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = (body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT)) |
+                    btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         if (rb->isKinematic()) {
             body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             body->setMassProps(0, inertia);
@@ -318,10 +394,23 @@ void PhysicsWorld::RebuildBody(int slot) {
         int bflags = body->getFlags();
         body->setFlags(rb->useGravity() ? (bflags & ~BT_DISABLE_WORLD_GRAVITY) : (bflags | BT_DISABLE_WORLD_GRAVITY));
         body->setGravity(rb->useGravity() ? bt::Vec(gravity) : btVector3(0, 0, 0));
+        if (rb->collisionDetectionMode() != CollisionDetectionMode::Discrete && !rb->isKinematic()) {
+            // A sphere inside the body, swept when a step moves it more than half its thickness.
+            btVector3 lo, hi;
+            shape->getAabb(btTransform::getIdentity(), lo, hi);
+            const btVector3 half = (hi - lo) * 0.5f;
+            const float thin = std::max(0.0f, static_cast<float>(std::min({half.x(), half.y(), half.z()})));
+            body->setCcdMotionThreshold(thin);
+            body->setCcdSweptSphereRadius(thin * 0.8f);
+        } else {
+            body->setCcdMotionThreshold(0);
+            body->setCcdSweptSphereRadius(0);
+        }
         PlaceObject(b);
         if (!rb->isKinematic()) {
-            body->setLinearVelocity(bt::Vec(v));
-            body->setAngularVelocity(bt::Axial(w));
+            // Frozen axes stay still whatever velocity the body was given before.
+            body->setLinearVelocity(bt::Vec(v) * body->getLinearFactor());
+            body->setAngularVelocity(bt::Axial(w) * body->getAngularFactor());
         } else {
             body->setLinearVelocity(btVector3(0, 0, 0));
             body->setAngularVelocity(btVector3(0, 0, 0));
@@ -342,13 +431,13 @@ void PhysicsWorld::RebuildBody(int slot) {
     ColliderRec& cr = colliders_[static_cast<size_t>(b.colliders[0])];
     b.object->setCollisionShape(cr.shape.get());
     ComputeOffset(b);
-    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (b.kind == Kind::Trigger) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         role |= kTrigger;
         if (FindBodyFor(*cr.comp, nullptr) >= 0) role |= kMoving;
     } else if (b.kind == Kind::Character) {
-        flags = btCollisionObject::CF_KINEMATIC_OBJECT;
+        flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         role |= kMoving;
     }
     b.object->setCollisionFlags(flags);
@@ -396,9 +485,22 @@ void PhysicsWorld::AddCollider(Collider& c) {
     cr.live = true;
     cr.comp = &c;
     cr.body = -1;
+    cr.material = c.material();
+    cr.listenStep = UINT64_MAX;
     c.slot_ = slot;
     BuildShape(cr);
     AttachCollider(slot, nullptr);
+}
+
+void PhysicsWorld::MaterialChanged(Collider& c) {
+    if (c.slot_ >= 0) colliders_[static_cast<size_t>(c.slot_)].material = c.material();
+}
+
+const PhysicMaterial* PhysicsWorld::MaterialOf(const btCollisionShape* shape) const {
+    const int ci = shape ? shape->getUserIndex() : -1;
+    if (ci < 0 || static_cast<size_t>(ci) >= colliders_.size()) return nullptr;
+    const ColliderRec& cr = colliders_[static_cast<size_t>(ci)];
+    return cr.live && cr.gen == static_cast<uint32_t>(shape->getUserIndex2()) ? &cr.material : nullptr;
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
@@ -584,10 +686,12 @@ void PhysicsWorld::BuildJoints() {
         btTransform worldFrame = bt::Pose(anchor, frame);
         btTransform fa = a->getWorldTransform().inverse() * worldFrame;
         std::unique_ptr<btConeTwistConstraint> c;
+        // Bullet's one-body constructor puts the world side of the joint at the world's origin;
+        // the fixed body with the anchor's world frame keeps it where the anchor is.
         if (b)
             c = std::make_unique<btConeTwistConstraint>(*a, *b, fa, b->getWorldTransform().inverse() * worldFrame);
         else
-            c = std::make_unique<btConeTwistConstraint>(*a, fa);
+            c = std::make_unique<btConeTwistConstraint>(*a, btTypedConstraint::getFixedBody(), fa, worldFrame);
         float twist = std::max(std::fabs(j.lowTwistLimit().limit), std::fabs(j.highTwistLimit().limit));
         c->setLimit(j.swing1Limit().limit * Mathf::Deg2Rad, j.swing2Limit().limit * Mathf::Deg2Rad,
                     twist * Mathf::Deg2Rad);
@@ -677,6 +781,7 @@ void PhysicsWorld::SyncTransforms() {
                 world->updateSingleAabb(body);
             }
         } else {
+            if (b.kind == Kind::Static) WakeAround(b.object.get());  // what slept on it where it was
             b.object->setWorldTransform(pose);
             world->updateSingleAabb(b.object.get());
             if (b.kind != Kind::Character && b.object->getActivationState() == ISLAND_SLEEPING) {
@@ -697,13 +802,13 @@ void PhysicsWorld::Step(float dt, bool lastOfFrame, float alpha) {
     BuildJoints();
     SyncTransforms();
     moved_.clear();
+    for (BodyRec& b : bodies_)
+        if (b.live && b.kind == Kind::Body)
+            b.preVel = bt::Vec(static_cast<btRigidBody*>(b.object.get())->getLinearVelocity());
+    tStepping = this;
     world->stepSimulation(dt, 0, dt);
+    tStepping = nullptr;
     ++stepCount;
-    for (int s : woken_) {
-        BodyRec& b = bodies_[static_cast<size_t>(s)];
-        if (b.live && b.inWorld) b.object->forceActivationState(ISLAND_SLEEPING);
-    }
-    woken_.clear();
 
     // Write back what Bullet moved, parents before children so a child's world pose sticks.
     bool nested = false;
@@ -734,7 +839,13 @@ void PhysicsWorld::Step(float dt, bool lastOfFrame, float alpha) {
         }
     }
     if (lastOfFrame) WriteInterpolated(alpha);
-    CollectTriggers();
+    CollectContacts();
+    // Statics woken for the step go back to sleep once their pairs have been read.
+    for (int s : woken_) {
+        BodyRec& b = bodies_[static_cast<size_t>(s)];
+        if (b.live && b.inWorld) b.object->forceActivationState(ISLAND_SLEEPING);
+    }
+    woken_.clear();
     Dispatch();
 }
 
@@ -750,65 +861,193 @@ void PhysicsWorld::WriteInterpolated(float alpha) {
     }
 }
 
-// ---- triggers ----
+// ---- contacts: trigger and collision calls ----
 
-void PhysicsWorld::CollectTriggers() {
-    scratchPairs_.clear();
+void PhysicsWorld::CollectContacts() {
+    triggerTouch_.clear();
+    bodyTouch_.clear();
+    contacts_.clear();
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
-        if (!((a->getUserIndex3() | b->getUserIndex3()) & kTrigger)) continue;
-        const int np = m->getNumContacts();
-        int hit = -1;
-        for (int p = 0; p < np; ++p)
-            if (m->getContactPoint(p).getDistance() <= 0) {
-                hit = p;
-                break;
-            }
-        if (hit < 0) continue;
-        const btManifoldPoint& pt = m->getContactPoint(hit);
-        int ca = ColliderOf(a, pt.m_index0);
-        int cb = ColliderOf(b, pt.m_index1);
-        if (ca < 0 || cb < 0 || ca == cb) continue;
-        if (ca > cb) std::swap(ca, cb);
-        scratchPairs_.push_back(Pair{static_cast<uint32_t>(ca), colliders_[static_cast<size_t>(ca)].gen,
-                                     static_cast<uint32_t>(cb), colliders_[static_cast<size_t>(cb)].gen});
+        // Bullet leaves a pair whose objects both sleep as it was: so does the merge below.
+        if (!a->isActive() && !b->isActive()) continue;
+        const bool trigger = ((a->getUserIndex3() | b->getUserIndex3()) & kTrigger) != 0;
+        // A trigger overlaps once a point goes inside it; a collision counts its resting points.
+        const float reach = trigger ? 0.0f : kContactOffset;
+        uint32_t lastA = UINT32_MAX, lastB = UINT32_MAX;
+        for (int p = 0; p < np; ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > reach) continue;
+            int ca = ColliderOf(a, pt.m_index0);
+            int cb = ColliderOf(b, pt.m_index1);
+            if (ca < 0 || cb < 0 || ca == cb) continue;
+            if (ca > cb) std::swap(ca, cb);
+            const auto ua = static_cast<uint32_t>(ca), ub = static_cast<uint32_t>(cb);
+            if (ua == lastA && ub == lastB) continue;
+            lastA = ua;
+            lastB = ub;
+            const Pair pair{ua, colliders_[ua].gen, ub, colliders_[ub].gen};
+            (trigger ? triggerTouch_ : bodyTouch_).push_back(Touching{pair, m});
+            if (trigger) break;  // one collider of each side is enough for a trigger
+        }
     }
-    std::sort(scratchPairs_.begin(), scratchPairs_.end());
-    scratchPairs_.erase(std::unique(scratchPairs_.begin(), scratchPairs_.end()), scratchPairs_.end());
-    // Both lists are sorted: one merge gives the enters and the exits.
-    size_t i = 0, j = 0;
-    auto event = [this](const Pair& p, bool enter) {
-        events_.push_back(TriggerEvent{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), enter});
+    MergeTouching(pairs_, triggerTouch_, true);
+    MergeTouching(contactPairs_, bodyTouch_, false);
+}
+
+bool PhysicsWorld::Asleep(const Pair& p) const {
+    for (uint32_t ci : {p.a, p.b}) {
+        const int b = colliders_[ci].body;
+        if (b >= 0 && bodies_[static_cast<size_t>(b)].inWorld && bodies_[static_cast<size_t>(b)].object->isActive())
+            return false;
+    }
+    return true;
+}
+
+// Both lists sorted: one merge gives the enters, the stays and the exits; a pair whose two
+// sides sleep is kept as it was. `previous` becomes the pairs touching now.
+void PhysicsWorld::MergeTouching(std::vector<Pair>& previous, std::vector<Touching>& now, bool trigger) {
+    const auto byPair = [](const Touching& x, const Touching& y) { return x.pair < y.pair; };
+    std::sort(now.begin(), now.end(), byPair);
+    now.erase(std::unique(now.begin(), now.end(), [](const Touching& x, const Touching& y) { return x.pair == y.pair; }),
+              now.end());
+    const uint8_t bit = trigger ? Behaviour::kTriggerCalls : Behaviour::kCollisionCalls;
+    const auto listens = [&](const Pair& p) {
+        return Listens(static_cast<int>(p.a), bit, true) || Listens(static_cast<int>(p.b), bit, true);
     };
-    while (i < pairs_.size() || j < scratchPairs_.size()) {
-        if (j == scratchPairs_.size() || (i < pairs_.size() && pairs_[i] < scratchPairs_[j])) {
-            event(pairs_[i++], false);
-        } else if (i == pairs_.size() || scratchPairs_[j] < pairs_[i]) {
-            event(scratchPairs_[j++], true);
+    const auto queue = [&](EventKind kind, const Pair& p, const btPersistentManifold* m) {
+        if (trigger)
+            events_.push_back(ContactEvent{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), kind});
+        else
+            QueueCollision(kind, p, m);
+    };
+    mergedPairs_.clear();
+    size_t i = 0, j = 0;
+    while (i < previous.size() || j < now.size()) {
+        if (j == now.size() || (i < previous.size() && previous[i] < now[j].pair)) {
+            const Pair& p = previous[i++];
+            // A pair whose collider went away was reported when it went.
+            if (!colliders_[p.a].live || colliders_[p.a].gen != p.genA || !colliders_[p.b].live ||
+                colliders_[p.b].gen != p.genB)
+                continue;
+            if (Asleep(p)) {
+                mergedPairs_.push_back(p);
+                continue;
+            }
+            if (listens(p)) queue(trigger ? EventKind::TriggerExit : EventKind::CollisionExit, p, nullptr);
+        } else if (i == previous.size() || now[j].pair < previous[i]) {
+            if (listens(now[j].pair))
+                queue(trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, now[j].pair, now[j].manifold);
+            mergedPairs_.push_back(now[j++].pair);
         } else {
+            // Only pairs with a side awake are read, so this one is staying awake.
+            if (listens(now[j].pair)) queue(trigger ? EventKind::TriggerStay : EventKind::CollisionStay, now[j].pair, now[j].manifold);
+            mergedPairs_.push_back(now[j].pair);
             ++i, ++j;
         }
     }
-    pairs_.swap(scratchPairs_);
+    previous.swap(mergedPairs_);
 }
 
-// A collider going away leaves its triggers now, while it can still be named in the call.
+void PhysicsWorld::QueueCollision(EventKind kind, const Pair& p, const btPersistentManifold* m) {
+    ContactEvent e{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), kind};
+    e.first = static_cast<uint32_t>(contacts_.size());
+    e.velA = VelocityOfCollider(static_cast<int>(p.a));
+    e.velB = VelocityOfCollider(static_cast<int>(p.b));
+    if (m) {
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > kContactOffset) continue;
+            const int c0 = ColliderOf(o0, pt.m_index0), c1 = ColliderOf(o1, pt.m_index1);
+            float toA;  // Bullet's normal points from body 1 toward body 0
+            if (c0 == static_cast<int>(p.a) && c1 == static_cast<int>(p.b))
+                toA = 1;
+            else if (c0 == static_cast<int>(p.b) && c1 == static_cast<int>(p.a))
+                toA = -1;
+            else
+                continue;  // another pair of colliders of the same two bodies
+            ContactPoint cp;
+            cp.point = bt::Vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            cp.normal = bt::Vec(pt.m_normalWorldOnB * toA);
+            cp.separation = pt.getDistance();
+            cp.thisCollider = colliders_[p.a].comp;
+            cp.otherCollider = colliders_[p.b].comp;
+            e.impulseOnA += cp.normal * pt.getAppliedImpulse();
+            contacts_.push_back(cp);
+        }
+    }
+    e.count = static_cast<uint32_t>(contacts_.size()) - e.first;
+    events_.push_back(e);
+}
+
+// A collider going away leaves its triggers and its contacts now, while it can still be named
+// in the call.
 void PhysicsWorld::QueueExitsOf(int slot) {
     const uint32_t gen = colliders_[static_cast<size_t>(slot)].gen;
     const auto s = static_cast<uint32_t>(slot);
-    size_t w = 0;
-    for (size_t r = 0; r < pairs_.size(); ++r) {
-        const Pair& p = pairs_[r];
-        if ((p.a == s && p.genA == gen) || (p.b == s && p.genB == gen)) {
-            events_.push_back(TriggerEvent{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), false});
-        } else {
-            pairs_[w++] = p;
+    const auto sweep = [&](std::vector<Pair>& pairs, EventKind kind, uint8_t bit) {
+        size_t w = 0;
+        for (size_t r = 0; r < pairs.size(); ++r) {
+            const Pair& p = pairs[r];
+            if ((p.a == s && p.genA == gen) || (p.b == s && p.genB == gen)) {
+                if (Listens(static_cast<int>(p.a), bit, false) || Listens(static_cast<int>(p.b), bit, false)) {
+                    ContactEvent e{Ref<Collider>(colliders_[p.a].comp), Ref<Collider>(colliders_[p.b].comp), kind};
+                    e.velA = VelocityOfCollider(static_cast<int>(p.a));
+                    e.velB = VelocityOfCollider(static_cast<int>(p.b));
+                    events_.push_back(e);
+                }
+            } else {
+                pairs[w++] = p;
+            }
         }
+        pairs.resize(w);
+    };
+    sweep(pairs_, EventKind::TriggerExit, Behaviour::kTriggerCalls);
+    sweep(contactPairs_, EventKind::CollisionExit, Behaviour::kCollisionCalls);
+}
+
+Rigidbody* PhysicsWorld::BodyComp(const Collider& c) const {
+    if (c.slot_ < 0) return c.attachedRigidbody();
+    const int b = colliders_[static_cast<size_t>(c.slot_)].body;
+    return b >= 0 && bodies_[static_cast<size_t>(b)].kind == Kind::Body ? bodies_[static_cast<size_t>(b)].rigidbody : nullptr;
+}
+
+Vector3 PhysicsWorld::VelocityOfCollider(int ci) const {
+    const int b = colliders_[static_cast<size_t>(ci)].body;
+    if (b < 0) return Vector3(0);
+    const BodyRec& rec = bodies_[static_cast<size_t>(b)];
+    if (rec.kind == Kind::Body) return rec.preVel;
+    if (rec.kind == Kind::Character) return static_cast<const CharacterController*>(colliders_[static_cast<size_t>(ci)].comp)->velocity();
+    return Vector3(0);
+}
+
+bool PhysicsWorld::Listens(int ci, uint8_t bit, bool cached) {
+    ColliderRec& cr = colliders_[static_cast<size_t>(ci)];
+    if (!cr.live || !cr.comp) return false;
+    // Read once a step while the pairs are merged: a collider is in many pairs.
+    if (cached && cr.listenStep == stepCount) return (cr.listenBits & bit) != 0;
+    const auto takes = [](const GameObject* go) {
+        uint8_t bits = 0;
+        for (const auto& c : go->components())
+            if (Behaviour* b = c->AsBehaviour()) bits |= b->callbacks();
+        return bits;
+    };
+    const GameObject* own = cr.comp->gameObject();
+    uint8_t bits = takes(own);
+    if (cr.body >= 0 && bodies_[static_cast<size_t>(cr.body)].kind == Kind::Body) {
+        const GameObject* bodyObject = bodies_[static_cast<size_t>(cr.body)].rigidbody->gameObject();
+        if (bodyObject != own) bits |= takes(bodyObject);
     }
-    pairs_.resize(w);
+    cr.listenBits = bits;
+    cr.listenStep = stepCount;
+    return (bits & bit) != 0;
 }
 
 void PhysicsWorld::Dispatch() {
@@ -816,40 +1055,134 @@ void PhysicsWorld::Dispatch() {
     dispatching_ = true;
     // Calls may disable or destroy colliders, which queues more events behind these.
     for (size_t i = 0; i < events_.size(); ++i) {
-        TriggerEvent e = events_[i];
-        Collider* a = e.a.Get();
-        Collider* b = e.b.Get();
-        if (!a || !b || shuttingDown) continue;
-        CallSide(a, b, e.enter);
-        a = e.a.Get();
-        b = e.b.Get();
-        if (a && b) CallSide(b, a, e.enter);
+        const ContactEvent e = events_[i];
+        if (!e.a.Get() || !e.b.Get() || shuttingDown) continue;
+        CallSide(e, true);
+        if (e.a.Get() && e.b.Get()) CallSide(e, false);
     }
     events_.clear();
     dispatching_ = false;
 }
 
-void PhysicsWorld::CallSide(Collider* self, Collider* other, bool enter) {
-    GameObject* go = self->gameObject();
+template <class F>
+void PhysicsWorld::Deliver(GameObject* go, uint8_t bit, const Ref<Collider>& other, const char* name, F&& call) {
     if (!go->activeInHierarchy()) return;
-    behaviourScratch_.clear();
+    const size_t first = behaviourScratch_.size();
     for (auto& c : go->components())
-        if (auto* beh = dynamic_cast<Behaviour*>(c.get())) behaviourScratch_.emplace_back(beh);
-    Ref<Collider> otherRef(other);
-    for (size_t k = 0; k < behaviourScratch_.size(); ++k) {
+        if (Behaviour* beh = c->AsBehaviour(); beh && (beh->callbacks() & bit)) behaviourScratch_.emplace_back(beh);
+    const size_t end = behaviourScratch_.size();
+    for (size_t k = first; k < end; ++k) {
         Behaviour* beh = behaviourScratch_[k].Get();
-        Collider* o = otherRef.Get();
-        if (!o) return;
+        if (!other.Get()) break;
         if (!beh || !beh->gameObject()->activeInHierarchy()) continue;
         try {
-            if (enter)
-                beh->OnTriggerEnter(*o);
-            else
-                beh->OnTriggerExit(*o);
+            call(*beh);
         } catch (const std::exception& ex) {
-            Debug::LogException(enter ? "OnTriggerEnter" : "OnTriggerExit", ex);
+            Debug::LogException(name, ex);
         }
     }
+    behaviourScratch_.resize(first);
+}
+
+void PhysicsWorld::CallSide(const ContactEvent& e, bool sideA) {
+    Collider* self = sideA ? e.a.Get() : e.b.Get();
+    Collider* other = sideA ? e.b.Get() : e.a.Get();
+    const Ref<Collider>& otherRef = sideA ? e.b : e.a;
+    // The collider's own object hears it, and its body's object when that is another one.
+    GameObject* targets[2] = {self->gameObject(), nullptr};
+    if (Rigidbody* rb = BodyComp(*self); rb && rb->gameObject() != targets[0]) targets[1] = rb->gameObject();
+    Ref<GameObject> second(targets[1]);
+
+    const bool trigger = e.kind == EventKind::TriggerEnter || e.kind == EventKind::TriggerStay || e.kind == EventKind::TriggerExit;
+    if (trigger) {
+        const char* name = e.kind == EventKind::TriggerEnter  ? "OnTriggerEnter"
+                           : e.kind == EventKind::TriggerStay ? "OnTriggerStay"
+                                                              : "OnTriggerExit";
+        const auto call = [&](Behaviour& b) {
+            Collider& o = *otherRef.Get();
+            if (e.kind == EventKind::TriggerEnter)
+                b.OnTriggerEnter(o);
+            else if (e.kind == EventKind::TriggerStay)
+                b.OnTriggerStay(o);
+            else
+                b.OnTriggerExit(o);
+        };
+        Deliver(targets[0], Behaviour::kTriggerCalls, otherRef, name, call);
+        if (GameObject* go = second.Get()) Deliver(go, Behaviour::kTriggerCalls, otherRef, name, call);
+        return;
+    }
+
+    Collision col;
+    col.collider = other;
+    col.rigidbody = BodyComp(*other);
+    col.transform = col.rigidbody ? col.rigidbody->transform() : other->transform();
+    col.gameObject = other->gameObject();
+    col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;
+    col.impulse = sideA ? e.impulseOnA : -e.impulseOnA;
+    if (sideA) {
+        col.contacts = std::span<const ContactPoint>(contacts_.data() + e.first, e.count);
+    } else {
+        flipped_.clear();
+        for (uint32_t k = 0; k < e.count; ++k) {
+            ContactPoint cp = contacts_[e.first + k];
+            cp.normal = -cp.normal;
+            std::swap(cp.thisCollider, cp.otherCollider);
+            flipped_.push_back(cp);
+        }
+        col.contacts = std::span<const ContactPoint>(flipped_.data(), flipped_.size());
+    }
+    const char* name = e.kind == EventKind::CollisionEnter  ? "OnCollisionEnter"
+                       : e.kind == EventKind::CollisionStay ? "OnCollisionStay"
+                                                            : "OnCollisionExit";
+    const auto call = [&](Behaviour& b) {
+        if (e.kind == EventKind::CollisionEnter)
+            b.OnCollisionEnter(col);
+        else if (e.kind == EventKind::CollisionStay)
+            b.OnCollisionStay(col);
+        else
+            b.OnCollisionExit(col);
+    };
+    Deliver(targets[0], Behaviour::kCollisionCalls, otherRef, name, call);
+    if (GameObject* go = second.Get()) Deliver(go, Behaviour::kCollisionCalls, otherRef, name, call);
+}
+
+void PhysicsWorld::ReportControllerHits(CharacterController& cc, size_t first) {
+    Ref<CharacterController> self(&cc);
+    for (size_t k = first; k < controllerHits_.size(); ++k) {
+        const ControllerHitRec h = controllerHits_[k];  // a nested Move may add behind it
+        Collider* c = h.collider.Get();
+        if (!c || !self.Get()) continue;
+        ControllerColliderHit hit;
+        hit.controller = &cc;
+        hit.collider = c;
+        hit.rigidbody = BodyComp(*c);
+        hit.gameObject = c->gameObject();
+        hit.transform = hit.rigidbody ? hit.rigidbody->transform() : c->transform();
+        hit.point = h.point;
+        hit.normal = h.normal;
+        hit.moveDirection = h.direction;
+        hit.moveLength = h.length;
+        Deliver(cc.gameObject(), Behaviour::kControllerHitCall, h.collider, "OnControllerColliderHit",
+                [&](Behaviour& b) { b.OnControllerColliderHit(hit); });
+    }
+}
+
+PhysicsStats PhysicsWorld::Stats() const {
+    PhysicsStats s;
+    for (const BodyRec& b : bodies_) {
+        if (!b.live) continue;
+        switch (b.kind) {
+            case Kind::Body:
+                ++s.rigidbodies;
+                if (!b.rigidbody->isKinematic() && b.inWorld && b.object->isActive()) ++s.awakeRigidbodies;
+                break;
+            case Kind::Static: ++s.staticColliders; break;
+            case Kind::Trigger: ++s.triggers; break;
+            case Kind::Character: ++s.characterControllers; break;
+        }
+    }
+    s.touchingPairs = static_cast<int>(pairs_.size() + contactPairs_.size());
+    return s;
 }
 
 // ---- layers ----

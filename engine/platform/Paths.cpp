@@ -1,5 +1,6 @@
 #include "engine/platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,8 @@ struct PathState {
     // Directories whose creation already failed: reported once, since the crash log
     // asks again for every record while it has no file.
     std::set<fs::path> reportedFailures;
+    // $GRIMFIELD_ASSETS values already reported as holding no data.
+    std::set<std::string> reportedAssets;
 };
 
 PathState& State() {
@@ -42,6 +45,27 @@ fs::path ResolveDataDirectory(const fs::path& override) {
         return fs::path(*xdg) / "grimfield";
     if (auto home = Env("HOME")) return fs::path(*home) / ".local" / "share" / "grimfield";
     return fs::path("grimfield-data");
+}
+
+// The running program, resolved once: it does not move while it runs.
+const fs::path& Executable() {
+    static const fs::path exe = [] {
+        std::error_code ec;
+        fs::path p = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? fs::path() : p;
+    }();
+    return exe;
+}
+
+bool Inside(const fs::path& root, const fs::path& p) {
+    if (root.empty() || p.empty()) return false;
+    auto [r, _] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+    return r == root.end();
+}
+
+bool HoldsData(const fs::path& dir) {
+    std::error_code ec;
+    return !dir.empty() && fs::is_regular_file(dir / Paths::kManifestName, ec);
 }
 
 }  // namespace
@@ -80,18 +104,51 @@ void Paths::SetDataDirectory(const fs::path& dir) {
 
 void Paths::ResetDataDirectory() { SetDataDirectory({}); }
 
+std::vector<Paths::AssetsPlace> Paths::AssetsPlaces() {
+    std::vector<AssetsPlace> places;
+    auto env = Env("GRIMFIELD_ASSETS");
+    places.push_back({"$GRIMFIELD_ASSETS", env ? fs::path(*env) : fs::path()});
+    const fs::path& exe = Executable();
+    if (!exe.empty()) {
+        places.push_back({"beside the program", (exe.parent_path() / ".." / "share" / "grimfield").lexically_normal()});
+    }
+#if defined(GRIMFIELD_ASSETS_DIR) && defined(GRIMFIELD_BUILD_DIR)
+    // An installed copy must not reach back into the tree it was built from.
+    std::error_code ec;
+    const fs::path build = fs::weakly_canonical(GRIMFIELD_BUILD_DIR, ec);
+    if (!ec && Inside(build, exe)) places.push_back({"the source tree", fs::path(GRIMFIELD_ASSETS_DIR)});
+#endif
+    return places;
+}
+
+fs::path Paths::FindAssets() {
+    const auto places = AssetsPlaces();
+    for (const auto& place : places) {
+        if (HoldsData(place.dir)) return place.dir;
+        if (place.dir.empty() || place.what != "$GRIMFIELD_ASSETS") continue;
+        // Said once per value: every resource load asks again.
+        auto& s = State();
+        bool report;
+        {
+            std::lock_guard lock(s.mutex);
+            report = s.reportedAssets.insert(place.dir.string()).second;
+        }
+        if (report)
+            Debug::LogWarning("[Paths] $GRIMFIELD_ASSETS (" + place.dir.string() + ") holds no " +
+                              std::string(kManifestName) + "; looking further");
+    }
+    return {};
+}
+
 fs::path Paths::AssetsDirectory() {
     auto& s = State();
     {
         std::lock_guard lock(s.mutex);
         if (!s.assetsOverride.empty()) return s.assetsOverride;
     }
-    if (auto dir = Env("GRIMFIELD_ASSETS")) return *dir;
-#ifdef GRIMFIELD_ASSETS_DIR
-    return fs::path(GRIMFIELD_ASSETS_DIR);
-#else
-    return fs::path("assets");
-#endif
+    if (fs::path found = FindAssets(); !found.empty()) return found;
+    const auto places = AssetsPlaces();
+    return places.back().dir;
 }
 
 void Paths::SetAssetsDirectory(const fs::path& dir) {

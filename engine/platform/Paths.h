@@ -3,7 +3,9 @@
 // Thread-safe: the crash log resolves the data directory from any thread.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -17,8 +19,23 @@ public:
     static void SetDataDirectory(const std::filesystem::path& dir);
     static void ResetDataDirectory();
 
-    // Shipped data: SetAssetsDirectory, $GRIMFIELD_ASSETS, the build's assets folder, "assets".
+    // A folder holds the shipped data when it has this file, the list of what it must hold.
+    static constexpr std::string_view kManifestName = "manifest.json";
+
+    // One place shipped data is looked for; `what` says where it comes from.
+    struct AssetsPlace {
+        std::string what;
+        std::filesystem::path dir;  // empty: the place is not set ($GRIMFIELD_ASSETS unset)
+    };
+    // In order: $GRIMFIELD_ASSETS, ../share/grimfield beside the running program, and, for a
+    // program that runs from the build tree it was built in, the source tree's assets folder.
+    static std::vector<AssetsPlace> AssetsPlaces();
+
+    // Shipped data: SetAssetsDirectory, else the first of AssetsPlaces() that holds the
+    // manifest, else the last place (which then holds nothing, so loads fail and say so).
     static std::filesystem::path AssetsDirectory();
+    // The first of AssetsPlaces() that holds the manifest; empty when none does.
+    static std::filesystem::path FindAssets();
     static void SetAssetsDirectory(const std::filesystem::path& dir);
     static void ResetAssetsDirectory();
 

@@ -7,13 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
+#include <set>
 #include <system_error>
 #include <type_traits>
 #include <variant>
@@ -45,6 +44,11 @@ struct Store {
     bool loaded = false;
     fs::path file;  // the file the values came from, and where Save writes them
     std::map<std::string, Value, std::less<>> values;
+    // What the file lost: the keys of skipped entries, or everything when it was unreadable.
+    std::set<std::string, std::less<>> badKeys;
+    bool wholeFileLost = false;
+    fs::path setAside;      // where an unreadable file was moved
+    bool keepFile = false;  // an unreadable file that could not be moved: never saved over
 };
 
 Store& TheStore() {
@@ -118,59 +122,90 @@ std::optional<Value> Decode(const json& entry) {
     return std::nullopt;
 }
 
-// Reads `file` into the store. A broken file is reported and read as empty, or with its bad
-// entries skipped; it is left on disk until a successful Save replaces it.
+// A number the reader cannot hold (1e999) or a string it refuses (ill-formed UTF-8, a raw
+// control character, a bad escape) would make the whole file unreadable; each such value is
+// replaced by null here, so that only its entry is skipped. Every token is judged by the same
+// JSON reader, alone.
+std::string NullBadScalars(std::string_view text) {
+    auto bad = [](std::string_view token) { return json::parse(token, nullptr, false).is_discarded(); };
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        size_t end = i;
+        if (c == '"') {
+            for (end = i + 1; end < text.size() && text[end] != '"'; ++end)
+                if (text[end] == '\\') ++end;
+            if (end >= text.size()) break;  // unterminated: the reader says so
+            ++end;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            while (end < text.size() && std::string_view("0123456789+-.eE").find(text[end]) != std::string_view::npos)
+                ++end;
+        } else {
+            out += c;
+            ++i;
+            continue;
+        }
+        const std::string_view token = text.substr(i, end - i);
+        if (bad(token))
+            out += "null";
+        else
+            out += token;
+        i = end;
+    }
+    out.append(text.substr(std::min(i, text.size())));
+    return out;
+}
+
+// Reads `file` into the store. A file that cannot be read as a whole is moved aside (kept for
+// the player, never written over) and the store starts empty; a bad entry is skipped alone.
+// Either way the keys whose values were lost are remembered (WasDamaged).
 void LoadInto(Store& s, const fs::path& file, Messages& out) {
     s.values.clear();
+    s.badKeys.clear();
+    s.wholeFileLost = false;
+    s.keepFile = false;
+    s.setAside.clear();
     s.file = file;
     s.loaded = true;
 
     const std::string where = file.string();
-    std::error_code ec;
-    auto status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return;  // first run
-    if (ec) {
-        out.push_back({LogType::Warning, "[Preferences] Cannot read " + where + ": " + ec.message() +
-                                             "; starting with no preferences"});
-        return;
-    }
-    if (!fs::is_regular_file(status)) {
-        out.push_back({LogType::Warning,
-                       "[Preferences] Cannot read " + where + ": not a file; starting with no preferences"});
-        return;
-    }
-
-    std::string text;
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream buffer;
-        buffer << in.rdbuf();
-        if (!in || in.bad()) {
-            out.push_back({LogType::Warning,
-                           "[Preferences] Cannot read " + where + "; starting with no preferences"});
-            return;
+    auto lose = [&](const std::string& reason) {
+        s.wholeFileLost = true;
+        std::string error;
+        s.setAside = Files::MoveAside(file, "unreadable", Preferences::kKeptUnreadableFiles, error);
+        if (s.setAside.empty()) {
+            s.keepFile = true;  // no save may replace it this run
+            out.push_back({LogType::Warning, "[Preferences] " + reason + "; it cannot be moved aside (" + error +
+                                                 ") and is not saved over; starting with no preferences"});
+        } else {
+            out.push_back({LogType::Warning, "[Preferences] " + reason + "; kept as " + s.setAside.string() +
+                                                 ", starting with no preferences"});
         }
-        text = std::move(buffer).str();
+    };
+
+    std::string text, error;
+    switch (Files::Read(file, Preferences::kMaxFileBytes, text, error)) {
+        case Files::ReadResult::Ok: break;
+        case Files::ReadResult::Missing: return;  // first run
+        default:
+            error[0] = 'C';  // "Cannot read <file>: <why>"
+            return lose(error);
     }
 
-    json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        out.push_back({LogType::Warning,
-                       "[Preferences] Corrupt file " + where + ": not valid JSON; starting with no preferences"});
-        return;
-    }
+    json doc = json::parse(NullBadScalars(text), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return lose("Corrupt file " + where + ": not valid JSON");
     auto values = doc.is_object() ? doc.find("values") : doc.end();
-    if (!doc.is_object() || values == doc.end() || !values->is_object()) {
-        out.push_back({LogType::Warning, "[Preferences] Corrupt file " + where +
-                                             ": expected an object with \"values\"; starting with no preferences"});
-        return;
-    }
+    if (!doc.is_object() || values == doc.end() || !values->is_object())
+        return lose("Corrupt file " + where + ": expected an object with \"values\"");
     for (auto it = values->begin(); it != values->end(); ++it) {
-        if (auto v = Decode(it.value()))
+        if (auto v = Decode(it.value())) {
             s.values.emplace(it.key(), std::move(*v));
-        else
-            out.push_back({LogType::Warning,
-                           "[Preferences] Skipped bad entry \"" + it.key() + "\" in " + where});
+        } else {
+            s.badKeys.insert(it.key());
+            out.push_back({LogType::Warning, "[Preferences] Skipped bad entry \"" + it.key() + "\" in " + where});
+        }
     }
 }
 
@@ -184,6 +219,10 @@ bool WriteFile(const Store& s, Messages& out) {
     std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace);
     text += '\n';
 
+    if (s.keepFile) {
+        out.push_back({LogType::Error, "[Preferences] Not saving over the unreadable file " + s.file.string()});
+        return false;
+    }
     std::string error;
     int err = 0;
     if (!Files::WriteAtomically(s.file, text, error, &err)) {
@@ -273,11 +312,23 @@ bool Preferences::Save() {
     return ok;
 }
 
+bool Preferences::WasDamaged(std::string_view key) {
+    return Access([&](Store& s) { return s.wholeFileLost || s.badKeys.contains(key); });
+}
+
+std::filesystem::path Preferences::SetAsideFile() {
+    return Access([](Store& s) { return s.setAside; });
+}
+
 void Preferences::Reload() {
     auto& s = TheStore();
     std::lock_guard lock(s.mutex);
     s.loaded = false;
     s.values.clear();
+    s.badKeys.clear();
+    s.wholeFileLost = false;
+    s.keepFile = false;
+    s.setAside.clear();
     s.file.clear();
 }
 

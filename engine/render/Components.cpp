@@ -16,6 +16,12 @@ MaterialPtr Material::Create(Color color) {
     return m;
 }
 
+MaterialPtr Material::Clone() const {
+    auto m = std::make_shared<Material>(*this);
+    m->name = name + " (Instance)";
+    return m;
+}
+
 MaterialPtr Material::CreateUnlitTransparent(Color color) {
     auto m = Create(color);
     m->lit = false;
@@ -37,8 +43,10 @@ const char* ToString(PrimitiveType type) {
 
 // ---- MeshRenderer
 
-MeshRenderer::MeshRenderer(PrimitiveType shape, MaterialPtr material)
-    : shape_(shape), material_(material ? std::move(material) : Material::Create()) {}
+MeshRenderer::MeshRenderer(PrimitiveType shape, MaterialPtr material) : shape_(shape), material_(nullptr) {
+    const bool own = !material;
+    material_.Set(own ? Material::Create() : std::move(material), own);
+}
 
 void MeshRenderer::OnEnable() { RenderWorld::Get().Add(this); }
 void MeshRenderer::OnDisable() {
@@ -53,13 +61,30 @@ void MeshRenderer::SetShape(PrimitiveType shape) {
     if (w) w->Add(this);
 }
 
-void MeshRenderer::SetMaterial(MaterialPtr material) {
-    if (!material) material = Material::Create();
-    if (material == material_) return;
+void MeshRenderer::Rebatch(MaterialPtr material, bool own) {
     RenderWorld* w = batch_ >= 0 ? RenderWorld::Find() : nullptr;
     if (w) w->Remove(this);
-    material_ = std::move(material);
+    material_.Set(std::move(material), own);
     if (w) w->Add(this);
+}
+
+void MeshRenderer::SetSharedMaterial(MaterialPtr material) {
+    if (material && material == material_.current() && !material_.isOwn()) return;
+    const bool own = !material;
+    Rebatch(own ? Material::Create() : std::move(material), own);
+}
+
+void MeshRenderer::SetMaterial(MaterialPtr material) {
+    if (material && material == material_.current()) {
+        material_.Set(std::move(material), true);
+        return;
+    }
+    Rebatch(material ? std::move(material) : Material::Create(), true);
+}
+
+Material* MeshRenderer::material() {
+    if (!material_.isOwn()) Rebatch(material_.current()->Clone(), true);
+    return material_.current().get();
 }
 
 // ---- SpriteRenderer
@@ -76,8 +101,7 @@ Vector2 SpriteRenderer::size() const {
 
 // ---- LineRenderer
 
-LineRenderer::LineRenderer(MaterialPtr material)
-    : material_(material ? std::move(material) : Material::CreateUnlitTransparent()) {}
+LineRenderer::LineRenderer(MaterialPtr material) : material_(nullptr) { SetSharedMaterial(std::move(material)); }
 
 void LineRenderer::OnEnable() { RenderWorld::Get().Add(this); }
 void LineRenderer::OnDisable() {
@@ -110,8 +134,12 @@ Vector3 LineRenderer::GetPosition(int index) const {
 
 void LineRenderer::SetPositions(std::span<const Vector3> points) { positions_.assign(points.begin(), points.end()); }
 
+void LineRenderer::SetSharedMaterial(MaterialPtr material) {
+    const bool own = !material;
+    material_.Set(own ? Material::CreateUnlitTransparent() : std::move(material), own);
+}
 void LineRenderer::SetMaterial(MaterialPtr material) {
-    material_ = material ? std::move(material) : Material::CreateUnlitTransparent();
+    material_.Set(material ? std::move(material) : Material::CreateUnlitTransparent(), true);
 }
 
 float LineRenderer::Length() const {

@@ -7,10 +7,23 @@
 
 namespace engine {
 
-FigureRenderer::FigureRenderer(MaterialPtr material)
-    : material_(material ? std::move(material) : Material::Create()) {}
+const char* ToString(FigureLod lod) {
+    switch (lod) {
+        case FigureLod::Full: return "full";
+        case FigureLod::Reduced: return "reduced";
+        case FigureLod::Impostor: return "impostor";
+        case FigureLod::Hidden: return "hidden";
+    }
+    return "?";
+}
 
-void FigureRenderer::SetMaterial(MaterialPtr material) { material_ = material ? std::move(material) : Material::Create(); }
+FigureRenderer::FigureRenderer(MaterialPtr material) : material_(nullptr) { SetSharedMaterial(std::move(material)); }
+
+void FigureRenderer::SetSharedMaterial(MaterialPtr material) {
+    const bool own = !material;
+    material_.Set(own ? Material::Create() : std::move(material), own);
+}
+void FigureRenderer::SetMaterial(MaterialPtr material) { material_.Set(material ? std::move(material) : Material::Create(), true); }
 
 void FigureRenderer::OnEnable() { RenderWorld::Get().Add(this); }
 void FigureRenderer::OnDisable() {

@@ -43,9 +43,11 @@ public:
     bool loop = false;
     LineTextureMode textureMode = LineTextureMode::Stretch;
 
-    // Shared with every renderer given the same pointer; never null.
-    Material* material() const { return material_.get(); }
-    const MaterialPtr& sharedMaterial() const { return material_; }
+    // Shared with every renderer given the same pointer (every copy of a beam template), and
+    // copied for this line alone by material(), as a mesh renderer's; never null.
+    const MaterialPtr& sharedMaterial() const { return material_.current(); }
+    void SetSharedMaterial(MaterialPtr material);
+    Material* material() { return material_.Own(); }
     void SetMaterial(MaterialPtr material);
 
     // World length of the polyline (closing segment included when looped).
@@ -59,7 +61,7 @@ private:
     friend class RenderList;
     std::vector<Vector3> positions_;
     float widthMultiplier_ = 1.0f;
-    MaterialPtr material_;
+    RendererMaterial material_;
     int renderIndex_ = -1;
 };
 

@@ -24,11 +24,16 @@ public:
 
     PrimitiveType shape() const { return shape_; }
     void SetShape(PrimitiveType shape);
-    // Shared with every renderer given the same pointer; never null.
-    Material* material() const { return material_.get(); }
-    const MaterialPtr& sharedMaterial() const { return material_; }
+    // The material shared with every renderer given the same pointer; never null.
+    const MaterialPtr& sharedMaterial() const { return material_.current(); }
+    void SetSharedMaterial(MaterialPtr material);  // null: a white one of its own
+    // This renderer's own material: a copy of the shared one made on the first call (the
+    // renderer then batches on its own), so changes reach this renderer only.
+    Material* material();
+    // Makes `material` this renderer's own: material() returns it without copying.
     void SetMaterial(MaterialPtr material);
 
+    // Drawn into the sun's shadow map (planes never are: they have nothing below to shade).
     bool castShadows = true;
 
     void OnEnable() override;
@@ -36,8 +41,9 @@ public:
 
 private:
     friend class RenderWorld;
+    void Rebatch(MaterialPtr material, bool own);
     PrimitiveType shape_;
-    MaterialPtr material_;
+    RendererMaterial material_;
     int batch_ = -1;  // position in the render world's batches, -1 when not drawn
     int batchSlot_ = -1;
 };

@@ -46,7 +46,7 @@ void RenderWorld::SetScreenSize(int width, int height) {
 
 void RenderWorld::Add(MeshRenderer* r) {
     if (r->batch_ >= 0) return;
-    BatchKey key{r->material_.get(), static_cast<uint8_t>(r->shape_)};
+    BatchKey key{r->material_.current().get(), static_cast<uint8_t>(r->shape_)};
     int index;
     if (auto it = batchByKey_.find(key); it != batchByKey_.end()) {
         index = it->second;
@@ -60,7 +60,7 @@ void RenderWorld::Add(MeshRenderer* r) {
         }
         MeshBatch& b = batches_[static_cast<size_t>(index)];
         b.shape = r->shape_;
-        b.material = r->material_;
+        b.material = r->material_.current();
         batchByKey_.emplace(key, index);
     }
     auto& list = batches_[static_cast<size_t>(index)].renderers;

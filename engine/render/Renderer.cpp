@@ -58,6 +58,11 @@ void RendererModule::OnShutdown() {
     window_ = nullptr;
 }
 
+void RendererModule::SetQualityLevel(int level) {
+    RenderQuality q = RenderQuality::ForLevel(level);
+    if (q.level != quality_.level) quality_ = q;
+}
+
 void RendererModule::OnRender() {
     if (enabled && backend_) RenderFrame();
 }
@@ -76,7 +81,7 @@ bool RendererModule::RenderFrame() {
         stats_ = {};
         return false;
     }
-    backend_->Render(world, camera, worldQuads_, screenQuads_, window_->width(), window_->height(), wireframe, stats_, buildMs_,
+    backend_->Render(world, camera, quality_, worldQuads_, screenQuads_, window_->width(), window_->height(), wireframe, stats_, buildMs_,
                      submitMs_);
     screenQuads_.clear();
     worldQuads_.clear();
@@ -116,8 +121,8 @@ void RendererModule::Finish() {
     if (backend_) glFinish();
 }
 
-void RendererModule::HandleWindowEvent(const void* sdlEvent) {
-    if (overlay_ && DebugOverlay::visible()) overlay_->ProcessEvent(*static_cast<const SDL_Event*>(sdlEvent));
+bool RendererModule::HandleWindowEvent(const void* sdlEvent) {
+    return overlay_ && DebugOverlay::visible() && overlay_->ProcessEvent(*static_cast<const SDL_Event*>(sdlEvent));
 }
 
 std::vector<uint8_t> RendererModule::ReadPixels(int& width, int& height) const {

@@ -1,6 +1,7 @@
 #pragma once
 // Render data: a textured rectangle (a flat figure, a pickup icon), optionally turned to face
-// the camera.
+// the camera. Beyond the quality's figure draw distance it is not drawn (it fades out over the
+// last tenth).
 
 #include <cstdint>
 
@@ -33,6 +34,9 @@ public:
     // World size before the transform's scale: the sprite's own unless set (non-zero).
     Vector2 size() const;
     void SetSize(Vector2 size) { size_ = size; }
+    // Drawn into the sun's shadow map, its transparent texels cut out (off by default: icons
+    // and signs cast nothing; a flat figure standing on the ground turns it on).
+    bool castShadows = false;
 
     void OnEnable() override;
     void OnDisable() override;

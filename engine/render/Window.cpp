@@ -1,16 +1,25 @@
-// The SDL2 window with its GL 3.3 core context; F11, resizes, focus and minimise.
+// The SDL2 window with its GL 3.3 core context, its icon and remembered geometry; the one reader
+// of SDL's events (F11, F3, resizes, focus and minimise here, the rest handed to the debug overlay
+// and the input module).
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <link.h>
 
+#include <stb/stb_image.h>
+
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <epoxy/gl.h>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Preferences.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/RenderWorld.h"
@@ -58,6 +67,94 @@ bool StartVideo(bool offscreen) {
     g_videoOffscreen = offscreen;
     return true;
 }
+// A remembered window smaller than this is taken for a mistake.
+constexpr int kMinWidth = 320;
+constexpr int kMinHeight = 180;
+// Part of a remembered window that must lie on a display for its position to be kept.
+constexpr int kMinVisible = 64;
+// Positions beyond this are nonsense (and would overflow SDL's rectangle sums).
+constexpr int kMaxCoordinate = 1 << 20;
+constexpr int kUnknown = INT_MIN;
+
+struct Geometry {
+    int x = kUnknown, y = kUnknown;  // kUnknown: centred
+    int width = 0, height = 0;
+    bool fullScreen = false;
+};
+
+std::vector<SDL_Rect> UsableDisplays() {
+    std::vector<SDL_Rect> displays;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) displays.push_back(r);
+    }
+    return displays;
+}
+
+// The geometry kept in the preference store, or the definition's where a value is missing or
+// no longer fits the displays (a monitor unplugged, a hand-edited file).
+Geometry RestoreGeometry(const WindowDef& def) {
+    Geometry g;
+    g.width = def.width;
+    g.height = def.height;
+    g.fullScreen = def.fullScreen;
+    if (!def.rememberGeometry) return g;
+    using K = WindowGeometryKeys;
+    if (Preferences::HasKey(K::kFullScreen)) g.fullScreen = Preferences::GetInt(K::kFullScreen, 0) != 0;
+    const std::vector<SDL_Rect> displays = UsableDisplays();
+    int maxW = 0, maxH = 0;
+    for (const SDL_Rect& d : displays) {
+        maxW = std::max(maxW, d.w);
+        maxH = std::max(maxH, d.h);
+    }
+    const int w = Preferences::GetInt(K::kWidth, 0), h = Preferences::GetInt(K::kHeight, 0);
+    if (w >= kMinWidth && h >= kMinHeight) {
+        g.width = maxW > 0 ? std::min(w, maxW) : w;
+        g.height = maxH > 0 ? std::min(h, maxH) : h;
+    } else if (Preferences::HasKey(K::kWidth) || Preferences::HasKey(K::kHeight)) {
+        Debug::LogWarning("[Window] Remembered size " + std::to_string(w) + "x" + std::to_string(h) +
+                          " is too small; using " + std::to_string(g.width) + "x" + std::to_string(g.height));
+    }
+    if (!Preferences::HasKey(K::kX) || !Preferences::HasKey(K::kY)) return g;
+    const int x = Preferences::GetInt(K::kX, 0), y = Preferences::GetInt(K::kY, 0);
+    bool visible = false;
+    if (std::abs(x) < kMaxCoordinate && std::abs(y) < kMaxCoordinate) {
+        const SDL_Rect window{x, y, g.width, g.height};
+        for (const SDL_Rect& d : displays) {
+            SDL_Rect seen;
+            if (SDL_IntersectRect(&window, &d, &seen) && seen.w >= std::min(kMinVisible, g.width) &&
+                seen.h >= std::min(kMinVisible, g.height))
+                visible = true;
+        }
+    }
+    if (visible) {
+        g.x = x;
+        g.y = y;
+    } else {
+        Debug::Log("[Window] Remembered position " + std::to_string(x) + ", " + std::to_string(y) +
+                   " is off every display; centring the window");
+    }
+    return g;
+}
+
+// A missing or unreadable icon leaves SDL's default: the game runs the same without it.
+void SetIcon(SDL_Window* window, const std::string& file) {
+    // stb's flip is a global switch the sprite loader turns on for its textures.
+    stbi_set_flip_vertically_on_load(0);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        Debug::LogWarning("[Window] Cannot read the icon " + file + ": " +
+                          (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason"));
+        return;
+    }
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+    stbi_image_free(pixels);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
@@ -65,6 +162,11 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
         if (error) *error = std::move(why);
         return std::unique_ptr<Window>();
     };
+    if (!def.appId.empty()) {
+        // Read by SDL when it makes the window; a value the user set wins.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", def.appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", def.appId.c_str(), 0);
+    }
     if (!StartVideo(def.offscreen))
         return fail(std::string(def.offscreen ? "no off-screen video: " : "no display: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
@@ -85,9 +187,12 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (def.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (def.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    if (def.fullScreen && !def.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* sw = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      std::max(def.width, 1), std::max(def.height, 1), flags);
+    const Geometry g = RestoreGeometry(def);
+    const bool fullScreen = g.fullScreen && !def.offscreen;
+    if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* sw = SDL_CreateWindow(def.title.c_str(), g.x == kUnknown ? SDL_WINDOWPOS_CENTERED : g.x,
+                                      g.y == kUnknown ? SDL_WINDOWPOS_CENTERED : g.y, std::max(g.width, 1),
+                                      std::max(g.height, 1), flags);
     if (!sw) {
         std::string why = std::string("cannot open a window: ") + SDL_GetError();
         StopVideo();
@@ -102,15 +207,25 @@ std::unique_ptr<Window> Window::Open(const WindowDef& def, std::string* error) {
     PinLoadedLibraries();
     w->window_ = sw;
     w->context_ = ctx;
-    w->fullScreen_ = def.fullScreen && !def.offscreen;
+    w->fullScreen_ = fullScreen;
+    Screen::SetFullScreen(fullScreen);  // else the next PollEvents would take it back
+    w->rememberGeometry_ = def.rememberGeometry;
+    w->windowedX_ = g.x;
+    w->windowedY_ = g.y;
+    w->windowedWidth_ = g.width;
+    w->windowedHeight_ = g.height;
+    if (!fullScreen) w->NoteWindowedGeometry();
+    if (!def.iconFile.empty()) SetIcon(sw, def.iconFile);
     SDL_GL_MakeCurrent(sw, ctx);
     if (!w->offscreen_) SDL_GL_SetSwapInterval(def.vsync ? 1 : 0);
     w->Resized();
     if (Engine::TryCurrent()) RendererModule::Get().AttachContext(w.get());
+    Input::SetSdlQueueOwnedByWindow(true);
     return w;
 }
 
 Window::~Window() {
+    Input::SetSdlQueueOwnedByWindow(false);
     if (RendererModule* r = RendererModule::Find()) r->DetachContext(this);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(W(window_));
@@ -124,8 +239,32 @@ void Window::Resized() {
     Screen::SetSize(width_, height_);
 }
 
+void Window::NoteWindowedGeometry() {
+    // A minimised or full-screen window's size is not the one the player gave it.
+    if (SDL_GetWindowFlags(W(window_)) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(W(window_), &windowedX_, &windowedY_);
+    SDL_GetWindowSize(W(window_), &windowedWidth_, &windowedHeight_);
+}
+
+void Window::SaveGeometry() {
+    if (!rememberGeometry_ || !window_) return;
+    if (!fullScreen_) NoteWindowedGeometry();
+    using K = WindowGeometryKeys;
+    if (windowedWidth_ > 0 && windowedHeight_ > 0) {
+        Preferences::SetInt(K::kWidth, windowedWidth_);
+        Preferences::SetInt(K::kHeight, windowedHeight_);
+    }
+    // Opened in full screen and never left it: where it would go is not known yet.
+    if (windowedX_ != kUnknown && windowedY_ != kUnknown) {
+        Preferences::SetInt(K::kX, windowedX_);
+        Preferences::SetInt(K::kY, windowedY_);
+    }
+    Preferences::SetInt(K::kFullScreen, fullScreen_ ? 1 : 0);
+}
+
 void Window::SetFullScreen(bool on) {
     if (offscreen_ || on == fullScreen_) return;
+    if (on) NoteWindowedGeometry();
     if (SDL_SetWindowFullscreen(W(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullScreen_ = on;
     Screen::SetFullScreen(fullScreen_);
     Resized();
@@ -139,60 +278,62 @@ void Window::SetRelativeMouseMode(bool on) {
 }
 
 bool Window::PollEvents() {
-    SDL_PumpEvents();
-    // Keys, mouse, pads and touches stay in the queue for the input module (its Input phase);
-    // here they are only looked at: F11, F3, and the debug overlay's clicks and keys.
-    std::array<SDL_Event, 64> seen;
+    // The one reader of SDL's queue: each event is taken once and handed to the window's own
+    // handling, the debug overlay and the input module's next snapshot. Whatever arrives after
+    // this read waits in the queue for the next one.
     RendererModule* renderer = RendererModule::Find();
-    for (auto [first, last] : {std::pair<Uint32, Uint32>{SDL_KEYDOWN, SDL_TEXTINPUT}, {SDL_MOUSEMOTION, SDL_MOUSEWHEEL}}) {
-        int n = SDL_PeepEvents(seen.data(), static_cast<int>(seen.size()), SDL_PEEKEVENT, first, last);
+    Engine* engine = Engine::TryCurrent();
+    SDL_PumpEvents();
+    // A captured mouse points at nothing on screen: then the game has every event, whatever the
+    // overlay's hidden pointer happens to be over.
+    const bool captured = relativeMouseMode();
+    std::array<SDL_Event, 64> events;
+    for (;;) {
+        const int n =
+            SDL_PeepEvents(events.data(), static_cast<int>(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         for (int i = 0; i < n; ++i) {
-            const SDL_Event& ev = seen[static_cast<size_t>(i)];
-            if (ev.type == SDL_KEYDOWN && !ev.key.repeat) {
-                if (ev.key.keysym.sym == SDLK_F11) SetFullScreen(!fullScreen_);
-                if (ev.key.keysym.sym == SDLK_F3) DebugOverlay::Toggle();
-            }
-            if (renderer) renderer->HandleWindowEvent(&ev);
+            const SDL_Event& e = events[static_cast<size_t>(i)];
+            HandleEvent(e, engine);
+            const bool overlayKeeps = renderer && renderer->HandleWindowEvent(&e) && !captured;
+            if (!overlayKeeps) Input::HandleSdlEvent(e);
         }
+        if (n < static_cast<int>(events.size())) break;
     }
-
     // Code may ask for full screen through Screen as well.
     if (Screen::fullScreen() != fullScreen_) SetFullScreen(Screen::fullScreen());
-
-    Engine* engine = Engine::TryCurrent();
-    SDL_Event e;
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0) {
-        if (e.type == SDL_QUIT) {
-            closeRequested_ = true;
-            continue;
-        }
-        if (e.type != SDL_WINDOWEVENT) continue;
-        switch (e.window.event) {
-            case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (engine) engine->SendApplicationFocus(true);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                if (engine) engine->SendApplicationFocus(false);
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                if (!minimised_ && engine) engine->SendApplicationPause(true);
-                minimised_ = true;
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-                if (minimised_ && engine) engine->SendApplicationPause(false);
-                minimised_ = false;
-                break;
-            case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
-        }
-    }
-    // Nobody reads text, drop or device events; they would only pile up.
-    SDL_FlushEvents(SDL_TEXTEDITING, SDL_TEXTEDITING);
-    SDL_FlushEvents(SDL_TEXTINPUT, SDL_KEYMAPCHANGED);
-    SDL_FlushEvents(SDL_TEXTEDITING_EXT, SDL_TEXTEDITING_EXT);
-    SDL_FlushEvents(SDL_CLIPBOARDUPDATE, SDL_RENDER_DEVICE_RESET);
     return !closeRequested_;
+}
+
+void Window::HandleEvent(const SDL_Event& e, Engine* engine) {
+    if (e.type == SDL_QUIT) {
+        closeRequested_ = true;
+        return;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        if (e.key.keysym.sym == SDLK_F11) SetFullScreen(!fullScreen_);
+        if (e.key.keysym.sym == SDLK_F3) DebugOverlay::Toggle();
+        return;
+    }
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (engine) engine->SendApplicationFocus(true);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (engine) engine->SendApplicationFocus(false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (!minimised_ && engine) engine->SendApplicationPause(true);
+            minimised_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimised_ && engine) engine->SendApplicationPause(false);
+            minimised_ = false;
+            break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+    }
 }
 
 void Window::Present() { SDL_GL_SwapWindow(W(window_)); }

@@ -2,13 +2,18 @@
 // The desktop window and its GL 3.3 context (SDL2). Opening it attaches the renderer of the
 // running engine; closing it detaches it. An off-screen window (SDL's "offscreen" driver, Mesa's
 // software GL) draws without any display, for screenshots and tests. Focus loss and minimising
-// reach the engine as application focus and pause notifications. Input events stay in SDL's
-// queue for the input module. Main thread only.
+// reach the engine as application focus and pause notifications. The window is the one reader
+// of SDL's event queue while it is open: it hands each event once to the debug overlay and to
+// the input module (Input::HandleSdlEvent). Main thread only.
 
 #include <memory>
 #include <string>
 
+union SDL_Event;
+
 namespace engine {
+
+class Engine;
 
 struct WindowDef {
     std::string title = "Grimfield";
@@ -19,6 +24,23 @@ struct WindowDef {
     bool fullScreen = false;
     // Draw without a display (hidden window on the offscreen driver).
     bool offscreen = false;
+    // A PNG shown as the window's icon; empty or unreadable (logged): SDL's default.
+    std::string iconFile;
+    // Open at the size, position and full-screen state kept in the preference store (values
+    // that no longer fit a display are replaced by the ones above), and keep them there with
+    // SaveGeometry.
+    bool rememberGeometry = false;
+    // The window's class (X11) and app id (Wayland), which desktops match to the desktop entry.
+    std::string appId;
+};
+
+// The preference keys of a remembered window.
+struct WindowGeometryKeys {
+    static constexpr const char* kX = "window.x";
+    static constexpr const char* kY = "window.y";
+    static constexpr const char* kWidth = "window.width";
+    static constexpr const char* kHeight = "window.height";
+    static constexpr const char* kFullScreen = "window.fullScreen";
 };
 
 class Window {
@@ -29,12 +51,17 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles pending window events (F11 full screen, F3 debug overlay, resizes,
-    // focus, minimise, close); false once the
-    // window was asked to close. Call once a frame, before Engine::Step.
+    // Reads every pending event: handles the window's own (F11 full screen, F3 debug overlay,
+    // resizes, focus, minimise, close) and hands each to the debug overlay and, unless the
+    // overlay keeps it, to the input module's next snapshot. False once the window was asked to
+    // close. Call once a frame, right before Engine::Step.
     bool PollEvents();
     // Shows the drawn frame.
     void Present();
+    // With rememberGeometry: puts the window's size and position (as last seen out of full
+    // screen) and its full-screen state into the preference store, which writes them when the
+    // application quits. Call before the quit notification.
+    void SaveGeometry();
 
     int width() const { return width_; }   // drawable pixels
     int height() const { return height_; }
@@ -55,6 +82,8 @@ public:
 private:
     Window() = default;
     void Resized();
+    void NoteWindowedGeometry();
+    void HandleEvent(const SDL_Event& e, Engine* engine);
 
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
@@ -64,6 +93,9 @@ private:
     bool fullScreen_ = false;
     bool closeRequested_ = false;
     bool minimised_ = false;
+    bool rememberGeometry_ = false;
+    // Out of full screen: where the window was and how large (screen coordinates).
+    int windowedX_ = 0, windowedY_ = 0, windowedWidth_ = 0, windowedHeight_ = 0;
     std::string driver_;
 };
 

@@ -10,15 +10,14 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Preferences.h"
 #include "engine/services/internal/Timestamp.h"
@@ -48,17 +47,41 @@ std::atomic<bool> g_collectionEnabled{true};
 std::atomic<bool> g_optedOut{false};
 
 
-// The last sequence number written to `file`, so numbers keep rising across runs.
-int64_t LastSequence(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return 0;
-    std::string line, last;
-    while (std::getline(in, line))
-        if (!line.empty()) last = line;
-    auto parsed = json::parse(last, nullptr, false);
-    if (parsed.is_object() && parsed.contains("seq") && parsed["seq"].is_number_integer())
-        return parsed["seq"].get<int64_t>();
+// Lines are far shorter than this; only the end of the file is read for the last number.
+constexpr size_t kTailBytes = 64 * 1024;
+
+// The last sequence number written to `file`, so numbers keep rising across runs. A line cut
+// short by a crash does not count: the last whole line before it does.
+int64_t LastSequence(const fs::path& file, bool* torn = nullptr) {
+    std::string tail, error;
+    if (Files::ReadTail(file, kTailBytes, tail, error) != Files::ReadResult::Ok) return 0;
+    if (torn) *torn = !tail.empty() && tail.back() != '\n';
+    std::string_view rest(tail);
+    while (!rest.empty()) {
+        const size_t start = rest.find_last_of('\n', rest.size() - 1);
+        const std::string_view line = start == std::string_view::npos ? rest : rest.substr(start + 1);
+        rest = start == std::string_view::npos ? std::string_view() : rest.substr(0, start);
+        if (line.empty()) continue;
+        auto parsed = json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("seq") && parsed["seq"].is_number_integer())
+            return parsed["seq"].get<int64_t>();
+    }
     return 0;
+}
+
+// The analytics file for appending: a regular file only, opened without blocking.
+std::FILE* OpenAppend(const fs::path& path, std::string& error) {
+    const int fd = Files::OpenForAppend(path, error);
+    if (fd < 0) {
+        error[0] = 'C';  // "Cannot open ..." in the log
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        error = "Cannot open " + path.string() + ": " + std::system_category().message(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 void FailLocked(SinkState& s, const std::string& what, std::vector<std::string>& errors) {
@@ -72,10 +95,17 @@ bool OpenLocked(SinkState& s, std::vector<std::string>& errors) {
     if (s.file) return true;
     if (s.failed) return false;
     s.path = Paths::DataDirectory() / AnalyticsSink::kFileName;
-    s.sequence = std::max(LastSequence(s.path), LastSequence(fs::path(s.path) += ".1"));
-    s.file = std::fopen(s.path.c_str(), "ae");
+    bool torn = false;
+    s.sequence = std::max(LastSequence(s.path, &torn), LastSequence(fs::path(s.path) += ".1"));
+    std::string error;
+    s.file = OpenAppend(s.path, error);
     if (!s.file) {
-        FailLocked(s, "Cannot open " + s.path.string() + ": " + std::system_category().message(errno), errors);
+        FailLocked(s, error, errors);
+        return false;
+    }
+    // The first new line starts on a line of its own.
+    if (torn && (std::fputc('\n', s.file) == EOF || std::fflush(s.file) != 0)) {
+        FailLocked(s, "Cannot write " + s.path.string() + ": " + std::system_category().message(errno), errors);
         return false;
     }
     std::error_code ec;
@@ -90,9 +120,10 @@ void RotateLocked(SinkState& s, std::vector<std::string>& errors) {
     std::error_code ec;
     fs::rename(s.path, fs::path(s.path) += ".1", ec);
     if (ec) fs::resize_file(s.path, 0, ec);  // keep the bound even when the move fails
-    s.file = std::fopen(s.path.c_str(), "ae");
+    std::string error;
+    s.file = OpenAppend(s.path, error);
     s.size = 0;
-    if (!s.file) FailLocked(s, "Cannot open " + s.path.string() + ": " + std::system_category().message(errno), errors);
+    if (!s.file) FailLocked(s, error, errors);
 }
 
 bool WriteRecord(json record) {
@@ -139,6 +170,9 @@ std::string RandomId() {
     }
     return id;
 }
+
+// The id and its line break; anything longer is not an id of ours.
+constexpr size_t kUserIdFileBytes = 64;
 
 bool IsValidId(const std::string& id) {
     if (id.size() != 32) return false;
@@ -220,6 +254,12 @@ AnalyticsConsent AnalyticsSink::Consent() {
     const std::string value = Preferences::GetString(kConsentKey, "");
     if (value == "granted") return AnalyticsConsent::Granted;
     if (value == "declined") return AnalyticsConsent::Declined;
+    // An answer the preference file lost or mangled may have been a refusal: it counts as one,
+    // and is stored as one, so the next save cannot forget it.
+    if (!value.empty() || Preferences::HasKey(kConsentKey) || Preferences::WasDamaged(kConsentKey)) {
+        Preferences::SetString(kConsentKey, "declined");
+        return AnalyticsConsent::Declined;
+    }
     return AnalyticsConsent::NotAsked;
 }
 
@@ -242,24 +282,17 @@ std::string AnalyticsSink::UserId() {
     if (!s.userId.empty()) return s.userId;
     const fs::path file = Paths::DataDirectory() / kUserIdFileName;
     {
-        std::ifstream in(file);
-        std::string id;
-        if (in >> id && IsValidId(id)) return s.userId = id;
+        std::string text, error;
+        if (Files::Read(file, kUserIdFileBytes, text, error) == Files::ReadResult::Ok) {
+            while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+            if (IsValidId(text)) return s.userId = text;
+        }
     }
     s.userId = RandomId();
     // Written whole or not at all, so a crash never leaves a half id behind.
-    fs::path tmp = fs::path(file) += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << s.userId << '\n';
-        if (!out) ec = std::make_error_code(std::errc::io_error);
-    }
-    if (!ec) fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
+    std::string error;
+    if (!Files::WriteAtomically(file, s.userId + "\n", error))
         Debug::LogWarning("[Analytics] Cannot keep the user id in the data directory; it lasts this run only");
-    }
     return s.userId;
 }
 

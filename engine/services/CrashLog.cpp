@@ -13,6 +13,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/services/internal/Timestamp.h"
 
@@ -67,11 +68,27 @@ void FailLocked(CrashState& s, const std::string& what, std::vector<std::string>
     s.failed = true;
 }
 
+// The log for appending: a regular file only, opened without blocking.
+std::FILE* OpenAppend(const fs::path& path, std::string& error) {
+    const int fd = Files::OpenForAppend(path, error);
+    if (fd < 0) {
+        error[0] = 'C';  // "Cannot open ..." in the log
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        error = "Cannot open " + path.string() + ": " + ErrnoText(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 void OpenLocked(CrashState& s, const fs::path& dir, std::vector<std::string>& errors) {
     s.path = dir / kFileName;
-    s.file = std::fopen(s.path.c_str(), "ae");
+    std::string error;
+    s.file = OpenAppend(s.path, error);
     if (!s.file) {
-        FailLocked(s, "Cannot open " + s.path.string() + ": " + ErrnoText(errno), errors);
+        FailLocked(s, error, errors);
         return;
     }
     std::error_code ec;
@@ -94,9 +111,10 @@ void RotateLocked(CrashState& s, std::vector<std::string>& errors) {
         }
         fs::resize_file(s.path, 0, ec);
     }
-    s.file = std::fopen(s.path.c_str(), "ae");
+    std::string error;
+    s.file = OpenAppend(s.path, error);
     s.size = 0;
-    if (!s.file) FailLocked(s, "Cannot open " + s.path.string() + ": " + ErrnoText(errno), errors);
+    if (!s.file) FailLocked(s, error, errors);
 }
 
 void WriteLocked(CrashState& s, const std::string& line, std::vector<std::string>& errors) {

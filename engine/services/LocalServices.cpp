@@ -1,14 +1,13 @@
 #include "engine/services/LocalServices.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/services/CrashLog.h"
 
@@ -29,14 +28,10 @@ void RunOnWorker(std::function<void()> job) { std::thread(std::move(job)).join()
 DependencyStatus CheckDataDirectory(const fs::path& dir) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return DependencyStatus::UnavailableMissing;
-    const fs::path probe = dir / (".services-check-" + std::to_string(::getpid()));
-    {
-        std::ofstream out(probe, std::ios::trunc);
-        if (!out || !(out << "ok")) {
-            fs::remove(probe, ec);
-            return DependencyStatus::UnavailablePermission;
-        }
-    }
+    // A new file of a name nobody can have planted: an existing one (a FIFO, a link) is never opened.
+    std::string error;
+    const fs::path probe = Files::CreateUnique(dir, ".services-check-", error);
+    if (probe.empty()) return DependencyStatus::UnavailablePermission;
     fs::remove(probe, ec);
     return DependencyStatus::Available;
 }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -15,6 +14,7 @@
 #include "engine/async/MainThreadQueue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/services/internal/HttpTransfer.h"
 
@@ -124,20 +124,21 @@ Outcome FromBody(std::string_view body) {
 }
 
 Outcome ReadFile(const fs::path& path, bool missingIsNoSource) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        if (missingIsNoSource) return Failed(RemoteFetchFailure::NoSource, "no remote address and no " + path.filename().string());
-        return Failed(RemoteFetchFailure::Unreadable, "no file " + path.string());
+    std::string body, error;
+    switch (Files::Read(path, RemoteConfig::kMaxBodyBytes, body, error)) {
+        case Files::ReadResult::Ok: return FromBody(body);
+        case Files::ReadResult::Missing:
+            if (missingIsNoSource)
+                return Failed(RemoteFetchFailure::NoSource, "no remote address and no " + path.filename().string());
+            return Failed(RemoteFetchFailure::Unreadable, "no file " + path.string());
+        case Files::ReadResult::TooLarge: {
+            std::error_code ec;
+            const auto size = fs::file_size(path, ec);
+            return Failed(RemoteFetchFailure::TooLarge,
+                          ec ? error : "body of " + std::to_string(size) + " bytes");
+        }
+        default: return Failed(RemoteFetchFailure::Unreadable, error);
     }
-    auto size = fs::file_size(path, ec);
-    if (ec) return Failed(RemoteFetchFailure::Unreadable, "cannot read " + path.string() + ": " + ec.message());
-    if (size > RemoteConfig::kMaxBodyBytes)
-        return Failed(RemoteFetchFailure::TooLarge, "body of " + std::to_string(size) + " bytes");
-    std::ifstream in(path, std::ios::binary);
-    std::string body(static_cast<size_t>(size), '\0');
-    if (!in.read(body.data(), static_cast<std::streamsize>(body.size())))
-        return Failed(RemoteFetchFailure::Unreadable, "cannot read " + path.string());
-    return FromBody(body);
 }
 
 Outcome ReadUrl(const std::string& url, std::atomic<bool>& cancel) {

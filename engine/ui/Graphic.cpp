@@ -1,7 +1,9 @@
-// Graphic basics and text layout: rich-text runs, line breaking, alignment, best fit.
+// Graphic basics, image fills and aspect, and text layout: rich-text runs, line breaking,
+// alignment, best fit.
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/GameObject.h"
@@ -15,6 +17,135 @@ namespace engine::ui {
 RectTransform* Graphic::rectTransform() const { return RectTransform::Of(gameObject()); }
 void Graphic::Awake() { RectTransform::Of(gameObject()); }
 float Graphic::EffectiveAlpha() const { return color_.a * CanvasGroup::AlphaOf(gameObject()); }
+
+// ---- Image: aspect and fills
+
+Rect Image::DrawnRect(const Rect& rect, Vector2 pivot) const {
+    if (!preserveAspect || (type != Type::Simple && type != Type::Filled) || rect.width <= 0 || rect.height <= 0) return rect;
+    const SpritePtr s = DrawnSprite();
+    float w = 1, h = 1;
+    if (s->texture) {
+        w = static_cast<float>(s->texture->width()) * std::fabs(s->uvMax.x - s->uvMin.x);
+        h = static_cast<float>(s->texture->height()) * std::fabs(s->uvMax.y - s->uvMin.y);
+    }
+    if (!(w > 0) || !(h > 0)) return rect;
+    const float spriteRatio = w / h, rectRatio = rect.width / rect.height;
+    Rect r = rect;
+    if (spriteRatio > rectRatio) {
+        r.height = rect.width / spriteRatio;
+        r.y += (rect.height - r.height) * pivot.y;
+    } else {
+        r.width = rect.height * spriteRatio;
+        r.x += (rect.width - r.width) * pivot.x;
+    }
+    return r;
+}
+
+namespace {
+
+// Where a ray from p (inside or on the unit square) at angle a leaves the square.
+Vector2 SquareExit(Vector2 p, float a) {
+    const Vector2 d{std::cos(a), std::sin(a)};
+    float t = 1e9f;
+    if (d.x > 1e-6f) t = std::min(t, (1 - p.x) / d.x);
+    if (d.x < -1e-6f) t = std::min(t, -p.x / d.x);
+    if (d.y > 1e-6f) t = std::min(t, (1 - p.y) / d.y);
+    if (d.y < -1e-6f) t = std::min(t, -p.y / d.y);
+    Vector2 q = p + d * t;
+    return {Mathf::Clamp01(q.x), Mathf::Clamp01(q.y)};
+}
+
+float Cross(Vector2 a, Vector2 b) { return a.x * b.y - a.y * b.x; }
+
+}  // namespace
+
+ImageFill Image::Fill() const {
+    ImageFill f;
+    if (type != Type::Filled || fillAmount_ >= 1) return f;
+    const float amount = fillAmount_;
+    const int origin = fillOrigin;
+    auto pick = [&](int count) { return origin >= 0 && origin < count ? origin : 0; };
+    if (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical) {
+        const int axis = fillMethod == FillMethod::Horizontal ? 0 : 1;
+        if (pick(2) == 0) f.max[axis] = amount;
+        else f.min[axis] = 1 - amount;
+        return f;
+    }
+    f.isRectangle = false;
+    if (amount <= 0) return f;
+    constexpr float kPi = Mathf::PI;
+    // The pivot and, for a counter-clockwise fill, the angle it starts at; clockwise fills
+    // start at the other end of the range (a 360 fill at the same ray).
+    float range = 2 * kPi, start = 0;
+    switch (fillMethod) {
+        case FillMethod::Radial90: {
+            static constexpr Vector2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            static constexpr float low[4] = {0, -0.5f, 1, 0.5f};  // x pi
+            const int o = pick(4);
+            f.pivot = corners[o];
+            range = kPi / 2;
+            start = low[o] * kPi;
+            break;
+        }
+        case FillMethod::Radial180: {
+            static constexpr Vector2 edges[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+            static constexpr float low[4] = {0, -0.5f, 1, 0.5f};
+            const int o = pick(4);
+            f.pivot = edges[o];
+            range = kPi;
+            start = low[o] * kPi;
+            break;
+        }
+        default: {
+            static constexpr float rays[4] = {-0.5f, 0, 0.5f, 1};  // bottom, right, top, left
+            f.pivot = {0.5f, 0.5f};
+            start = rays[pick(4)] * kPi;
+            break;
+        }
+    }
+    const bool cw = fillClockwise;
+    if (cw && range < 2 * kPi) start += range;
+    const float sign = cw ? -1.0f : 1.0f;
+    const float sweep = amount * range;
+    // The fan's rays: the start, every corner the sweep passes (in sweep order), the end.
+    float rel[4];
+    int n = 0;
+    static constexpr Vector2 squareCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const Vector2& c : squareCorners) {
+        const Vector2 d = c - f.pivot;
+        if (glm::dot(d, d) < 1e-8f) continue;
+        float r = (std::atan2(d.y, d.x) - start) * sign;
+        r = std::fmod(r, 2 * kPi);
+        if (r < 0) r += 2 * kPi;
+        if (r > 1e-5f && r < sweep - 1e-5f) rel[n++] = r;
+    }
+    for (int i = 1; i < n; ++i)  // at most four
+        for (int k = i; k > 0 && rel[k] < rel[k - 1]; --k) std::swap(rel[k], rel[k - 1]);
+    f.points[static_cast<size_t>(f.pointCount++)] = SquareExit(f.pivot, start);
+    for (int i = 0; i < n; ++i) f.points[static_cast<size_t>(f.pointCount++)] = SquareExit(f.pivot, start + sign * rel[i]);
+    f.points[static_cast<size_t>(f.pointCount++)] = SquareExit(f.pivot, start + sign * sweep);
+    return f;
+}
+
+float ImageFill::Area() const {
+    if (isRectangle) return empty() ? 0.0f : (max.x - min.x) * (max.y - min.y);
+    float a = 0;
+    for (int i = 0; i + 1 < pointCount; ++i)
+        a += std::fabs(Cross(points[static_cast<size_t>(i)] - pivot, points[static_cast<size_t>(i + 1)] - pivot)) * 0.5f;
+    return a;
+}
+
+bool ImageFill::Contains(Vector2 p) const {
+    if (isRectangle) return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    for (int i = 0; i + 1 < pointCount; ++i) {
+        const Vector2 a = points[static_cast<size_t>(i)], b = points[static_cast<size_t>(i + 1)];
+        if (std::fabs(Cross(a - pivot, b - pivot)) < 1e-9f) continue;
+        const float d0 = Cross(a - pivot, p - pivot), d1 = Cross(b - a, p - a), d2 = Cross(pivot - b, p - b);
+        const bool hasNeg = d0 < 0 || d1 < 0 || d2 < 0, hasPos = d0 > 0 || d1 > 0 || d2 > 0;
+        if (!(hasNeg && hasPos)) return true;
+    }
+    return false;
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // and glyph positions) is computed here, headless, so the renderer draws exactly what was
 // measured. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Rect.h"
 #include "engine/ui/Sprite.h"
 
 namespace engine::ui {
@@ -34,22 +36,54 @@ private:
     Color color_ = Color::White();
 };
 
+// What part of an image a fill draws, in the unit square (0..1 from the bottom-left; the drawn
+// rectangle and the sprite's uvs map onto it linearly): one rectangle (linear fills, whole
+// images), or for radial fills a fan of triangles around the pivot, from points[i] to
+// points[i + 1]: the start ray, each corner the sweep passes, the end ray.
+struct ImageFill {
+    bool isRectangle = true;
+    Vector2 min{0, 0}, max{1, 1};
+    Vector2 pivot{0.5f, 0.5f};
+    int pointCount = 0;
+    std::array<Vector2, 6> points{};
+
+    bool empty() const { return isRectangle ? !(max.x > min.x && max.y > min.y) : pointCount < 2; }
+    // Of the unit square (1 when whole).
+    float Area() const;
+    bool Contains(Vector2 p) const;
+};
+
 class Image final : public Graphic {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+    // The values `fillOrigin` takes for each method; anything else reads as the first.
+    enum OriginHorizontal { Left = 0, Right = 1 };
+    enum OriginVertical { Bottom = 0, Top = 1 };
+    enum Origin90 { BottomLeft = 0, TopLeft = 1, TopRight = 2, BottomRight = 3 };
+    enum Origin180 { Bottom180 = 0, Left180 = 1, Top180 = 2, Right180 = 3 };
+    enum Origin360 { Bottom360 = 0, Right360 = 1, Top360 = 2, Left360 = 3 };
 
     const SpritePtr& sprite() const { return sprite_; }
     void SetSprite(SpritePtr s) { sprite_ = std::move(s); }
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    int fillOrigin = 0;  // 0 left/bottom, 1 right/top for the linear methods
+    // Where a linear fill starts (the edge) or a radial one turns (the corner, edge or ray).
+    int fillOrigin = 0;
+    // Radial fills grow clockwise from their origin, else counter-clockwise.
+    bool fillClockwise = true;
+    // Simple and filled images keep the sprite's proportions inside their rectangle.
     bool preserveAspect = false;
     float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float v) { fillAmount_ = Mathf::Clamp01(v); }
 
     // The sprite drawn: the white sprite when none is set.
     SpritePtr DrawnSprite() const { return sprite_ ? sprite_ : Sprites::White(); }
+    // The rectangle the sprite fills within `rect`: `rect` itself, or with preserveAspect the
+    // largest one of the sprite's proportions, placed along the spare axis by `pivot`.
+    Rect DrawnRect(const Rect& rect, Vector2 pivot) const;
+    // What the image draws of its rectangle: all of it unless Filled.
+    ImageFill Fill() const;
 
 private:
     SpritePtr sprite_;

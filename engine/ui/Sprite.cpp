@@ -19,12 +19,11 @@
 #include "engine/ui/Sprite.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 
 namespace engine::ui {
@@ -85,13 +84,14 @@ TexturePtr Textures::Decode(const uint8_t* data, size_t size, const std::string&
 }
 
 TexturePtr Textures::LoadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A regular file only, within the decoder's limit: the in-game screenshot lives in the data
+    // directory, where a FIFO or a device under its name must not hang or flood the game.
+    std::string bytes, error;
+    if (!Files::ReadAll(path, bytes, error)) {
         Debug::LogError("[Texture] Missing image " + path + "; using a white texture");
         return Missing();
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Decode(bytes.data(), bytes.size(), path);
+    return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path);
 }
 
 TexturePtr Textures::Load(std::string_view name) {
@@ -118,7 +118,12 @@ bool Textures::SavePng(const Texture2D& texture, const std::string& path) {
         return false;
     }
     stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), texture.width(), texture.height(), 4, px.data(), texture.width() * 4)) {
+    std::string png;
+    auto append = [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), static_cast<size_t>(size)); };
+    std::string error;
+    // Encoded in memory, then replaced atomically like every file the game writes.
+    if (!stbi_write_png_to_func(append, &png, texture.width(), texture.height(), 4, px.data(), texture.width() * 4) ||
+        !Files::WriteAtomically(path, png, error)) {
         Debug::LogError("[Texture] Cannot write " + path);
         return false;
     }

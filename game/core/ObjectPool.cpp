@@ -88,7 +88,7 @@ ObjectPool* ObjectPool::FindOrCreate() {
 }
 
 void ObjectPool::Awake() {
-    _instance = this;
+    RegisterInstance();
     if (startupPoolMode == StartupPoolMode::Awake) CreateStartupPools();
 }
 

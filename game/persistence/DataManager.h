@@ -6,6 +6,7 @@
 // accessors. Main thread only.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/async/Task.h"
@@ -14,23 +15,24 @@
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
 #include "game/content/ItemsInGameAsset.h"
+#include "game/core/BuildInfo.h"
+#include "game/core/Singletons.h"
 #include "game/persistence/GameData.h"
 
 namespace game {
 
 using LoadedDelegate = engine::Delegate<const std::shared_ptr<GameData>&>;
 
-class DataManager : public engine::Behaviour {
+class DataManager : public Singleton<DataManager> {
 public:
-    // The build number recorded in the profile when there is no UI manager to give its
-    // BundleVersion; the value that manager is authored with.
+    // The build number recorded in the profile without a BuildInfo; the value the UI manager
+    // is authored with.
     static constexpr int32_t kDefaultBuildNumber = 100000;
     // Reopening the game at least this long after the last save starts a new session.
     static constexpr double kSessionGapSeconds = 900;
 
     // The live graph: set by Load, never cleared.
     static inline std::shared_ptr<GameData> gameData;
-    static inline engine::Ref<DataManager> instance;
     // Level chosen for a replay; -1 plays the current level.
     static inline int32_t selectedLevel = -1;
     // True when the loaded profile had never been played.
@@ -46,6 +48,9 @@ public:
     std::shared_ptr<game::ItemsInGameAsset> itemsInGameAsset;
     bool saveOnPause = true;
     bool saveOnQuit = true;
+    // Where the running build number comes from (the UI manager's BundleVersion, handed over by
+    // the app); unset: kDefaultBuildNumber.
+    std::shared_ptr<const BuildInfo> buildInfo;
 
     // gameData's profile; null while there is none.
     static game::UserData* UserData();
@@ -63,27 +68,36 @@ public:
     // Writes the graph (nothing without an instance or a profile). `saveCloud` only logs:
     // there is no cloud storage.
     static void Save(bool saveCloud = true);
+    // The notice for the player that the save file could not be read (and was moved aside to
+    // GameData.gd.unreadable-<UTC time>), once: empty when there is none or it was taken.
+    // The app shows it when its UI is up.
+    static std::string TakeNotice();
     // Development operations: delete the save file and every preference. The graph in memory
     // is not touched.
     static void Reset();
     static void ResetAndUpdateData();
 
-    void Awake() override;
     void OnApplicationPause(bool pause) override;
     void OnApplicationQuit() override;
 
 private:
-    // The running build number: the UI manager's BundleVersion (its default without one).
+    // The running build number: buildInfo's, else kDefaultBuildNumber.
     static int32_t BuildNumber();
+    // Moves an unreadable save file aside; when it cannot be moved, this run saves nothing.
+    static void SetAsideUnreadable();
+
+    static inline std::string pendingNotice_;
+    static inline bool keepUnreadable_ = false;
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
-        instance.Reset();
         selectedLevel = -1;
         IsFirstTime = false;
         adInterOrRewardClicked = false;
         OnLoaded.Clear();
         ItemsInGameAsset.reset();
+        pendingNotice_.clear();
+        keepUnreadable_ = false;
     }};
 };
 

@@ -41,19 +41,20 @@ void FileExtend::WriteSaveFile(std::string_view fileName, const std::string& byt
     Debug::Log(line + "\n" + path.string());
 }
 
-bool FileExtend::ReadSaveFile(std::string_view fileName, std::string& bytes) {
+FileStatus FileExtend::ReadSaveFile(std::string_view fileName, std::string& bytes) {
     const fs::path path = SavePath(fileName);
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !ec) {
-        Debug::LogWarning("[LoadData] Error " + std::string(fileName) + " NOT found");
-        return false;
-    }
     std::string error;
-    if (!engine::Files::ReadAll(path, bytes, error)) {
-        LogLoadFailure(fileName, error);
-        return false;
+    switch (engine::Files::Read(path, kMaxSaveBytes, bytes, error)) {
+        case engine::Files::ReadResult::Ok: return FileStatus::Success;
+        case engine::Files::ReadResult::Missing:
+            Debug::LogWarning("[LoadData] Error " + std::string(fileName) + " NOT found");
+            return FileStatus::NotFound;
+        default: LogLoadFailure(fileName, error); return FileStatus::Exception;
     }
-    return true;
+}
+
+fs::path FileExtend::SetAside(std::string_view fileName, std::string& error) {
+    return engine::Files::MoveAside(SavePath(fileName), "unreadable", kKeptUnreadableFiles, error);
 }
 
 void FileExtend::LogSaveFailure(std::string_view fileName, std::string_view reason) {

@@ -1,7 +1,8 @@
 #pragma once
 // The save file on disk: file names in the per-user data directory, and whole records saved
-// and loaded with their log lines. A save replaces the file atomically (temporary file beside
-// it, flushed, then renamed over it), so a crash or a full disk keeps the previous file whole.
+// and loaded with their log lines. A save replaces the file atomically (a new temporary file
+// beside it, flushed, then renamed over it), so a crash or a full disk keeps the previous file
+// whole. A load reads only a regular file of at most kMaxSaveBytes, without blocking.
 // Failures are logged and swallowed. Main thread only.
 
 #include <filesystem>
@@ -26,6 +27,11 @@ namespace game {
 
 class FileExtend {
 public:
+    // A profile of 100,000 items takes about 7 MiB; a larger file is not read.
+    static constexpr size_t kMaxSaveBytes = 16u << 20;
+    // How many unreadable save files SetAside keeps.
+    static constexpr int kKeptUnreadableFiles = 3;
+
     // The per-user data directory joined with `fileName`.
     static std::filesystem::path FileNameToPath(std::string_view fileName);
 
@@ -44,22 +50,30 @@ public:
     }
 
     // Reads FileNameToPath(fileName + ".gd"): the record, or null when the file is missing
-    // (warning "[LoadData] Error " + fileName + " NOT found") or cannot be read as a T (error
-    // "[LoadData]: Exception: " + fileName + " " + the reason). Logs "[LoadData] Done: " +
-    // fileName on success. The file is left in place in every case.
+    // (warning "[LoadData] Error " + fileName + " NOT found"; `status` NotFound) or cannot be
+    // read as a T (error "[LoadData]: Exception: " + fileName + " " + the reason; Exception).
+    // Logs "[LoadData] Done: " + fileName on success (Success). The file is left in place.
     template <class T>
-    static std::shared_ptr<T> LoadData(std::string_view fileName) {
+    static std::shared_ptr<T> LoadData(std::string_view fileName, FileStatus* status = nullptr) {
         std::string bytes;
-        if (!ReadSaveFile(fileName, bytes)) return nullptr;
+        const FileStatus read = ReadSaveFile(fileName, bytes);
+        if (status) *status = read;
+        if (read != FileStatus::Success) return nullptr;
         try {
             auto data = SaveFormat<T>::Read(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
             LogLoaded(fileName);
             return data;
         } catch (const std::exception& e) {
             LogLoadFailure(fileName, e.what());
+            if (status) *status = FileStatus::Exception;
             return nullptr;
         }
     }
+
+    // Moves FileNameToPath(fileName + ".gd") aside to the same name + ".unreadable-" + the UTC
+    // time, keeping the kKeptUnreadableFiles newest such files. The new path, or empty with
+    // the reason in `error`.
+    static std::filesystem::path SetAside(std::string_view fileName, std::string& error);
 
     // Loads the asset shipped with the game named `fileName` (no extension) and reports it: a
     // text asset as std::string, or its bytes as std::vector<uint8_t>. Any other T reports
@@ -109,7 +123,8 @@ private:
     // The shipped asset `fileName` with any extension, or nullopt.
     static std::optional<std::string> LoadShipped(std::string_view fileName);
     static void WriteSaveFile(std::string_view fileName, const std::string& bytes);
-    static bool ReadSaveFile(std::string_view fileName, std::string& bytes);
+    // Success, NotFound (logged as a warning) or Exception (logged as an error).
+    static FileStatus ReadSaveFile(std::string_view fileName, std::string& bytes);
     static void LogSaveFailure(std::string_view fileName, std::string_view reason);
     static void LogLoadFailure(std::string_view fileName, std::string_view reason);
     static void LogLoaded(std::string_view fileName);

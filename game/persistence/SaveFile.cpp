@@ -2,6 +2,8 @@
 
 #include "game/persistence/SaveFile.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -314,6 +316,17 @@ const std::vector<MemberDef>& SaveDefs() {
     return defs;
 }
 
+const MemberDef kGameDefs[] = {
+    {"user", BinaryType::Class, PrimitiveType::None, "UserData", kLibraryId},
+    {"itemsIngame", BinaryType::SystemClass, PrimitiveType::None, kListClass},
+};
+const MemberDef kListDefs[] = {
+    {"_items", BinaryType::Class, PrimitiveType::None, "SaveData[]", kLibraryId},
+    {"_size", BinaryType::Primitive, PrimitiveType::Int32},
+    {"_version", BinaryType::Primitive, PrimitiveType::Int32},
+};
+const MemberDef kEnumDefs[] = {{"value__", BinaryType::Primitive, PrimitiveType::Int32}};
+
 // The platform's list grows to 4 on the first add and doubles from there.
 int32_t ListCapacity(size_t count) {
     if (count == 0) return 0;
@@ -335,10 +348,6 @@ public:
         int32_t rootId = next_++;
         w_.Header(rootId);
         w_.Library(next_++, SaveFile::kLibraryName);
-        static const MemberDef kGameDefs[] = {
-            {"user", BinaryType::Class, PrimitiveType::None, "UserData", kLibraryId},
-            {"itemsIngame", BinaryType::SystemClass, PrimitiveType::None, kListClass},
-        };
         w_.ClassWithMembersAndTypes(rootId, "GameData", kGameDefs, kLibraryId);
         int32_t userId = data.user ? next_++ : 0;
         int32_t listId = list ? next_++ : 0;
@@ -349,11 +358,6 @@ public:
         if (data.user) giftsId = WriteUser(userId, *data.user);
         int32_t arrayId = 0;
         if (list) {
-            static const MemberDef kListDefs[] = {
-                {"_items", BinaryType::Class, PrimitiveType::None, "SaveData[]", kLibraryId},
-                {"_size", BinaryType::Primitive, PrimitiveType::Int32},
-                {"_version", BinaryType::Primitive, PrimitiveType::Int32},
-            };
             w_.SystemClassWithMembersAndTypes(listId, kListClass, kListDefs);
             arrayId = next_++;
             w_.Reference(arrayId);
@@ -406,7 +410,6 @@ private:
                     // A value type: written inline, under a negative id.
                     int32_t id = -next_++;
                     if (unlockTypeId_ == 0) {
-                        static const MemberDef kEnumDefs[] = {{"value__", BinaryType::Primitive, PrimitiveType::Int32}};
                         w_.ClassWithMembersAndTypes(id, "UnlockType", kEnumDefs, kLibraryId);
                         unlockTypeId_ = id;
                     } else {
@@ -510,9 +513,326 @@ private:
     int32_t unlockTypeId_ = 0;
 };
 
+
+// --- reading the game's own layout -----------------------------------------------------------
+
+// The records the writer emits, in its order and with its ids, read straight into the profile
+// in one pass: no graph, no look-ups by name, one allocation for all the items. Every file the
+// game or the platform's formatter writes for this profile has this layout. Anything else (a
+// member reordered, a string shared by reference, another library number, any damage) is not
+// judged here: Read declines, and the general reader takes the file and says what is wrong.
+// So whatever this accepts, the general reader reads to the same values.
+class CanonicalReader {
+public:
+    explicit CanonicalReader(std::span<const uint8_t> s) : p_(s.data()), end_(s.data() + s.size()) {}
+
+    std::shared_ptr<GameData> Root() {
+        if (static_cast<size_t>(end_ - p_) > std::numeric_limits<uint32_t>::max()) return nullptr;
+        if (!Expect(Blobs().head)) return nullptr;
+        auto data = std::make_shared<GameData>();
+        int32_t userId = 0, listId = 0;
+        if (!ReferenceOrNull(userId) || !ReferenceOrNull(listId)) return nullptr;
+        int32_t giftsId = 0;
+        if (userId) {
+            if (!User(userId, *data->user, giftsId)) return nullptr;  // a fresh profile, filled in
+        } else {
+            data->user = nullptr;
+        }
+        int32_t arrayId = 0, size = 0;
+        if (listId && !ListHead(listId, arrayId, size)) return nullptr;
+        if (giftsId && !Gifts(giftsId, *data->user->isGiftOpened)) return nullptr;
+        data->itemsIngame.emplace();
+        if (listId && !Items(arrayId, size, *data->itemsIngame)) return nullptr;
+        if (!Byte(static_cast<uint8_t>(nrbf::RecordType::MessageEnd))) return nullptr;
+        return data;  // what follows the end record is not part of the file
+    }
+
+private:
+    // The fixed records, as the writer writes them (ids in them, where there are any, are 0
+    // and skipped when compared).
+    struct Fixed {
+        std::string head, user, list, array, item, unlockType;
+    };
+    static const Fixed& Blobs() {
+        static const Fixed blobs = [] {
+            Fixed f;
+            nrbf::Writer head(f.head);
+            head.Header(1);
+            head.Library(kLibraryId, SaveFile::kLibraryName);
+            head.ClassWithMembersAndTypes(1, "GameData", kGameDefs, kLibraryId);
+            nrbf::Writer(f.user).ClassWithMembersAndTypes(0, "UserData", UserDefs(), kLibraryId);
+            nrbf::Writer(f.list).SystemClassWithMembersAndTypes(0, kListClass, kListDefs);
+            nrbf::Writer(f.item).ClassWithMembersAndTypes(0, "SaveData", SaveDefs(), kLibraryId);
+            nrbf::Writer(f.unlockType).ClassWithMembersAndTypes(0, "UnlockType", kEnumDefs, kLibraryId);
+            // The item array's element type, after its record type, id, shape, rank and length.
+            nrbf::Writer(f.array).ClassArray(0, 0, "SaveData", kLibraryId);
+            f.array.erase(0, 1 + 4 + 1 + 4 + 4);
+            return f;
+        }();
+        return blobs;
+    }
+
+    size_t Left() const { return static_cast<size_t>(end_ - p_); }
+    bool Expect(std::string_view bytes) {
+        if (Left() < bytes.size() || std::memcmp(p_, bytes.data(), bytes.size()) != 0) return false;
+        p_ += bytes.size();
+        return true;
+    }
+    // A record of class metadata under the id `id`.
+    bool ExpectRecord(std::string_view blob, int32_t id) {
+        if (Left() < blob.size() || p_[0] != static_cast<uint8_t>(blob[0]) || Load<int32_t>(p_ + 1) != id ||
+            std::memcmp(p_ + 5, blob.data() + 5, blob.size() - 5) != 0)
+            return false;
+        p_ += blob.size();
+        return true;
+    }
+    bool Byte(uint8_t b) {
+        if (Left() < 1 || *p_ != b) return false;
+        ++p_;
+        return true;
+    }
+    template <class T>
+    static T Load(const uint8_t* p) {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    template <class T>
+    bool Raw(T& out) {
+        if (Left() < sizeof(T)) return false;
+        out = Load<T>(p_);
+        p_ += sizeof(T);
+        return true;
+    }
+    bool Id(int32_t expected) {
+        int32_t id;
+        return Raw(id) && id == expected;
+    }
+    bool Record(nrbf::RecordType type, int32_t id) { return Byte(static_cast<uint8_t>(type)) && Id(id); }
+
+    bool ReferenceOrNull(int32_t& id) {
+        if (Left() < 1) return false;
+        if (*p_ == static_cast<uint8_t>(nrbf::RecordType::ObjectNull)) {
+            ++p_;
+            id = 0;
+            return true;
+        }
+        id = next_++;
+        return Record(nrbf::RecordType::MemberReference, id);
+    }
+
+    // A string written where it is first met, a reference to one met before (the platform
+    // writes a string object once), or null.
+    bool Text(std::optional<std::string>& out) {
+        if (Left() < 1) return false;
+        if (*p_ == static_cast<uint8_t>(nrbf::RecordType::ObjectNull)) {
+            ++p_;
+            out.reset();
+            return true;
+        }
+        if (*p_ == static_cast<uint8_t>(nrbf::RecordType::MemberReference)) {
+            int32_t id;
+            ++p_;
+            if (!Raw(id)) return false;
+            const auto end = strings_.begin() + static_cast<std::ptrdiff_t>(stringCount_);
+            auto it = std::find_if(strings_.begin(), end, [id](const auto& e) { return e.first == id; });
+            if (it == end) return false;
+            out.emplace(ValidUtf8(it->second));
+            ++next_;  // the formatter numbers every string it meets, also one it wrote before
+            return true;
+        }
+        const int32_t id = next_++;
+        if (!Record(nrbf::RecordType::BinaryObjectString, id)) return false;
+        uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            if (Left() < 1) return false;
+            const uint8_t b = *p_++;
+            if (shift == 28 && b > 0x07) return false;
+            length |= static_cast<uint32_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) break;
+        }
+        if (length > Left()) return false;
+        const std::string_view text(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
+        if (stringCount_ < kSharedStrings) strings_[stringCount_++] = {id, text};
+        bool ascii = true;
+        for (char c : text) ascii &= static_cast<unsigned char>(c) < 0x80;
+        if (ascii)
+            out.emplace(text);
+        else
+            out.emplace(ValidUtf8(text));
+        return true;
+    }
+
+    template <class R, class Field>
+    bool Value(R& record, const Field& field, int32_t* gifts) {
+        return std::visit(
+            [&](auto member) -> bool {
+                using T = std::remove_reference_t<decltype(record.*member)>;
+                T& out = record.*member;
+                if constexpr (std::is_same_v<T, bool>) {
+                    uint8_t b;
+                    if (!Raw(b)) return false;
+                    out = b != 0;
+                    return true;
+                } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                                     std::is_same_v<T, float> || std::is_same_v<T, double>) {
+                    return Raw(out);
+                } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+                    return Text(out);
+                } else if constexpr (std::is_same_v<T, engine::DateTime>) {
+                    uint64_t raw;
+                    return Raw(raw) && engine::DateTime::TryFromBinaryRaw(raw, out);
+                } else if constexpr (std::is_same_v<T, std::optional<std::vector<bool>>>) {
+                    int32_t id = 0;
+                    if (!ReferenceOrNull(id)) return false;
+                    if (id) out.emplace();
+                    else out.reset();
+                    *gifts = id;
+                    return true;
+                } else {
+                    static_assert(std::is_same_v<T, UnlockType>);
+                    return Enum(out);
+                }
+            },
+            field);
+    }
+
+    bool User(int32_t id, UserData& user, int32_t& gifts) {
+        if (!ExpectRecord(Blobs().user, id)) return false;
+        for (const UserField* f : SaveSchema::UserFileOrder())
+            if (!Value(user, f->field, &gifts)) return false;
+        return true;
+    }
+
+    bool ListHead(int32_t listId, int32_t& arrayId, int32_t& size) {
+        if (!ExpectRecord(Blobs().list, listId)) return false;
+        arrayId = next_++;
+        int32_t version;
+        return Record(nrbf::RecordType::MemberReference, arrayId) && Raw(size) && Raw(version) && size >= 0;
+    }
+
+    bool Gifts(int32_t id, std::vector<bool>& out) {
+        int32_t length;
+        if (!Record(nrbf::RecordType::ArraySinglePrimitive, id) || !Raw(length) || length < 0 ||
+            !Byte(static_cast<uint8_t>(PrimitiveType::Boolean)) || static_cast<size_t>(length) > Left())
+            return false;
+        out.resize(static_cast<size_t>(length));
+        for (int32_t i = 0; i < length; ++i) out[static_cast<size_t>(i)] = p_[i] != 0;
+        p_ += length;
+        return true;
+    }
+
+    // The enumeration, inline under the next negative id: its class the first time, then the
+    // first one's class again.
+    bool Enum(UnlockType& out) {
+        const int32_t id = -next_++;
+        if (unlockTypeId_ == 0) {
+            if (!ExpectRecord(Blobs().unlockType, id)) return false;
+            unlockTypeId_ = id;
+        } else if (!Record(nrbf::RecordType::ClassWithId, id) || !Id(unlockTypeId_)) {
+            return false;
+        }
+        int32_t value;
+        if (!Raw(value)) return false;
+        out = static_cast<UnlockType>(value);
+        return true;
+    }
+
+    // The array of the list's capacity (references to the items in order, runs of nulls),
+    // then the items themselves, all in one block.
+    bool Items(int32_t arrayId, int32_t size, std::vector<std::shared_ptr<SaveData>>& out) {
+        int32_t capacity;  // one dimension (shape 0, rank 1) of `capacity` SaveData elements
+        if (!Record(nrbf::RecordType::BinaryArray, arrayId) || !Byte(0) || !Id(1) || !Raw(capacity) ||
+            capacity < size || !Expect(Blobs().array))
+            return false;
+        // A null slot costs no more than a byte, an item at least one: the list fits the file.
+        if (static_cast<size_t>(size) > Left()) return false;
+        out.assign(static_cast<size_t>(size), nullptr);
+        thread_local std::vector<int32_t> slots;  // the slot of each item, in id order
+        slots.clear();
+        const int32_t firstId = next_;
+        for (int64_t index = 0; index < capacity;) {
+            if (Left() < 1) return false;
+            switch (static_cast<nrbf::RecordType>(*p_)) {
+                case nrbf::RecordType::MemberReference:
+                    if (index >= size || !Record(nrbf::RecordType::MemberReference, next_++)) return false;
+                    slots.push_back(static_cast<int32_t>(index++));
+                    break;
+                case nrbf::RecordType::ObjectNull: ++p_, ++index; break;
+                case nrbf::RecordType::ObjectNullMultiple256: {
+                    uint8_t run;
+                    ++p_;
+                    if (!Raw(run) || run < 1 || index + run > capacity) return false;
+                    index += run;
+                    break;
+                }
+                case nrbf::RecordType::ObjectNullMultiple: {
+                    int32_t run;
+                    ++p_;
+                    if (!Raw(run) || run < 1 || index + run > capacity) return false;
+                    index += run;
+                    break;
+                }
+                default: return false;
+            }
+        }
+        if (slots.empty()) return true;
+        // Default-initialised: the members take their initialisers, without zeroing the block first.
+        auto block = std::make_shared_for_overwrite<SaveData[]>(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i) {
+            SaveData& item = block[i];
+            const int32_t id = firstId + static_cast<int32_t>(i);
+            if (i == 0) {
+                if (!ExpectRecord(Blobs().item, id)) return false;
+            } else if (!Record(nrbf::RecordType::ClassWithId, id) || !Id(firstId)) {
+                return false;
+            }
+            if (!Item(item)) return false;
+            out[static_cast<size_t>(slots[i])] = std::shared_ptr<SaveData>(block, &item);
+        }
+        return true;
+    }
+
+    // An item's values: SaveSchema::SaveFields, spelled out as WriteReusedItem writes them,
+    // since a long list is most of the file. The fixed part after the enumeration is read at once.
+    bool Item(SaveData& item) {
+        if (!Text(item.name) || !Text(item.id) || !Raw(item.index) || !Text(item.description) ||
+            !Enum(item.unlockType) || Left() < 4 + 1 + 1 + 4 + 4 + 4)
+            return false;
+        item.unlockPrice = Load<int32_t>(p_);
+        item.isUnlocked = p_[4] != 0;
+        item.isSelected = p_[5] != 0;
+        item.count = Load<int32_t>(p_ + 6);
+        item.countHit = Load<int32_t>(p_ + 10);
+        item.unlockPay = Load<int32_t>(p_ + 14);
+        p_ += 18;
+        return true;
+    }
+
+    // Strings a later member may refer to: the profile's and the first items' are enough for
+    // the files seen; a reference past them is left to the general reader.
+    static constexpr size_t kSharedStrings = 64;
+    std::array<std::pair<int32_t, std::string_view>, kSharedStrings> strings_;
+    size_t stringCount_ = 0;
+    const uint8_t* p_;
+    const uint8_t* end_;
+    int32_t next_ = 3;  // the root and the library, 1 and 2, are in the fixed head
+    int32_t unlockTypeId_ = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<GameData> SaveFile::Read(std::span<const uint8_t> bytes) {
+    if (auto data = ReadCanonical(bytes)) return data;
+    return ReadGraph(bytes);
+}
+
+std::shared_ptr<GameData> SaveFile::ReadCanonical(std::span<const uint8_t> bytes) {
+    return CanonicalReader(bytes).Root();
+}
+
+std::shared_ptr<GameData> SaveFile::ReadGraph(std::span<const uint8_t> bytes) {
     // The parse tables are kept between reads (the profile is read and written back often in
     // tools and tests, and fresh pages cost more than the parse); a large file's are let go.
     constexpr size_t kKeptBytes = 4 << 20;

@@ -25,8 +25,14 @@ public:
     static constexpr std::string_view kLibraryName =
         "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
-    // Throws nrbf::FormatError, also when the root is not a GameData.
+    // Throws nrbf::FormatError, also when the root is not a GameData. Files in the layout the
+    // game writes take ReadCanonical; any other goes through ReadGraph.
     static std::shared_ptr<GameData> Read(std::span<const uint8_t> bytes);
+    // The layout Write produces (and the platform's formatter for the same profile), read in
+    // one pass; null for anything else, which it does not judge. Never throws FormatError.
+    static std::shared_ptr<GameData> ReadCanonical(std::span<const uint8_t> bytes);
+    // Any MS-NRBF graph of the profile's classes, matched by class and member name.
+    static std::shared_ptr<GameData> ReadGraph(std::span<const uint8_t> bytes);
     static std::shared_ptr<GameData> Read(std::string_view bytes) {
         return Read(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     }

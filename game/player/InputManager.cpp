@@ -1,15 +1,18 @@
 // Shared input state, touch look and the desktop pass.
 #include "game/player/InputManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputActions.h"
+#include "engine/platform/Preferences.h"
 #include "engine/ui/EventSystem.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
+#include "game/player/ControlsToggles.h"
 #include "game/player/WeaponLink.h"
+#include "game/ui/Settings.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -38,6 +41,35 @@ void InputManager::WeaponInput(int index) {
     if (auto* w = instance->weapon()) w->SelectWeapon(index);
 }
 
+namespace {
+void StoreMouseSensitivity(float v) {
+    InputManager::SetMouseSensitivity(v);
+    engine::Preferences::Save();
+}
+}  // namespace
+
+float InputManager::MouseSensitivity() {
+    const float v = engine::Preferences::GetFloat(kMouseSensitivityKey, kDefaultMouseSensitivity);
+    return std::isfinite(v) ? std::clamp(v, kMinMouseSensitivity, kMaxMouseSensitivity) : kDefaultMouseSensitivity;
+}
+
+void InputManager::SetMouseSensitivity(float degreesPerPixel) {
+    if (!std::isfinite(degreesPerPixel)) return;
+    engine::Preferences::SetFloat(kMouseSensitivityKey,
+                                  std::clamp(degreesPerPixel, kMinMouseSensitivity, kMaxMouseSensitivity));
+}
+
+void InputManager::BindMouseSensitivitySlider(UISlider& slider) {
+    // The store is written here, not under the slider's object name.
+    slider.autoSaveLoad = false;
+    slider.SetMinValue(kMinMouseSensitivity);
+    slider.SetMaxValue(kMaxMouseSensitivity);
+    slider.SetWholeNumbers(false);
+    if (slider.slider) slider.slider->SetValueWithoutNotify(MouseSensitivity());
+    slider.UpdateStatus();
+    slider.OnChangedAction(engine::ui::UIEvent<float>::Listener::FromFunction<&StoreMouseSensitivity>());
+}
+
 bool InputManager::IsPointerOverUIObject(const Vector2& screenPoint) {
     return engine::ui::EventSystem::IsPointerOverUI(screenPoint);
 }
@@ -45,7 +77,7 @@ bool InputManager::IsPointerOverUIObject(const Vector2& screenPoint) {
 IPlayerWeapon* InputManager::weapon() const { return dynamic_cast<IPlayerWeapon*>(weapon_.Get()); }
 
 void InputManager::Awake() {
-    instance = this;
+    RegisterInstance();
     shooting = false;
     actions_ = std::make_unique<engine::InputActionAsset>(engine::InputActionAsset::Load("input/PlayerActions"));
 }
@@ -103,23 +135,39 @@ void InputManager::DesktopPass() {
         if (moving || desktopMoving_) MoveInput(v);
         desktopMoving_ = moving;
     }
-    if (mouseCaptured) LookDeltaInput(Input::mouseDelta());
+    const Vector2 before = look;
+    if (mouseCaptured) {
+        // Into a drag's pixels, so the mouse turns MouseSensitivity() degrees a pixel.
+        const float perPixel = MouseSensitivity() / kLookPixelTime;
+        const Vector2 d = Input::mouseDelta();
+        const float sx = sensitivityX, sy = sensitivityY;
+        const Vector2 pixels{sx > 0 ? d.x * perPixel / sx : 0.0f, sy > 0 ? d.y * perPixel / sy : 0.0f};
+        LookDeltaInput(pixels + mouseCarry_);
+    }
+    mouseCarry_ = {0, 0};
+    // A slow mouse at a low sensitivity moves less than the look threshold in a frame.
+    if (mouseCaptured && glm::dot(look, look) < PlayerController::kLookThreshold) mouseCarry_ = look - before;
     if (const auto* a = action("OnFoot/Look")) {
         const Vector2 v = a->ReadVector2();
         if (v.x != 0 || v.y != 0) LookDeltaInput(v * (kStickLookPixelsPerSecond * engine::Time::unscaledDeltaTime()));
     }
+    auto* panel = dynamic_cast<ControlsToggles*>(controlsPanel.Get());
     if (const auto* a = action("OnFoot/Aiming")) {
-        if (a->WasPressedThisFrame() && !UIController::SetAimToggle(true)) AimInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetAimToggle(false)) AimInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnAimToggle(true))) AimInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnAimToggle(false))) AimInput(false);
     }
     if (const auto* a = action("OnFoot/Sprinting")) {
-        if (a->WasPressedThisFrame() && !UIController::SetSprintToggle(true)) SprintInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetSprintToggle(false)) SprintInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnSprintToggle(true))) SprintInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnSprintToggle(false))) SprintInput(false);
     }
     if (const auto* a = action("OnFoot/Firing")) {
-        // The mouse fires only while the game holds it, and never through a popup.
-        const bool allowed = mouseCaptured && UIManager::CurPopup() == nullptr;
-        const bool held = a->IsPressed() && allowed && (desktopFiring_ || a->WasPressedThisFrame());
+        // The mouse button fires only while the game holds the mouse: the click that takes it
+        // fires nothing (it was pressed before the capture). Keys and pads always fire; nothing
+        // fires through a popup.
+        using engine::InputDevices;
+        const uint8_t devices = mouseCaptured ? InputDevices::All : InputDevices::All & ~InputDevices::Mouse;
+        const bool allowed = UIManager::CurPopup() == nullptr;
+        const bool held = allowed && a->IsPressed(devices) && (desktopFiring_ || a->WasPressedThisFrame(devices));
         if (held != desktopFiring_) ShotInput(held);
         desktopFiring_ = held;
     }

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class InputActionAsset;
@@ -19,11 +20,10 @@ namespace game {
 
 class PlayerController;
 class IPlayerWeapon;
+class UISlider;
 
-class InputManager : public engine::Behaviour {
+class InputManager : public Singleton<InputManager> {
 public:
-    static inline engine::Ref<InputManager> instance;
-
     static inline bool shooting = false;
     static inline bool reloading = false;
     static inline bool aiming = false;
@@ -37,15 +37,38 @@ public:
     static inline float aimingSensitivityMultiplier = 0.5f;
 
     // Set by the window while it holds the mouse in relative mode: only then does the mouse
-    // look and fire.
+    // look, and only then does its button fire (keys and pads fire without it).
     static inline bool mouseCaptured = false;
+
+    // Look values (`look`, `mouseX`, `mouseY`) are pixels moved this frame, as a finger drags.
+    // A pixel turns as far as the sensitivity (degrees a second) does in this time: 0.5° at the
+    // default 30. Being a distance, not a rate, it is never multiplied by the frame time.
+    static constexpr float kLookPixelTime = 1.0f / 60;
     // Arrow keys and the right stick turn the view as if the finger moved this many pixels a
-    // second at full deflection.
+    // second at full deflection (300° a second at the defaults); this rate is multiplied by the
+    // frame time once, here.
     static constexpr float kStickLookPixelsPerSecond = 600;
+
+    // The mouse's own look speed in degrees per pixel (before the aiming factor), a player
+    // setting stored under kMouseSensitivityKey. A drag keeps the finger's 0.5° per pixel.
+    static constexpr const char* kMouseSensitivityKey = "mouseSensitivity";
+    static constexpr float kDefaultMouseSensitivity = 0.08f;
+    static constexpr float kMinMouseSensitivity = 0.01f;
+    static constexpr float kMaxMouseSensitivity = 0.5f;
+    // The stored value within the limits; the default when none is stored or it is not a number.
+    static float MouseSensitivity();
+    // Stores the value, held within the limits.
+    static void SetMouseSensitivity(float degreesPerPixel);
+    // Makes `slider` the settings control of the mouse sensitivity: it takes the limits and the
+    // stored value, and each change it makes is stored.
+    static void BindMouseSensitivitySlider(UISlider& slider);
 
     float sensitivityX = 30;
     float sensitivityY = 30;
     engine::GameObject* playerGo = nullptr;
+    // The controls panel whose toggles the desktop aim and sprint keys turn (a component that
+    // is a ControlsToggles); unset: the keys set the input state directly.
+    engine::Ref<engine::Component> controlsPanel;
     PlayerController* player = nullptr;
     bool hasPlayer = false;
     bool hasWeapon = false;
@@ -87,9 +110,10 @@ private:
     bool desktopFiring_ = false;
     bool desktopJumping_ = false;
     bool desktopReloading_ = false;
+    // Mouse look too small for the look threshold, kept for the next frame instead of lost.
+    engine::Vector2 mouseCarry_{0, 0};
 
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         shooting = reloading = aiming = jumping = sprinting = false;
         move = look = {0, 0};
         x = y = mouseX = mouseY = controllerX = controllerY = 0;

@@ -10,7 +10,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"
@@ -54,7 +54,7 @@ void PlayerController::Update() {
     SpeedLines();
 }
 
-void PlayerController::LateUpdate() { CameraRotation(engine::Time::deltaTime()); }
+void PlayerController::LateUpdate() { CameraRotation(); }
 
 void PlayerController::JumpAndGravity(float dt) {
     if (Grounded) {
@@ -115,12 +115,16 @@ void PlayerController::SpeedLines() {
     speedLines->emission.rateOverTime = speedLinesAmount * (speed_ > SprintSpeed ? 200.0f : 70.0f);
 }
 
-void PlayerController::CameraRotation(float dt) {
+void PlayerController::CameraRotation() {
     const Vector2 look = InputManager::look;
     if (look.x * look.x + look.y * look.y < kLookThreshold) return;
     const float m = InputManager::aiming ? InputManager::aimingSensitivityMultiplier : 1.0f;
-    targetPitch_ -= dt * m * (InputManager::controllerY + InputManager::mouseY) * InputManager::SensitivityY() * RotationSpeed;
-    rotationVelocity_ = dt * m * (InputManager::controllerX + InputManager::mouseX) * InputManager::SensitivityX() * RotationSpeed;
+    // The look is pixels moved this frame, not a rate: the frame time must not scale it, or the
+    // view would turn further the slower the frames. The time scale does, so a paused or slowed
+    // game turns not at all or slower.
+    const float t = InputManager::kLookPixelTime * engine::Time::timeScale();
+    targetPitch_ -= t * m * (InputManager::controllerY + InputManager::mouseY) * InputManager::SensitivityY() * RotationSpeed;
+    rotationVelocity_ = t * m * (InputManager::controllerX + InputManager::mouseX) * InputManager::SensitivityX() * RotationSpeed;
     if (targetPitch_ < -360) targetPitch_ += 360;
     if (targetPitch_ > 360) targetPitch_ -= 360;
     targetPitch_ = engine::Mathf::Clamp(targetPitch_, BottomClamp, TopClamp);
@@ -229,7 +233,7 @@ void PlayerManager::OnChangePlanet(const engine::Any& payload) {
 }
 
 void PlayerManager::OnWeaponUpdate(const engine::Any& payload) {
-    auto view = ReadWeaponUpdate(payload);
+    auto view = ReadWeaponUpdate(payload, dynamic_cast<const IPlayerWeapon*>(weapon));
     if (!view || !view->instance || !player) return;
     auto* sway = view->instance->GetComponentInChildren<WeaponSway>(true);
     if (!sway) return;

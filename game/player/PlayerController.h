@@ -74,7 +74,7 @@ private:
     void GroundedCheck();
     void Move(float dt);
     void SpeedLines();
-    void CameraRotation(float dt);
+    void CameraRotation();
 
     engine::CharacterController* controller_ = nullptr;
     engine::Ref<engine::Component> weapon_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/App.h"
 #include "app/Options.h"
@@ -40,6 +41,10 @@ TEST(Options, WindowSceneAndScreenshotFlags) {
         {"--scene"}, {"--screenshot"}, {"--headless", "--window"}, {"--headless", "--screenshot", "a.png"},
     };
     for (const auto& args : bad) EXPECT_FALSE(ParseOptions(args).options) << args.back();
+    auto bot = ParseOptions({"--bot"});
+    ASSERT_TRUE(bot.options);
+    EXPECT_TRUE(bot.options->bot);
+    EXPECT_FALSE(ParseOptions({"--bot", "--input", "walk.json"}).options) << "the timeline is the player";
 }
 
 TEST(App, AHeadlessRunPlaysABattleThroughTheSpine) {
@@ -80,6 +85,40 @@ TEST(App, WithoutADisplayItSaysSoAndPlaysHeadlessUnlessAWindowIsRequired) {
     EXPECT_EQ(RunGame(o), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot open a window"), std::string::npos);
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// What a window shows is the player's battle: without --scene the battle level, in Play, with
+// the player at the start and no scripted player beside them.
+TEST(App, AWindowOpensTheBattleWithThePlayerInControl) {
+    engine::test::TempDir data("grimfield-app");
+    engine::LogCapture log;
+    Options o;
+    o.screenshot = (data.path() / "shot.png").string();  // an off-screen window
+    // Start-up waits for the service check on its worker thread, which a loaded machine may
+    // delay by many fast frames.
+    o.frames = 240;
+    o.reportEvery = 10;
+    o.dataDir = data.path().string();
+    testing::internal::CaptureStdout();
+    const int status = RunGame(o);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (status == 1 && log.Contains("cannot open")) GTEST_SKIP() << "off-screen GL is not available here";
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(out.find("\"state\":\"Play\",\"position\":["), std::string::npos) << out;
+    EXPECT_NE(out.find("\"slot\":0"), std::string::npos) << out;
+    EXPECT_TRUE(log.Contains("Game Core goto PlayGame"));
+    EXPECT_FALSE(log.Contains("Game Core goto PauseGame")) << "the scripted player's pause";
+    EXPECT_TRUE(std::filesystem::exists(o.screenshot));
+
+    // A timeline drives the battle's player, whom the home area has not.
+    Options idle;
+    idle.headless = true;
+    idle.scene = "2_Idle";
+    idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/quick-taps.json";
+    idle.dataDir = data.path().string();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame(idle), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--input plays a battle"), std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The battle scene's gameplay wiring on its level, and reading input timelines for scripted runs.
+// The battle scene's gameplay wiring on its level, and the direct start into it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,14 +10,15 @@
 #include "app/ScriptedRun.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/OnScreenControls.h"
-#include "game/ai/EffectManager.h"
-#include "game/ai/InteractiveForDeath.h"
+#include "game/combat/EffectManager.h"
+#include "game/combat/InteractiveForDeath.h"
+#include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
-#include "game/ui/Crosshair.h"
+#include "game/hud/UIController.h"
+#include "game/hud/Crosshair.h"
 #include "game/ui/Settings.h"
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
@@ -96,13 +97,12 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
     EXPECT_FALSE(wc->hitLayer.Contains(manager->player->gameObject()->layer()));
     EXPECT_TRUE(wc->hitLayer.Contains(0));
     EXPECT_TRUE(wc->hitLayer.Contains(13));
-    ASSERT_TRUE(game::WeaponController::TemplateByAddress);
-    ASSERT_TRUE(game::WeaponController::ImpactEffect);
+    ASSERT_TRUE(wc->assets);
 
     // Every definition's weapon and effects resolve; each weapon carries its definition's needs.
     for (const auto& so : wc->allWeapons) {
         SCOPED_TRACE(so->weaponObject);
-        auto tmpl = game::WeaponController::TemplateByAddress(so->weaponObject);
+        auto tmpl = wc->assets->Template(so->weaponObject);
         ASSERT_NE(tmpl, nullptr);
         GameObject* go = engine::Object::Instantiate(*tmpl);
         auto* id = go->GetComponent<game::WeaponIdentification>();
@@ -118,14 +118,14 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
             EXPECT_TRUE(controller->FindState(engine::Animator::StringToHash(state), 0, layer, index)) << state;
         }
         if (!so->muzzleVFX.empty()) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
+            EXPECT_NE(wc->assets->Template(so->muzzleVFX), nullptr);
         }
         if (so->showBulletShells) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
+            EXPECT_NE(wc->assets->Template(so->bulletGraphics), nullptr);
         }
         for (int layer = 0; layer < 14; ++layer) {
             if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty()) {
-                EXPECT_NE(game::WeaponController::TemplateByAddress(*mark), nullptr) << *mark;
+                EXPECT_NE(wc->assets->Template(*mark), nullptr) << *mark;
             }
         }
     }
@@ -141,7 +141,7 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     RegisterScenes();
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
     ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    GameObject::Create("ScriptedBattle")->AddComponent<ScriptedBattle>();
+    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
     Run(60);  // past the unholster
     auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
     ASSERT_NE(wc, nullptr);
@@ -162,29 +162,33 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
 }
 
-TEST(ScriptedRunTest, BadTimelinesAreNamedByFileAndLine) {
-    const auto dir = std::filesystem::temp_directory_path() / "grimfield-timelines";
-    std::filesystem::create_directories(dir);
-    const std::pair<const char*, const char*> cases[] = {
-        {"[\n  {\"frame\": 0, \"key\": \"W\", \"down\": true},\n\n  {\"frame\": -1, \"key\": \"W\", \"down\": true}\n]",
-         ":4: bad input timeline: entry 2"},
-        {"[\n  {\"frame\": 0, \"key\": \"W\",\n", ":3: bad input timeline: not JSON"},
-        {"{\"frame\": 0}", ": bad input timeline: a timeline is an array"},
-    };
-    int n = 0;
-    for (auto [text, want] : cases) {
-        const auto path = dir / ("t" + std::to_string(n++) + ".json");
-        std::ofstream(path) << text;
-        std::string error;
-        EXPECT_FALSE(LoadTimeline(path, error));
-        EXPECT_NE(error.find(path.string() + want), std::string::npos) << error;
-    }
-    std::string error;
-    EXPECT_FALSE(LoadTimeline(dir / "missing.json", error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
-    // Strings with brackets and commas do not shift the entries.
-    EXPECT_EQ(LineOfEntry("[{\"a\": \"[,{\"},\n {\"b\": 1},\n\n {}]", 3), 4);
-    EXPECT_EQ(LineOfEntry("[{}]", 2), 0);
+// A person at the window plays on after a lost battle: a new round 3 s after the game over; a
+// timeline's run (no restart) stays where it ended.
+TEST_F(BattleSceneTest, ADirectStartPlaysANewRoundAfterAGameOverOnlyWhenAsked) {
+    using game::GameState;
+    using game::GameStateManager;
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    auto* start = GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    Run(30);
+    ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    auto* manager = engine::Object::FindObjectOfType<game::PlayerManager>();
+    ASSERT_NE(manager, nullptr);
+
+    manager->KillPlayer();
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(4 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver) << "no restart unless asked";
+
+    start->restartAfter = 3;
+    Run(2 * 60);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
+    Run(70);
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
+    EXPECT_FALSE(manager->player->isDead);
+    EXPECT_FLOAT_EQ(manager->heathCurrent, manager->heathStart);
 }
 
 }  // namespace

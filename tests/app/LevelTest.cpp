@@ -44,6 +44,49 @@ TEST(Level, SyntaxErrorsAreLoggedWithPathAndLineAndGiveAFlatGround) {
     }
 }
 
+TEST(Level, NavigationSettingsBeyondWhatABuildTakesRefuseTheLevelNamingTheKey) {
+    struct Case {
+        const char* navigation;
+        const char* objects;
+        const char* line;
+    };
+    const char* ground = R"([{"name": "Yard", "scale": [100, 1, 100]}])";
+    const Case cases[] = {
+        {R"({"agentRadius": 200, "cellSize": 0.05})", ground, "navigation.agentRadius 200 is outside 0..5"},
+        {R"({"agentHeight": 0})", ground, "navigation.agentHeight 0 is outside 0..20"},
+        {R"({"agentMaxClimb": -1})", ground, "navigation.agentMaxClimb -1 is outside 0..10"},
+        {R"({"agentMaxSlope": 90})", ground, "navigation.agentMaxSlope 90 is outside 0..89.9"},
+        {R"({"cellSize": 0.01})", ground, "navigation.cellSize 0.01 is outside 0.05..2"},
+        {R"({"cellHeight": 5})", ground, "navigation.cellHeight 5 is outside 0.02..2"},
+        {R"({"cellSize": 0.05})", R"([{"name": "Plain", "scale": [3000, 1, 3000]}])",
+         "navigation.cellSize 0.05 cuts a 3000 x 3000 m level into 879844 tiles, more than 4096"},
+        {R"({"cellSize": 0.3})", R"([{"name": "Plain", "scale": [1100, 1, 1100]}])",
+         "navigation.cellSize 0.3 cuts a 1100 x 1100 m level into 18421264 cells, more than 16777216"},
+        {R"({"cellHeight": 0.02})", R"([{"name": "Tower", "position": [0, 150, 0], "scale": [2, 300, 2]}])",
+         "navigation.cellHeight 0.02 cuts a level 300 m high into 15092 layers, more than 8191"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        engine::LogCapture log;
+        const std::string text =
+            std::string(R"({"navigation": )") + c.navigation + R"(, "objects": )" + c.objects + "}";
+        LevelDef d = ParseLevel(text, "nav.json");
+        EXPECT_TRUE(log.Contains(std::string("[Level] nav.json: ") + c.line +
+                                 "; the level is refused, using a flat ground"))
+            << (log.Messages().empty() ? "" : log.Messages().back());
+        ASSERT_EQ(d.objects.size(), 1u);
+        EXPECT_EQ(d.objects[0].name, "Ground");
+    }
+    // At the limits the level stands.
+    engine::LogCapture log;
+    LevelDef d = ParseLevel(R"({"navigation": {"agentRadius": 5, "cellSize": 0.05, "cellHeight": 0.02},
+                                "objects": [{"name": "Yard", "scale": [20, 1, 20]}]})",
+                            "nav.json");
+    EXPECT_TRUE(log.Entries().empty());
+    ASSERT_EQ(d.objects.size(), 1u);
+    EXPECT_EQ(d.objects[0].name, "Yard");
+}
+
 TEST(Level, MissingOrBadFieldsKeepTheirDefaults) {
     engine::LogCapture log;
     LevelDef d = ParseLevel(R"({

@@ -128,6 +128,86 @@ TEST_F(UiDrawTest, AClipCutsWhatLiesBelowItToItsRectangle) {
     EXPECT_EQ(At(90, 35), (std::array<int, 3>{255, 0, 0}));
 }
 
+// A radial 360 fill at a quarter lights a quarter of a disc picture, in the quarter its origin
+// and direction give (from the bottom, clockwise: the lower left).
+TEST_F(UiDrawTest, ARadialFillAtAQuarterLightsAQuarterOfItsDisc) {
+    const int n = 64;
+    std::vector<uint8_t> rgba(static_cast<size_t>(n * n * 4), 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - n / 2.0f, dy = static_cast<float>(y) + 0.5f - n / 2.0f;
+            if (dx * dx + dy * dy <= (n / 2.0f) * (n / 2.0f))
+                for (int c = 0; c < 4; ++c) rgba[static_cast<size_t>((y * n + x) * 4 + c)] = 255;
+        }
+    auto disc = Texture2D::Create(n, n, std::move(rgba));
+    disc->filterMode = FilterMode::Point;
+    ui::Image* ring = MakeImage(canvas_, {0.5f, 0.5f}, {80, 80}, Color::White());
+    ring->SetSprite(Sprite::Create(disc));
+    auto lit = [&](int& lowerLeft) {
+        int count = 0;
+        lowerLeft = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (At(x, y)[0] > 128) {
+                    ++count;
+                    lowerLeft += x < kW / 2 && y >= kH / 2;
+                }
+        return count;
+    };
+    int ll = 0;
+    Frame();
+    const int whole = lit(ll);
+    EXPECT_NEAR(whole, 3.14159 * 40 * 40, 150);
+    ring->type = ui::Image::Type::Filled;
+    ring->fillMethod = ui::Image::FillMethod::Radial360;
+    ring->fillOrigin = ui::Image::Bottom360;
+    ring->SetFillAmount(0.25f);
+    Frame();
+    const int quarter = lit(ll);
+    EXPECT_NEAR(quarter, whole / 4.0, whole * 0.02);
+    EXPECT_GT(ll, quarter * 0.97) << "the lower left quarter";
+    ring->fillClockwise = false;
+    Frame();
+    EXPECT_NEAR(lit(ll), whole / 4.0, whole * 0.02);
+    EXPECT_LT(ll, quarter * 0.03) << "now the lower right";
+    ring->SetFillAmount(0);
+    Frame();
+    EXPECT_EQ(lit(ll), 0);
+}
+
+// A picture twice as wide as tall keeps its proportions in a wider or a taller rectangle.
+TEST_F(UiDrawTest, APreserveAspectImageKeepsItsProportions) {
+    auto sprite = Sprite::Create(Texture2D::Solid(40, 20, Color::Red()));
+    struct Case {
+        Vector2 rect;
+        bool preserve;
+        int width, height;  // of the red area
+    };
+    for (Case c : {Case{{120, 30}, true, 60, 30}, Case{{120, 30}, false, 120, 30}, Case{{40, 80}, true, 40, 20}}) {
+        SCOPED_TRACE(testing::Message() << c.rect.x << " x " << c.rect.y << (c.preserve ? " preserving" : ""));
+        GameObject* holder = GameObject::Create("Holder", canvas_->transform());
+        ui::Image* img = MakeImage(holder, {0.5f, 0.5f}, c.rect, Color::White());
+        img->SetSprite(sprite);
+        img->preserveAspect = c.preserve;
+        Frame();
+        int minX = kW, maxX = -1, minY = kH, maxY = -1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (At(x, y)[0] > 200) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        EXPECT_EQ(maxX - minX + 1, c.width);
+        EXPECT_EQ(maxY - minY + 1, c.height);
+        EXPECT_EQ(minX + maxX + 1, kW) << "centred";
+        EXPECT_EQ(minY + maxY + 1, kH);
+        Object::Destroy(holder);
+        Step();
+    }
+}
+
 TEST_F(UiDrawTest, TextDrawsGlyphsInItsColour) {
     if (!ui::Font::Default().HasAnyFace()) GTEST_SKIP() << "no font file on this machine";
     GameObject* go = GameObject::Create("Label", canvas_->transform());

@@ -6,11 +6,14 @@
 #        ammo=N    - an N-round weapon with one spare magazine: the magazine counts N..0, a reload
 #                    fills it from the reserve, it counts N..0 again, then "Out of ammo" is logged
 #                    and the out-of-ammo label shows
+#        taps=N    - an N-round weapon with one spare magazine, tapped (pressed and released on
+#                    one frame): two shots, a reload from the reserve, then slot 1 and back to 0
 set -u
 bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
-# Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen.
-out=$("$bin" --headless --scene 3_Battle_Sandbox --frames "$frames" --data-dir "$data" --touch \
+# Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen. A timeline
+# plays the battle without being told the scene.
+out=$("$bin" --headless --frames "$frames" --data-dir "$data" --touch \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
 # The headless log shares stdout with the reports.
 outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")
@@ -34,8 +37,11 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
     }
     yaw = field("yaw"); pitch = field("pitch"); health = field("health");
     mag = field("magazine"); reserve = field("reserve"); label = field("ammoLabel");
-    if (mag != "null" && mag != lastMag) { mags = mags " " mag; lastMag = mag }
-    if (reserve != "null" && reserve != lastReserve) { reserves = reserves " " reserve; lastReserve = reserve }
+    # Counts of the first slot only (another weapon in hand has its own); no slot yet reads -1.
+    slot = field("slot");
+    if (slot != "null" && slot != "-1" && slot != lastSlot) { slots = slots " " slot; lastSlot = slot }
+    if (mag != "null" && mag != lastMag && slot == "0") { mags = mags " " mag; lastMag = mag }
+    if (reserve != "null" && reserve != lastReserve && slot == "0") { reserves = reserves " " reserve; lastReserve = reserve }
 }
 END {
     print "states:" changes;
@@ -65,6 +71,15 @@ END {
         if (outOfAmmo != 1) { print "\"Out of ammo\" logged " outOfAmmo " times"; exit 1 }
         if (label != "out") { print "ammo label " label; exit 1 }
         print "ok: emptied twice, reloaded once, out of ammo";
+        exit 0;
+    }
+    if (check ~ /^taps=/) {
+        n = substr(check, 6) + 0;
+        print "magazine in slot 0:" mags; print "reserve:" reserves; print "slots:" slots;
+        if (mags != " " n " " n - 1 " " n - 2 " " n) { print "expected two shots and a reload"; exit 1 }
+        if (reserves != " " n " " n - 2) { print "expected the reload to take 2 from the reserve"; exit 1 }
+        if (slots != " 0 1 0") { print "expected slot 1, then slot 0 again"; exit 1 }
+        print "ok: tapped twice, reloaded, switched and back";
         exit 0;
     }
     print "unknown check " check; exit 1;

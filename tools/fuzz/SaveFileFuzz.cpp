@@ -1,5 +1,6 @@
 // libFuzzer target for the save file reader: any bytes either load or fail with a FormatError.
-// A file that loads must survive a write and a read unchanged. Besides the sanitizers' own
+// A file that loads must survive a write and a read unchanged, and a file the one-pass reader
+// of the game's own layout takes must read the same through the general reader. Besides the sanitizers' own
 // checks, the heap a read takes on top of what it held before is bounded by a small multiple
 // of the input's size: a short hostile file must never make the reader reserve much memory.
 // (The reader keeps its parse tables between reads; whichever input grows them pays for it.)
@@ -80,6 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (peak > kFixedAllowance + kBytesPerInputByte * size) {
         std::fprintf(stderr, "the reader held %zu bytes for an input of %zu bytes\n", peak, size);
         std::abort();
+    }
+    if (auto canonical = game::SaveFile::ReadCanonical(std::span(data, size))) {
+        std::string general;
+        try {
+            general = game::SaveJson::Dump(*game::SaveFile::ReadGraph(std::span(data, size)));
+        } catch (const game::nrbf::FormatError& e) {
+            std::fprintf(stderr, "the one-pass reader took a file the general reader refuses: %s\n", e.what());
+            std::abort();
+        }
+        if (general != game::SaveJson::Dump(*canonical)) {
+            std::fprintf(stderr, "the two readers disagree:\n%s\n%s\n", general.c_str(),
+                         game::SaveJson::Dump(*canonical).c_str());
+            std::abort();
+        }
     }
     if (loaded) {
         std::string dump = game::SaveJson::Dump(*loaded);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/version/Version.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Files.h"
 #include "game/persistence/SaveFile.h"
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: grimfield-save dump FILE         print the save file FILE as one JSON object\n"
-    "       grimfield-save write JSON FILE   write the JSON object in the file JSON as the save file FILE\n";
+    "       grimfield-save write JSON FILE   write the JSON object in the file JSON as the save file FILE\n"
+    "       grimfield-save --version         print the version\n";
 
 int Dump(const std::string& file) {
     std::string bytes, error;
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
     std::string_view command = argc > 1 ? argv[1] : "";
     if (command == "dump" && argc == 3) return Dump(argv[2]);
     if (command == "write" && argc == 4) return Write(argv[2], argv[3]);
+    if (command == "--version" && argc == 2) {
+        std::cout << app::VersionLine("grimfield-save") << "\n";
+        return 0;
+    }
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
         return 0;

@@ -244,12 +244,12 @@ struct EngineAccess {
     static void AddToLists(Engine::Internals& in, Behaviour* b) {
         if (b->listed_) return;
         b->listed_ = true;
-        if (b->callbacks_) AppendToLists(in, b);
+        if (b->callbacks_ & Behaviour::kAllCallbacks) AppendToLists(in, b);
     }
     static void RemoveFromLists(Engine::Internals& in, Behaviour* b) {
         if (!b->listed_) return;
         b->listed_ = false;
-        if (b->callbacks_) DropFromLists(in, b);
+        if (b->callbacks_ & Behaviour::kAllCallbacks) DropFromLists(in, b);
     }
     static void AppendToLists(Engine::Internals& in, Behaviour* b);
     static void DropFromLists(Engine::Internals& in, Behaviour* b);

@@ -87,9 +87,11 @@ InputModule::State* CurrentInputState();
 const InputSnapshot& CurrentSnapshot();
 const InputSnapshot& PreviousSnapshot();
 
-// SdlInput.cpp: input events left in SDL's queue, when SDL runs, applied or (while a script
-// plays) dropped; controller handles.
+// SdlInput.cpp: input events left in SDL's queue, when SDL runs and no window reads the queue,
+// applied or (while a script plays) dropped; controller handles.
 void PollSdlInput(InputModule::State& state, bool apply);
+// The queue is process-wide, and so is its owner.
+void SetSdlQueueOwner(bool window);
 void TranslateSdlEvent(InputModule::State& state, const SDL_Event& event);
 void CloseSdlInput(InputModule::State& state);
 

@@ -14,6 +14,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace engine {
 
@@ -60,9 +61,15 @@ dtPolyRef NearestWithin(const dtNavMeshQuery& query, const dtQueryFilter& filter
 // request is needed.
 bool AdjustMoveTarget(dtCrowdAgent& agent, dtNavMeshQuery& query, const dtQueryFilter& filter, const float* target);
 
-// A crowd over `mesh` set up the way the module runs it (avoidance quality, filters).
+// A crowd over `mesh` set up the way the module runs it: one obstacle-avoidance slot per
+// quality, Low in slot 0 to High in slot 3.
 std::unique_ptr<dtCrowd, CrowdDeleter> MakeCrowd(dtNavMesh& mesh, int maxAgents, float maxAgentRadius);
-dtCrowdAgentParams AgentParams(float radius, float height, float speed, float acceleration);
+// `avoid` false walks without avoidance whatever the quality.
+dtCrowdAgentParams AgentParams(float radius, float height, float speed, float acceleration,
+                               ObstacleAvoidanceType quality = ObstacleAvoidanceType::MedQualityObstacleAvoidance,
+                               bool avoid = true);
+// The filter the agents' paths use: every area, at the costs given.
+void ApplyAreaCosts(dtQueryFilter& filter, const std::array<float, NavMesh::kMaxAreas>& costs);
 
 // Half extents of the box in which an agent must find the mesh to be placed or warped, and
 // in which a destination is snapped to it.
@@ -73,6 +80,9 @@ inline constexpr float kTargetExtent = 5.0f;
 // path is older than kReplanInterval seconds, it is searched afresh.
 inline constexpr float kSlideDistance = 1.0f;
 inline constexpr float kReplanInterval = 1.0f;
+// An agent on a path that cannot reach its destination is held still once it is this close to
+// the path's end (the crowd itself slows into the end and would keep nudging it there).
+inline constexpr float kPathEndArrival = 0.05f;
 
 // A crowd slot pairs Detour's bare agent index with a generation, so a stale handle is caught.
 struct CrowdSlot {

@@ -2,6 +2,7 @@
 // Private to engine/nav: the navigation module's state, shared by the module, the mesh
 // queries and the agents.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct NavModule::Impl {
     std::unique_ptr<dtNavMesh, nav::NavMeshDeleter> mesh;
     std::unique_ptr<dtNavMeshQuery, nav::QueryDeleter> query;
     std::unique_ptr<dtCrowd, nav::CrowdDeleter> crowd;
-    dtQueryFilter filter;  // every area
+    dtQueryFilter filter;  // every area, at the mesh-wide costs
+    std::array<float, NavMesh::kMaxAreas> areaCosts;  // mesh-wide, kept across builds
     NavMeshBuildSettings settings;
     int tiles = 0;
     int polygons = 0;

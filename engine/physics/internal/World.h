@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ struct PhysicsWorld {
         Vector3 prevPos{0, 0, 0}, curPos{0, 0, 0};
         Quaternion prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
         uint64_t movedStep = 0;
+        Vector3 preVel{0, 0, 0};  // linear velocity before the last step, for collision records
         int depth = 0;
         int layer = 0;
         bool interpolate = false;
@@ -85,6 +87,9 @@ struct PhysicsWorld {
         Collider* comp = nullptr;
         std::unique_ptr<btCollisionShape> shape;
         int body = -1;
+        PhysicMaterial material;  // read by the contact callback during the step
+        uint64_t listenStep = UINT64_MAX;  // the step listenBits was read in
+        uint8_t listenBits = 0;            // Behaviour::callbacks() of its objects' behaviours
     };
 
     struct JointRec {
@@ -105,9 +110,27 @@ struct PhysicsWorld {
         friend bool operator==(const Pair& x, const Pair& y) = default;
     };
 
-    struct TriggerEvent {
-        Ref<Collider> a, b;
-        bool enter;
+    // A pair touching after a step, with the manifold its points are in.
+    struct Touching {
+        Pair pair;
+        const btPersistentManifold* manifold;
+    };
+
+    enum class EventKind : uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionStay, CollisionExit };
+    struct ContactEvent {
+        Ref<Collider> a, b;  // a has the lower record index
+        EventKind kind;
+        uint32_t first = 0, count = 0;  // its points in contacts_, seen from a
+        Vector3 velA{0, 0, 0}, velB{0, 0, 0};
+        Vector3 impulseOnA{0, 0, 0};
+    };
+
+    // What a Move touched, reported when it ends.
+    struct ControllerHitRec {
+        Ref<Collider> collider;
+        int slot;
+        Vector3 point, normal, direction;
+        float length;
     };
 
     PhysicsWorld();
@@ -144,9 +167,13 @@ struct PhysicsWorld {
                 std::vector<RaycastHit>& out);
     bool SphereSweep(const Vector3& origin, float radius, const Vector3& dir, float maxDistance, int mask,
                      bool triggers, RaycastHit& hit);
+    bool ConvexSweep(const btConvexShape& shape, const Vector3& origin, const Quaternion& rotation, const Vector3& dir,
+                     float maxDistance, int mask, bool triggers, RaycastHit& hit);
     // Colliders overlapping the sphere; stops at the first when `first`.
     void SphereOverlap(const Vector3& center, float radius, int mask, bool triggers, bool first,
                        std::vector<Collider*>& out);
+    void BoxOverlap(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation, int mask,
+                    bool triggers, bool first, std::vector<Collider*>& out);
     void FillHit(RaycastHit& hit, int collider) const;
     bool Triggers(QueryTriggerInteraction q) const {
         return q == QueryTriggerInteraction::Collide || (q == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
@@ -154,6 +181,13 @@ struct PhysicsWorld {
 
     // Character controller.
     CollisionFlags MoveCharacter(CharacterController& cc, const Vector3& motion);
+
+    // Materials: the collider's values for contacts that start from now on; the values the
+    // contact callback reads for a Bullet shape (null for a shape that is not a live collider's).
+    void MaterialChanged(Collider& c);
+    const PhysicMaterial* MaterialOf(const btCollisionShape* shape) const;
+
+    PhysicsStats Stats() const;
 
     // Layer matrix.
     void SetLayerCollision(int a, int b, bool collide);
@@ -187,10 +221,25 @@ private:
     void ComputeOffset(BodyRec& b);
     void DropJointsOf(int bodySlot);
     void BuildJoints();
-    void CollectTriggers();
+    void CollectContacts();
+    void MergeTouching(std::vector<Pair>& previous, std::vector<Touching>& now, bool trigger);
+    void QueueCollision(EventKind kind, const Pair& p, const btPersistentManifold* manifold);
     void QueueExitsOf(int colliderSlot);
     void Dispatch();
-    void CallSide(Collider* self, Collider* other, bool enter);
+    void CallSide(const ContactEvent& e, bool sideA);
+    // Calls `call` on every behaviour of `go` that takes the calls in `bit`, re-checking each
+    // (and `other`) before its call. Safe to nest.
+    template <class F>
+    void Deliver(GameObject* go, uint8_t bit, const Ref<Collider>& other, const char* name, F&& call);
+    // Whether a behaviour on the collider's object, or on its body's, takes the calls in `bit`;
+    // `cached`: as read earlier in the same step.
+    bool Listens(int colliderSlot, uint8_t bit, bool cached);
+    bool Asleep(const Pair& p) const;
+    Rigidbody* BodyComp(const Collider& c) const;
+    Vector3 VelocityOfCollider(int colliderSlot) const;
+    // Wakes the sleeping bodies in or touching the object's bounds: what rests on it.
+    void WakeAround(const btCollisionObject* o);
+    void ReportControllerHits(CharacterController& cc, size_t first);
     void WritePose(BodyRec& b, const Vector3& pos, const Quaternion& rot);
 
     std::vector<BodyRec> bodies_;
@@ -200,9 +249,13 @@ private:
     std::vector<int> moved_;        // bodies Bullet moved in the current step
     std::vector<int> interpolated_; // bodies that ask for interpolation
     std::vector<int> woken_;        // static objects activated for one step after a move
-    std::vector<Pair> pairs_, scratchPairs_;
-    std::vector<TriggerEvent> events_;
-    std::vector<Ref<Behaviour>> behaviourScratch_;
+    std::vector<Pair> pairs_, contactPairs_;  // touching trigger pairs and colliding pairs, sorted
+    std::vector<Pair> mergedPairs_;
+    std::vector<Touching> triggerTouch_, bodyTouch_;
+    std::vector<ContactEvent> events_;
+    std::vector<ContactPoint> contacts_, flipped_;
+    std::vector<ControllerHitRec> controllerHits_;
+    std::vector<Ref<Behaviour>> behaviourScratch_;  // a stack: nested deliveries use the part above
     bool dispatching_ = false;
     bool jointsPending_ = false;
     std::unique_ptr<btSphereShape> querySphere_;

@@ -1,5 +1,6 @@
-// The GL 3.3 core backend: one shader for everything (lit or unlit, textured, fogged),
-// instanced primitives, billboards, particles and line ribbons.
+// The GL 3.3 core backend: one shader for everything (lit or unlit, textured, fogged, shadowed),
+// instanced primitives, billboards, particles, line ribbons and the UI's triangles, after the
+// sun's shadow map. Figures and their impostors are in GLFigures.cpp.
 #include "engine/render/internal/GLBackend.h"
 
 #include <algorithm>
@@ -19,98 +20,24 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/internal/GLMath.h"
+#include "engine/render/internal/GLMeshes.h"
+#include "engine/render/internal/GLShaders.h"
 
 namespace engine {
+
+using gl::Frustum;
+using gl::MaxScale;
+using gl::Rgb;
+using gl::Rgba;
 
 namespace {
 
 constexpr int kQuadShape = static_cast<int>(PrimitiveType::Quad);
-constexpr int kParticleShape = 100;  // bucket key of particle quads (drawn with the quad mesh)
+constexpr int kPlaneShape = static_cast<int>(PrimitiveType::Plane);
 constexpr int kMaxPointLights = 8;
-
-const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColor;
-layout(location = 8) in vec4 aUVRect;
-uniform mat4 uViewProj;
-uniform vec4 uTexST;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUV;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    // For a rotation times a scale (walls, roads) dividing by the squared column lengths gives
-    // the inverse transpose, without a matrix inverse per vertex.
-    mat3 m = mat3(model);
-    vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
-    vec2 uv = mix(aUVRect.xy, aUVRect.zw, aUV);
-    vUV = uv * uTexST.xy + uTexST.zw;
-    vColor = aColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* kFragmentShader = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUV;
-in vec4 vColor;
-uniform vec4 uMatColor;
-uniform vec3 uEmission;
-uniform bool uUseTex;
-uniform sampler2D uTex;
-uniform bool uLit;
-uniform float uCutoff;
-uniform vec3 uCameraPos;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform int uPointCount;
-uniform vec3 uPointPos[8];
-uniform vec3 uPointColor[8];
-uniform float uPointRange[8];
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;  // start, end, density
-out vec4 fragColor;
-void main() {
-    vec4 base = uMatColor * vColor;
-    if (uUseTex) base *= texture(uTex, vUV);
-    if (base.a < uCutoff) discard;
-    vec3 c = base.rgb;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient + uSunColor * max(dot(n, -uSunDir), 0.0);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPos[i] - vWorld;
-            float dist = length(d);
-            float att = clamp(1.0 - dist / max(uPointRange[i], 0.001), 0.0, 1.0);
-            light += uPointColor[i] * att * att * max(dot(n, d / max(dist, 0.0001)), 0.0);
-        }
-        c *= light;
-    }
-    c += uEmission;
-    if (uFogMode != 0) {
-        float dist = length(vWorld - uCameraPos);
-        float f;
-        if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 0.001), 0.0, 1.0);
-        else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
-        else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
-        c = mix(uFogColor, c, f);
-    }
-    fragColor = vec4(c, base.a);
-}
-)";
+// The shadow map reaches this far towards the sun beyond the area it covers, for tall casters.
+constexpr float kShadowReach = 150.0f;
 
 GLuint Compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
@@ -128,162 +55,14 @@ GLuint Compile(GLenum type, const char* source) {
     return s;
 }
 
-struct Vertex {
-    Vector3 p;
-    Vector3 n;
-    Vector2 uv;
-};
-
-struct MeshData {
-    std::vector<Vertex> v;
-    std::vector<uint32_t> i;
-    void Quad(Vertex a, Vertex b, Vertex c, Vertex d) {
-        auto base = static_cast<uint32_t>(v.size());
-        v.insert(v.end(), {a, b, c, d});
-        i.insert(i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+GLuint Link(const char* vertex, const char* fragment) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
     }
-    // Every triangle ends up with its cross product along its normals, so one front-face
-    // rule holds for all shapes.
-    void FixWinding() {
-        for (size_t t = 0; t + 2 < i.size(); t += 3) {
-            const Vertex &a = v[i[t]], &b = v[i[t + 1]], &c = v[i[t + 2]];
-            Vector3 cross = glm::cross(b.p - a.p, c.p - a.p);
-            if (glm::dot(cross, a.n + b.n + c.n) < 0) std::swap(i[t + 1], i[t + 2]);
-        }
-    }
-};
-
-MeshData MakeBox() {
-    MeshData m;
-    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    for (const Vector3& n : normals) {
-        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
-        Vector3 t = glm::cross(u, n);
-        Vector3 c = n * 0.5f;
-        t *= 0.5f;
-        u *= 0.5f;
-        m.Quad({c - t - u, n, {0, 0}}, {c + t - u, n, {1, 0}}, {c + t + u, n, {1, 1}}, {c - t + u, n, {0, 1}});
-    }
-    return m;
-}
-
-// Latitude-longitude sphere of radius 0.5; a capsule splits it at the equator by +-0.5.
-MeshData MakeSphere(bool capsule) {
-    MeshData m;
-    // Few triangles: Mesa's software GL shades vertices on the CPU, and crowds are made of these.
-    const int rings = 8, segments = 12;
-    auto addRing = [&](float lat, float yShift) {
-        for (int s = 0; s <= segments; ++s) {
-            float lon = 2 * Mathf::PI * static_cast<float>(s) / segments;
-            Vector3 n{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
-            m.v.push_back({n * 0.5f + Vector3{0, yShift, 0}, n, {static_cast<float>(s) / segments, 0.5f + lat / Mathf::PI}});
-        }
-    };
-    int ringCount = 0;
-    for (int r = 0; r <= rings; ++r) {
-        float lat = Mathf::PI * 0.5f - Mathf::PI * static_cast<float>(r) / rings;
-        if (!capsule) {
-            addRing(lat, 0);
-            ++ringCount;
-        } else if (r == rings / 2) {
-            addRing(0, 0.5f);
-            addRing(0, -0.5f);
-            ringCount += 2;
-        } else {
-            addRing(lat, lat > 0 ? 0.5f : -0.5f);
-            ++ringCount;
-        }
-    }
-    const auto stride = static_cast<uint32_t>(segments + 1);
-    for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(ringCount); ++r)
-        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
-            uint32_t a = r * stride + s, b = a + stride;
-            m.i.insert(m.i.end(), {a, b, a + 1, a + 1, b, b + 1});
-        }
-    return m;
-}
-
-MeshData MakeCylinder() {
-    MeshData m;
-    const int segments = 12;
-    for (int s = 0; s < segments; ++s) {
-        float a0 = 2 * Mathf::PI * static_cast<float>(s) / segments, a1 = 2 * Mathf::PI * static_cast<float>(s + 1) / segments;
-        Vector3 n0{std::cos(a0), 0, std::sin(a0)}, n1{std::cos(a1), 0, std::sin(a1)};
-        float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
-        m.Quad({n0 * 0.5f + Vector3{0, -1, 0}, n0, {u0, 0}}, {n1 * 0.5f + Vector3{0, -1, 0}, n1, {u1, 0}},
-               {n1 * 0.5f + Vector3{0, 1, 0}, n1, {u1, 1}}, {n0 * 0.5f + Vector3{0, 1, 0}, n0, {u0, 1}});
-        for (float y : {-1.0f, 1.0f}) {
-            Vector3 n{0, y, 0};
-            auto base = static_cast<uint32_t>(m.v.size());
-            m.v.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
-            m.v.push_back({n0 * 0.5f + n, n, {0.5f + n0.x * 0.5f, 0.5f + n0.z * 0.5f}});
-            m.v.push_back({n1 * 0.5f + n, n, {0.5f + n1.x * 0.5f, 0.5f + n1.z * 0.5f}});
-            m.i.insert(m.i.end(), {base, base + 1, base + 2});
-        }
-    }
-    return m;
-}
-
-MeshData MakePlane() {
-    MeshData m;
-    Vector3 n{0, 1, 0};
-    m.Quad({{-5, 0, -5}, n, {0, 0}}, {{5, 0, -5}, n, {1, 0}}, {{5, 0, 5}, n, {1, 1}}, {{-5, 0, 5}, n, {0, 1}});
-    return m;
-}
-
-MeshData MakeQuad() {
-    MeshData m;
-    Vector3 n{0, 0, -1};
-    m.Quad({{-0.5f, -0.5f, 0}, n, {0, 0}}, {{0.5f, -0.5f, 0}, n, {1, 0}}, {{0.5f, 0.5f, 0}, n, {1, 1}},
-           {{-0.5f, 0.5f, 0}, n, {0, 1}});
-    return m;
-}
-
-void InstanceAttributes(GLuint vbo, int first) {
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const auto stride = static_cast<GLsizei>(sizeof(GLBackend::Instance));
-    const size_t base = static_cast<size_t>(first) * sizeof(GLBackend::Instance);
-    for (int c = 0; c < 4; ++c)
-        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + sizeof(Vector4) * static_cast<size_t>(c)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(GLBackend::Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(base + offsetof(GLBackend::Instance, uvRect)));
-}
-
-float MaxScale(const Matrix4x4& m) {
-    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
-}
-
-struct Frustum {
-    Vector4 planes[6];
-    explicit Frustum(const Matrix4x4& vp) {
-        Matrix4x4 t = glm::transpose(vp);  // rows of vp
-        planes[0] = t[3] + t[0];
-        planes[1] = t[3] - t[0];
-        planes[2] = t[3] + t[1];
-        planes[3] = t[3] - t[1];
-        planes[4] = t[3] + t[2];
-        planes[5] = t[3] - t[2];
-        for (Vector4& p : planes) p /= glm::length(Vector3(p));
-    }
-    bool Visible(const Vector3& c, float r) const {
-        for (const Vector4& p : planes)
-            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
-        return true;
-    }
-};
-
-Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
-Vector4 Rgba(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-}  // namespace
-
-GLBackend::GLBackend() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -297,16 +76,52 @@ GLBackend::GLBackend() {
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
         Debug::LogError(std::string("[Renderer] shader does not link: ") + log);
         glDeleteProgram(p);
-        return;
+        return 0;
     }
-    program_ = p;
-    auto loc = [&](const char* name) { return glGetUniformLocation(p, name); };
-    u_ = {loc("uViewProj"),  loc("uCameraPos"),  loc("uMatColor"),  loc("uEmission"),     loc("uTexST"),
-          loc("uUseTex"),    loc("uTex"),        loc("uLit"),       loc("uCutoff"),       loc("uSunDir"),
-          loc("uSunColor"),  loc("uAmbient"),    loc("uPointCount"), loc("uPointPos[0]"), loc("uPointColor[0]"),
-          loc("uPointRange[0]"), loc("uFogMode"), loc("uFogColor"), loc("uFogParams")};
+    return p;
+}
+
+void InstanceAttributes(GLuint vbo, int first) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(GLBackend::Instance));
+    const size_t base = static_cast<size_t>(first) * sizeof(GLBackend::Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + sizeof(Vector4) * static_cast<size_t>(c)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(GLBackend::Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(GLBackend::Instance, uvRect)));
+    glVertexAttribPointer(9, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(base + offsetof(GLBackend::Instance, fade)));
+}
+
+}  // namespace
+
+GLBackend::GLBackend() {
+    program_ = Link(gl::kVertexShader, gl::kFragmentShader);
+    shadowProgram_ = Link(gl::kShadowVertexShader, gl::kShadowFragmentShader);
+    if (!program_ || !shadowProgram_) return;
+    auto loc = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    u_ = {loc("uViewProj"),     loc("uCameraPos"),   loc("uMatColor"),      loc("uEmission"),      loc("uTexST"),
+          loc("uUseTex"),       loc("uUnpremultiply"), loc("uTex"),         loc("uLit"),           loc("uCutoff"),
+          loc("uSunDir"),       loc("uSunColor"),    loc("uAmbient"),       loc("uPointCount"),    loc("uPointPos[0]"),
+          loc("uPointColor[0]"), loc("uPointRange[0]"), loc("uFogMode"),    loc("uFogColor"),      loc("uFogParams"),
+          loc("uShadowCascades"), loc("uShadowMap"), loc("uShadowMatrix[0]"), loc("uShadowParams"), loc("uShadowRange")};
+    su_ = {glGetUniformLocation(shadowProgram_, "uViewProj"), glGetUniformLocation(shadowProgram_, "uUseTex"),
+           glGetUniformLocation(shadowProgram_, "uTex")};
+    // The colour texture on unit 0, the shadow map on unit 1: a sampler of each kind on one
+    // unit would make every draw invalid.
+    glUseProgram(program_);
+    glUniform1i(u_.tex, 0);
+    glUniform1i(u_.shadowMap, 1);
+    glUseProgram(shadowProgram_);
+    glUniform1i(su_.tex, 0);
+    glUseProgram(0);
 
     glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &shadowVbo_);
+    glGenBuffers(1, &bakeVbo_);
     BuildMeshes();
 
     glGenVertexArrays(1, &lineVao_);
@@ -328,11 +143,19 @@ GLBackend::GLBackend() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+    // Until shadows are wanted, a one-texel map stands on unit 1.
+    EnsureShadowMap(1, 1);
+
     spriteMaterial_ = Material::CreateUnlitTransparent();
+    impostorMaterial_ = Material::Create();
+    impostorMaterial_->name = "impostor";
+    impostorMaterial_->lit = false;  // lit when its picture was drawn
+    impostorMaterial_->blend = BlendMode::Cutout;
 }
 
 GLBackend::~GLBackend() {
     for (Mesh& m : meshes_) {
+        if (!m.vao) continue;
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -340,41 +163,53 @@ GLBackend::~GLBackend() {
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &shadowVbo_);
+    glDeleteBuffers(1, &bakeVbo_);
     glDeleteBuffers(1, &lineVbo_);
     glDeleteVertexArrays(1, &lineVao_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    if (atlasFbo_) glDeleteFramebuffers(1, &atlasFbo_);
+    if (atlasTexture_) glDeleteTextures(1, &atlasTexture_);
+    if (atlasDepth_) glDeleteRenderbuffers(1, &atlasDepth_);
     if (program_) glDeleteProgram(program_);
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
 }
 
 void GLBackend::BuildMeshes() {
-    MeshData data[kPrimitiveTypeCount] = {MakeBox(), MakeSphere(false), MakeSphere(true), MakeCylinder(), MakePlane(), MakeQuad()};
-    const float radii[kPrimitiveTypeCount] = {0.8661f, 0.5f, 1.0f, 1.1181f, 7.0711f, 0.7072f};
-    for (int s = 0; s < kPrimitiveTypeCount; ++s) {
-        MeshData& d = data[s];
-        d.FixWinding();
-        Mesh& m = meshes_[static_cast<size_t>(s)];
-        m.radius = radii[s];
-        m.indexCount = static_cast<GLsizei>(d.i.size());
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.v.size() * sizeof(Vertex)), d.v.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.i.size() * sizeof(uint32_t)), d.i.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, p)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, n)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-        for (GLuint a = 3; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
+    for (int level = 0; level < 3; ++level)
+        for (int s = 0; s < kPrimitiveTypeCount; ++s) {
+            const auto shape = static_cast<PrimitiveType>(s);
+            gl::MeshData d = level == 2 ? gl::MakeShadowShape(shape) : gl::MakeShape(shape, level == 1);
+            Mesh& m = meshes_[static_cast<size_t>(s + (level == 1 ? kReducedShape : level == 2 ? kShadowShape : 0))];
+            m.radius = gl::ShapeRadius(shape);
+            m.indexCount = static_cast<GLsizei>(d.i.size());
+            glGenVertexArrays(1, &m.vao);
+            glGenBuffers(1, &m.vbo);
+            glGenBuffers(1, &m.ibo);
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.v.size() * sizeof(gl::Vertex)), d.v.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.i.size() * sizeof(uint32_t)), d.i.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<const void*>(offsetof(gl::Vertex, p)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<const void*>(offsetof(gl::Vertex, n)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(gl::Vertex), reinterpret_cast<const void*>(offsetof(gl::Vertex, uv)));
+            for (GLuint a = 3; a <= 9; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
+            InstanceAttributes(instanceVbo_, 0);
+            glBindVertexArray(0);
         }
-        InstanceAttributes(instanceVbo_, 0);
-        glBindVertexArray(0);
-    }
+}
+
+const GLBackend::Mesh& GLBackend::MeshOf(int shape) const {
+    if (shape == kParticleShape || shape == kImpostorShape) return meshes_[kQuadShape];
+    return meshes_[static_cast<size_t>(shape)];
 }
 
 GLuint GLBackend::TextureFor(const TexturePtr& t) {
@@ -419,34 +254,116 @@ void GLBackend::SetMaterial(const Material& m, GLuint texture, bool forceUnlit) 
     glUniform3f(u_.emission, m.emission.r, m.emission.g, m.emission.b);
     glUniform4f(u_.texST, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
     glUniform1i(u_.useTex, texture != whiteTexture_);
+    glUniform1i(u_.unpremultiply, texture == atlasTexture_ && atlasTexture_ != 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(u_.lit, m.lit && !forceUnlit);
     glUniform1f(u_.cutoff, m.blend == BlendMode::Cutout ? m.alphaCutoff : (m.blend == BlendMode::Transparent ? 0.004f : -1.0f));
 }
 
-// Binds the line buffer with this frame's vertices and the attributes every line vertex shares.
-void GLBackend::BindLineVertices() {
+// Puts the vertices in the line buffer and sets the attributes every such vertex shares.
+void GLBackend::UploadVertices(const std::vector<LineVertex>& vertices) {
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)), lineVertices_.data(), GL_STREAM_DRAW);
-    // Constant attributes: identity model, no normal, the whole uv range.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(LineVertex)), vertices.data(), GL_STREAM_DRAW);
+    // Constant attributes: identity model, no normal, the whole uv range, no dither.
     glVertexAttrib3f(1, 0, 1, 0);
     glVertexAttrib4f(3, 1, 0, 0, 0);
     glVertexAttrib4f(4, 0, 1, 0, 0);
     glVertexAttrib4f(5, 0, 0, 1, 0);
     glVertexAttrib4f(6, 0, 0, 0, 1);
     glVertexAttrib4f(8, 0, 0, 1, 1);
+    glVertexAttrib1f(9, 1);
 }
 
-void GLBackend::DrawInstanced(const Mesh& mesh, int first, int count, RenderStats& stats) {
+void GLBackend::DrawInstanced(const Mesh& mesh, GLuint vbo, int first, int count, RenderStats& stats) {
     if (count <= 0) return;
     glBindVertexArray(mesh.vao);
-    InstanceAttributes(instanceVbo_, first);
+    InstanceAttributes(vbo, first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++stats.drawCalls;
     stats.triangles += mesh.indexCount / 3 * count;
     stats.instances += count;
+}
+
+void GLBackend::EnsureShadowMap(int size, int cascades) {
+    if (shadowTexture_ && size == shadowSize_ && cascades == shadowCascadesMade_) return;
+    if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    shadowSize_ = size;
+    shadowCascadesMade_ = cascades;
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * cascades, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // Linear comparison: four texels weighed for every look-up, softening the edges.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Debug::LogError("[Renderer] the shadow map's framebuffer is incomplete; shadows stay off");
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+bool GLBackend::ShadowCaster(const Vector3& centre, float radius, int cascade) const {
+    const auto c = static_cast<size_t>(cascade);
+    const Vector3 v = Vector3(shadowView_[c] * Vector4(centre, 1));
+    const float r = shadowRadius_[c], reach = r + radius;
+    return std::fabs(v.x) <= reach && std::fabs(v.y) <= reach && v.z - radius <= r && v.z + radius >= -r - kShadowReach;
+}
+
+void GLBackend::SubmitShadows(RenderStats& stats) {
+    const int drawsBefore = stats.drawCalls, trianglesBefore = stats.triangles, instancesBefore = stats.instances;
+    GLint screenFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, shadowSize_ * last_.shadowCascades, shadowSize_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(shadowProgram_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(shadowInstances_.size() * sizeof(Instance));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, shadowInstances_.data());
+    glActiveTexture(GL_TEXTURE0);
+    int cascade = -1;
+    for (const ShadowBatch& b : shadowBatches_) {
+        if (b.cascade != cascade) {
+            cascade = b.cascade;
+            glViewport(shadowSize_ * cascade, 0, shadowSize_, shadowSize_);
+            glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.shadowViewProj[static_cast<size_t>(cascade)]));
+        }
+        // Closed shapes cast from their far side, so lit faces do not shade themselves.
+        const bool open = b.shape % kReducedShape == kQuadShape || b.shape % kReducedShape == kPlaneShape;
+        if (open) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+        }
+        glUniform1i(su_.useTex, b.texture != 0);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_);
+        DrawInstanced(MeshOf(b.shape), shadowVbo_, b.first, b.count, stats);
+    }
+    glCullFace(GL_BACK);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
+    stats.shadowDrawCalls = stats.drawCalls - drawsBefore;
+    stats.shadowTriangles = stats.triangles - trianglesBefore;
+    stats.instances = instancesBefore;  // casters are counted on their own
 }
 
 void GLBackend::Submit(RenderStats& stats) {
@@ -458,8 +375,10 @@ void GLBackend::Submit(RenderStats& stats) {
     const int pointCount = last_.pointCount;
     const auto& points = last_.points;
     const int spriteFirst = last_.spriteFirst;
-    const int screenFirst = last_.screenFirst;
     const int worldQuadFirst = last_.worldQuadFirst;
+
+    if (last_.shadowCascades > 0) SubmitShadows(stats);
+
     glViewport(0, 0, width, height);
     Color bg = last_.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
@@ -491,24 +410,31 @@ void GLBackend::Submit(RenderStats& stats) {
     Color fc = RenderSettings::fogColor;
     glUniform3f(u_.fogColor, fc.r, fc.g, fc.b);
     glUniform3f(u_.fogParams, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance, RenderSettings::fogDensity);
-    glUniform1i(u_.tex, 0);
+    glUniform1i(u_.shadowCascades, last_.shadowCascades);
+    glUniformMatrix4fv(u_.shadowMatrix, 2, GL_FALSE, glm::value_ptr(last_.shadowToTexture[0]));
+    glUniform4f(u_.shadowParams, last_.shadowParams.x, last_.shadowParams.y, last_.shadowParams.z, last_.shadowParams.w);
+    glUniform3f(u_.shadowRange, last_.shadowRange.x, last_.shadowRange.y, last_.shadowRange.z);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's
     if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 
-    auto meshOf = [&](int shape) -> const Mesh& {
-        return meshes_[static_cast<size_t>(shape == kParticleShape ? kQuadShape : shape)];
-    };
     for (const Batch& b : opaque_) {
-        SetMaterial(*b.material, TextureFor(b.material->mainTexture), false);
+        const GLuint tex = b.shape == kImpostorShape ? atlasTexture_ : TextureFor(b.material->mainTexture);
+        SetMaterial(*b.material, tex, false);
         // Planes and quads are seen from both sides (signs, ground seen from below a ramp).
-        bool twoSided = b.shape == kQuadShape || b.shape == static_cast<int>(PrimitiveType::Plane);
+        const int base = b.shape < kShapeSlots ? b.shape % kReducedShape : b.shape;
+        bool twoSided = base == kQuadShape || base == kPlaneShape || b.shape == kImpostorShape;
         if (twoSided) glDisable(GL_CULL_FACE);
-        DrawInstanced(meshOf(b.shape), b.first, b.count, stats);
+        DrawInstanced(MeshOf(b.shape), instanceVbo_, b.first, b.count, stats);
         if (twoSided) glEnable(GL_CULL_FACE);
     }
+    // The rest is never shadowed: effects, lines, flat figures, text and the UI.
+    glUniform1i(u_.shadowCascades, 0);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -518,13 +444,13 @@ void GLBackend::Submit(RenderStats& stats) {
         bool quad = b.shape == kParticleShape;
         if (quad) glDisable(GL_CULL_FACE);
         SetMaterial(*b.material, TextureFor(b.material->mainTexture), quad);
-        DrawInstanced(meshOf(b.shape), b.first, b.count, stats);
+        DrawInstanced(MeshOf(b.shape), instanceVbo_, b.first, b.count, stats);
         if (quad) glEnable(GL_CULL_FACE);
     }
 
     glDisable(GL_CULL_FACE);
     if (!lineRuns_.empty()) {
-        BindLineVertices();
+        UploadVertices(lineVertices_);
         for (const LineRun& r : lineRuns_) {
             SetMaterial(*r.material, r.texture, false);
             glDrawArrays(GL_TRIANGLES, r.first, r.count);
@@ -539,7 +465,7 @@ void GLBackend::Submit(RenderStats& stats) {
         while (j < sprites_.size() && sprites_[j].texture == sprites_[i].texture) ++j;
         SetMaterial(*spriteMaterial_, sprites_[i].texture, true);
         glUniform1i(u_.useTex, 1);
-        DrawInstanced(quad, spriteFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
+        DrawInstanced(quad, instanceVbo_, spriteFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
         i = j;
     }
 
@@ -548,25 +474,24 @@ void GLBackend::Submit(RenderStats& stats) {
         while (j < worldQuadTextures_.size() && worldQuadTextures_[j] == worldQuadTextures_[i]) ++j;
         SetMaterial(*spriteMaterial_, worldQuadTextures_[i], true);
         glUniform1i(u_.useTex, 1);
-        DrawInstanced(quad, worldQuadFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
+        DrawInstanced(quad, instanceVbo_, worldQuadFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
         i = j;
     }
 
     // The UI: pixels, no depth, no fog, in the order given.
-    if (!screenTextures_.empty()) {
+    if (!uiRuns_.empty()) {
         glDisable(GL_DEPTH_TEST);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        // Looking down +Z at the screen plane: x right, y up, as the quad faces.
         Matrix4x4 ortho = glm::orthoLH_NO(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
         glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(ortho));
         glUniform1i(u_.fogMode, 0);
-        for (size_t i = 0; i < screenTextures_.size();) {
-            size_t j = i + 1;
-            while (j < screenTextures_.size() && screenTextures_[j] == screenTextures_[i]) ++j;
-            SetMaterial(*spriteMaterial_, screenTextures_[i], true);
+        UploadVertices(uiVertices_);
+        for (const LineRun& r : uiRuns_) {
+            SetMaterial(*spriteMaterial_, r.texture, true);
             glUniform1i(u_.useTex, 1);
-            DrawInstanced(quad, screenFirst + static_cast<int>(i), static_cast<int>(j - i), stats);
-            i = j;
+            glDrawArrays(GL_TRIANGLES, r.first, r.count);
+            ++stats.drawCalls;
+            stats.triangles += r.count / 3;
         }
         glEnable(GL_DEPTH_TEST);
     }
@@ -598,10 +523,11 @@ void GLBackend::DrawLines(const std::vector<Vector3>& points, Color color, Rende
     glUseProgram(program_);
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(last_.viewProj));
     glUniform1i(u_.fogMode, 0);
+    glUniform1i(u_.shadowCascades, 0);
     SetMaterial(*spriteMaterial_, whiteTexture_, true);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    BindLineVertices();
+    UploadVertices(lineVertices_);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVertices_.size() / 2 * 2));
     ++stats.drawCalls;
     glBindVertexArray(0);
@@ -612,15 +538,17 @@ void GLBackend::ReplaySubmit(RenderStats& stats) {
     Submit(stats);
 }
 
-void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<WorldQuad>& worldQuads,
+void GLBackend::Render(RenderWorld& world, Camera* camera, const RenderQuality& quality, const std::vector<WorldQuad>& worldQuads,
                        const std::vector<ScreenQuad>& screen, int width, int height, bool wireframe, RenderStats& stats,
                        double& buildMs, double& submitMs) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     stats = {};
     ++frame_;
+    GLint screenFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screenFbo);
 
-    // ---- Build: walk the world once into the instance array.
+    // ---- Build: walk the world once into the instance arrays.
     const Transform* camT = camera->transform();
     const Vector3 camPos = camT->position();
     const Quaternion camRot = camT->rotation();
@@ -629,6 +557,77 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
     const Frustum frustum(viewProj);
     const Vector4 white{1, 1, 1, 1};
     const Vector4 fullUV{0, 0, 1, 1};
+    // Level-of-detail distances hold for a 60 degree lens; a narrower one magnifies.
+    const float halfFov = camera->fieldOfView() * 0.5f * Mathf::Deg2Rad;
+    const float lensFactor = std::tan(halfFov) / std::tan(30.0f * Mathf::Deg2Rad);
+
+    // Lights: the first directional light is the sun; the nearest point lights.
+    Vector3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
+    bool haveSun = false;
+    using Point = PointLight;
+    Point points[64];
+    int pointCount = 0;
+    for (Light* l : world.lights().items()) {
+        if (l->type() == LightType::Directional) {
+            if (haveSun) continue;
+            haveSun = true;
+            sunDir = l->transform()->forward();
+            sunColor = Rgb(l->color()) * l->intensity();
+        } else if (pointCount < 64) {
+            Vector3 p = l->transform()->position();
+            points[pointCount++] = {glm::dot(p - camPos, p - camPos), p, Rgb(l->color()) * l->intensity(), l->range()};
+        }
+    }
+    std::sort(points, points + pointCount, [](const Point& a, const Point& b) { return a.d2 < b.d2; });
+    pointCount = std::min(pointCount, kMaxPointLights);
+    last_.sunDir = sunDir;
+    last_.sunColor = sunColor;
+
+    // Each shadow cascade covers a sphere around a stretch of the view (the nearest, then the
+    // next), snapped to whole texels in the sun's view so edges stay put while the camera moves.
+    const bool shadows = quality.shadows && haveSun && quality.shadowDistance > 0 && glm::length(sunColor) > 0;
+    const float nearD = camera->nearClipPlane(), splitD = std::max(quality.shadowDistance, nearD + 1);
+    const int cascades = !shadows ? 0 : quality.shadowFarDistance > splitD ? 2 : 1;
+    if (shadows) {
+        EnsureShadowMap(std::clamp(quality.shadowMapSize, 64, 4096), cascades);
+        const float tanY = std::tan(halfFov), tanX = tanY * camera->aspect();
+        const Vector3 up = std::fabs(sunDir.y) > 0.99f ? Vectors::forward : Vectors::up;
+        const Quaternion sunRot = Quaternions::LookRotation(sunDir, up);
+        const float stretch[3] = {nearD, splitD, quality.shadowFarDistance};
+        for (int c = 0; c < cascades; ++c) {
+            Vector3 corners[8];
+            Vector3 centre{0, 0, 0};
+            for (int i = 0; i < 8; ++i) {
+                const float z = stretch[c + (i < 4 ? 0 : 1)];
+                const float x = (i & 1 ? 1.0f : -1.0f) * z * tanX, y = (i & 2 ? 1.0f : -1.0f) * z * tanY;
+                corners[i] = camPos + camRot * Vector3(x, y, z);
+                centre += corners[i] / 8.0f;
+            }
+            float radius = 0;
+            for (const Vector3& k : corners) radius = std::max(radius, glm::length(k - centre));
+            radius = std::ceil(radius);
+            const float texel = 2 * radius / static_cast<float>(shadowSize_);
+            Vector3 local = glm::inverse(sunRot) * centre;
+            local.x = std::floor(local.x / texel) * texel;
+            local.y = std::floor(local.y / texel) * texel;
+            const auto ci = static_cast<size_t>(c);
+            shadowView_[ci] = glm::inverse(glm::translate(Matrix4x4(1.0f), sunRot * local) * glm::mat4_cast(sunRot));
+            shadowRadius_[ci] = radius;
+            const Matrix4x4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, -radius - kShadowReach, radius);
+            last_.shadowViewProj[ci] = proj * shadowView_[ci];
+            last_.shadowToTexture[ci] = glm::translate(Matrix4x4(1.0f), Vector3(0.5f)) *
+                                        glm::scale(Matrix4x4(1.0f), Vector3(0.5f)) * last_.shadowViewProj[ci];
+            // A texel of normal offset and a few centimetres of depth.
+            last_.shadowParams[static_cast<int>(c)] = texel;
+            last_.shadowParams[static_cast<int>(c) + 2] = 0.03f / (2 * radius + kShadowReach);
+            for (auto& b : shadowBuckets_[ci]) b.clear();
+        }
+        // The last cascade fades out over its last fifth.
+        const float end = stretch[cascades];
+        last_.shadowRange = {splitD, end * 0.8f, end};
+        shadowSprites_.clear();
+    }
+    last_.shadowCascades = cascades;
 
     if (buckets_.size() > 4096) {  // many short-lived materials: start over
         bucketIndex_.clear();
@@ -638,10 +637,22 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
         if (!batch.material || batch.renderers.empty()) continue;
         const int shape = static_cast<int>(batch.shape);
         const float radius = meshes_[static_cast<size_t>(shape)].radius;
+        const bool mayCast = shadows && shape != kPlaneShape && batch.material->blend != BlendMode::Transparent;
         Bucket* bucket = nullptr;
         for (MeshRenderer* r : batch.renderers) {
             const Matrix4x4& m = r->transform()->localToWorldMatrix();
-            if (!frustum.Visible(Vector3(m[3]), radius * MaxScale(m))) {
+            const Vector3 c(m[3]);
+            const float rad = radius * MaxScale(m);
+            if (mayCast && r->castShadows) {
+                bool cast = false;
+                for (int k = 0; k < cascades; ++k)
+                    if (ShadowCaster(c, rad, k)) {
+                        shadowBuckets_[static_cast<size_t>(k)][static_cast<size_t>(shape)].push_back({m, white, fullUV});
+                        cast = true;
+                    }
+                stats.shadowCasters += cast;
+            }
+            if (!frustum.Visible(c, rad)) {
                 ++stats.culled;
                 continue;
             }
@@ -649,19 +660,15 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
             bucket->items.push_back({m, white, fullUV});
         }
     }
-    for (FigureRenderer* f : world.figures().items()) {
-        Transform* root = f->root();
-        if (!root) continue;
-        if (!frustum.Visible(root->position(), f->boundingRadius)) {
-            ++stats.culled;
-            continue;
-        }
-        for (const FigurePart& part : f->parts) {
-            if (!part.bone) continue;
-            const Material* mat = part.material ? part.material.get() : f->material();
-            BucketFor(mat, static_cast<int>(part.shape)).items.push_back({FigureRenderer::PartMatrix(part), white, fullUV});
-        }
+    bakesThisFrame_ = 0;
+    BuildFigures(world, quality, frustum, camPos, lensFactor, shadows, stats);
+    if (bakesThisFrame_ > 0) {
+        glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screenFbo));
     }
+    stats.impostorsBaked = bakesThisFrame_;
+
     for (ParticleSystem* ps : world.particleSystems().items()) {
         if (ps->particleCount() == 0) continue;
         const bool local = ps->main.simulationSpace == ParticleSystemSimulationSpace::Local;
@@ -694,12 +701,21 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
 
     // Sprites: billboards turned here, sorted back to front, runs of one texture drawn together.
     sprites_.clear();
+    // Beyond the draw distance flat figures are not drawn; over its last tenth they fade out.
+    const float drawDistance = quality.figureDrawDistance / lensFactor;
+    const float drawDistance2 = drawDistance * drawDistance;
     for (SpriteRenderer* s : world.sprites().items()) {
         const Transform* t = s->transform();
         const Vector3 pos = t->position();
         const Vector3 scale = t->lossyScale();
         const Vector2 size = s->size() * Vector2(scale.x, scale.y);
-        if (!frustum.Visible(pos, 0.5f * std::max(size.x, size.y) * 1.42f)) {
+        const float radius = 0.5f * std::max(size.x, size.y) * 1.42f;
+        const bool inView = frustum.Visible(pos, radius) && glm::dot(pos - camPos, pos - camPos) <= drawDistance2;
+        int castMask = 0;
+        if (shadows && s->castShadows)
+            for (int k = 0; k < cascades; ++k) castMask |= ShadowCaster(pos, radius, k) << k;
+        const bool casts = castMask != 0;
+        if (!inView && !casts) {
             ++stats.culled;
             continue;
         }
@@ -723,7 +739,16 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
         if (s->flipX()) std::swap(uvMin.x, uvMax.x);
         if (s->flipY()) std::swap(uvMin.y, uvMax.y);
         GLuint tex = sp ? TextureFor(sp->texture) : whiteTexture_;
-        sprites_.push_back({glm::dot(pos - camPos, camFwd), tex, {m, Rgba(s->color()), {uvMin.x, uvMin.y, uvMax.x, uvMax.y}}});
+        Vector4 color = Rgba(s->color());
+        color.a *= std::clamp((drawDistance - glm::length(pos - camPos)) / (0.1f * drawDistance), 0.0f, 1.0f);
+        const Instance inst{m, color, {uvMin.x, uvMin.y, uvMax.x, uvMax.y}};
+        if (casts) {
+            for (int k = 0; k < cascades; ++k)
+                if (castMask & (1 << k)) shadowSprites_.push_back({k, tex, inst});
+            ++stats.shadowCasters;
+        }
+        if (inView) sprites_.push_back({glm::dot(pos - camPos, camFwd), tex, inst});
+        else ++stats.culled;
     }
     std::sort(sprites_.begin(), sprites_.end(), [](const SpriteItem& a, const SpriteItem& b) { return a.depth > b.depth; });
     const int spriteFirst = static_cast<int>(instances_.size());
@@ -737,16 +762,34 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
         worldQuadTextures_.push_back(TextureFor(q.texture));
     }
 
-    // Screen quads: the quad mesh (centred, facing the viewer) stretched over each rectangle.
-    const int screenFirst = static_cast<int>(instances_.size());
-    screenTextures_.clear();
+    // The UI: two triangles a rectangle or shaped piece, in order, in runs of one texture.
+    uiVertices_.clear();
+    uiRuns_.clear();
     for (const ScreenQuad& q : screen) {
-        Vector2 size = q.max - q.min;
-        if (size.x <= 0 || size.y <= 0 || q.color.a <= 0) continue;
-        Matrix4x4 m = glm::translate(Matrix4x4(1.0f), Vector3(q.min + size * 0.5f, 0));
-        m = glm::scale(m, Vector3(size, 1));
-        instances_.push_back({m, Rgba(q.color), {q.uvMin.x, q.uvMin.y, q.uvMax.x, q.uvMax.y}});
-        screenTextures_.push_back(TextureFor(q.texture));
+        if (q.color.a <= 0) continue;
+        Vector2 p[4], uv[4];
+        if (q.shaped) {
+            for (int k = 0; k < 4; ++k) {
+                p[k] = q.corners[static_cast<size_t>(k)];
+                uv[k] = q.cornerUVs[static_cast<size_t>(k)];
+            }
+        } else {
+            if (q.max.x <= q.min.x || q.max.y <= q.min.y) continue;
+            p[0] = q.min;
+            p[1] = {q.max.x, q.min.y};
+            p[2] = q.max;
+            p[3] = {q.min.x, q.max.y};
+            uv[0] = q.uvMin;
+            uv[1] = {q.uvMax.x, q.uvMin.y};
+            uv[2] = q.uvMax;
+            uv[3] = {q.uvMin.x, q.uvMax.y};
+        }
+        const Vector4 c = Rgba(q.color);
+        const GLuint tex = TextureFor(q.texture);
+        const int first = static_cast<int>(uiVertices_.size());
+        for (int k : {0, 1, 2, 0, 2, 3}) uiVertices_.push_back({Vector3(p[k], 0), uv[k], c});
+        if (!uiRuns_.empty() && uiRuns_.back().texture == tex) uiRuns_.back().count += 6;
+        else uiRuns_.push_back({spriteMaterial_.get(), tex, first, 6});
     }
 
     // Lines: ribbons facing the camera, built on the CPU.
@@ -793,31 +836,39 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
         }
         const int count = static_cast<int>(lineVertices_.size()) - first;
         GLuint tex = TextureFor(l->sharedMaterial()->mainTexture);
-        if (!lineRuns_.empty() && lineRuns_.back().material == l->material() && lineRuns_.back().texture == tex)
+        if (!lineRuns_.empty() && lineRuns_.back().material == l->sharedMaterial().get() && lineRuns_.back().texture == tex)
             lineRuns_.back().count += count;
         else
-            lineRuns_.push_back({l->material(), tex, first, count});
+            lineRuns_.push_back({l->sharedMaterial().get(), tex, first, count});
     }
 
-    // Lights: the first directional light is the sun; the nearest point lights.
-    Vector3 sunDir{0, -1, 0}, sunColor{0, 0, 0};
-    bool haveSun = false;
-    using Point = PointLight;
-    Point points[64];
-    int pointCount = 0;
-    for (Light* l : world.lights().items()) {
-        if (l->type() == LightType::Directional) {
-            if (haveSun) continue;
-            haveSun = true;
-            sunDir = l->transform()->forward();
-            sunColor = Rgb(l->color()) * l->intensity();
-        } else if (pointCount < 64) {
-            Vector3 p = l->transform()->position();
-            points[pointCount++] = {glm::dot(p - camPos, p - camPos), p, Rgb(l->color()) * l->intensity(), l->range()};
+
+    // Shadow casters -> their own instance array, one batch a cascade and shape (and texture,
+    // for flat ones).
+    if (shadows) {
+        shadowInstances_.clear();
+        shadowBatches_.clear();
+        std::sort(shadowSprites_.begin(), shadowSprites_.end(), [](const ShadowSprite& a, const ShadowSprite& b) {
+            return a.cascade != b.cascade ? a.cascade < b.cascade : a.texture < b.texture;
+        });
+        size_t sprite = 0;
+        for (int k = 0; k < cascades; ++k) {
+            for (int sh = 0; sh < kShapeSlots; ++sh) {
+                auto& b = shadowBuckets_[static_cast<size_t>(k)][static_cast<size_t>(sh)];
+                if (b.empty()) continue;
+                shadowBatches_.push_back({k, sh, 0, static_cast<int>(shadowInstances_.size()), static_cast<int>(b.size())});
+                shadowInstances_.insert(shadowInstances_.end(), b.begin(), b.end());
+            }
+            for (; sprite < shadowSprites_.size() && shadowSprites_[sprite].cascade == k; ++sprite) {
+                const ShadowSprite& sp = shadowSprites_[sprite];
+                const ShadowBatch* back = shadowBatches_.empty() ? nullptr : &shadowBatches_.back();
+                if (!back || back->cascade != k || back->shape != kQuadShape || back->texture != sp.texture)
+                    shadowBatches_.push_back({k, kQuadShape, sp.texture, static_cast<int>(shadowInstances_.size()), 0});
+                ++shadowBatches_.back().count;
+                shadowInstances_.push_back(sp.instance);
+            }
         }
     }
-    std::sort(points, points + pointCount, [](const Point& a, const Point& b) { return a.d2 < b.d2; });
-    pointCount = std::min(pointCount, kMaxPointLights);
 
     const auto t1 = Clock::now();
 
@@ -827,12 +878,9 @@ void GLBackend::Render(RenderWorld& world, Camera* camera, const std::vector<Wor
     last_.viewProj = viewProj;
     last_.camPos = camPos;
     last_.background = camera->backgroundColor();
-    last_.sunDir = sunDir;
-    last_.sunColor = sunColor;
     last_.pointCount = pointCount;
     for (int i = 0; i < pointCount; ++i) last_.points[static_cast<size_t>(i)] = points[i];
     last_.spriteFirst = spriteFirst;
-    last_.screenFirst = screenFirst;
     last_.worldQuadFirst = worldQuadFirst;
 
     Submit(stats);

@@ -5,7 +5,6 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugOverlay.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -24,17 +24,14 @@ DebugOverlay::TriangleSource& NavSource() {
     static DebugOverlay::TriangleSource source;
     return source;
 }
-std::map<std::string, std::function<int()>>& Counters() {
-    static std::map<std::string, std::function<int()>> counters;
-    return counters;
-}
+DebugStats g_stats;
 constexpr size_t kLogLines = 12;
 // A new engine starts with the overlay hidden and nothing wired, as a fresh run would.
 const ResetHook resetOverlay{[] {
     g_visible = false;
     g_navView = false;
     NavSource() = nullptr;
-    Counters().clear();
+    g_stats = {};
 }};
 }  // namespace
 
@@ -44,10 +41,7 @@ const DebugOverlay::TriangleSource& DebugOverlay::navMeshSource() { return NavSo
 bool DebugOverlay::navMeshView() { return g_navView; }
 void DebugOverlay::SetNavMeshView(bool on) { g_navView = on; }
 void DebugOverlay::SetVisible(bool on) { g_visible = on; }
-void DebugOverlay::SetCounter(const std::string& name, std::function<int()> counter) {
-    if (counter) Counters()[name] = std::move(counter);
-    else Counters().erase(name);
-}
+DebugStats& DebugOverlay::stats() { return g_stats; }
 
 ImGuiOverlay::ImGuiOverlay(SDL_Window* window, void* context) {
     IMGUI_CHECKVERSION();
@@ -73,7 +67,20 @@ ImGuiOverlay::~ImGuiOverlay() {
     ImGui::DestroyContext();
 }
 
-void ImGuiOverlay::ProcessEvent(const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); }
+bool ImGuiOverlay::ProcessEvent(const SDL_Event& e) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    // What the panel wanted as of its last frame; releases always go on, so nothing the game
+    // saw pressed stays held.
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEMOTION: return io.WantCaptureMouse;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
+        default: return false;
+    }
+}
 
 void ImGuiOverlay::SetFreeCamera(bool on) {
     freeCamera_ = on;
@@ -135,7 +142,7 @@ void ImGuiOverlay::Draw(RendererModule& renderer) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({360, 0}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({430, 0}, ImGuiCond_FirstUseEver);
     ImGui::Begin("Debug (F3)");
     float avg = 0;
     int filled = 0;
@@ -143,13 +150,29 @@ void ImGuiOverlay::Draw(RendererModule& renderer) {
         if (f > 0) avg += f, ++filled;
     avg = filled ? avg / static_cast<float>(filled) : 0.0f;
     ImGui::Text("%.0f fps  %.2f ms", avg > 0 ? 1000.0f / avg : 0.0f, avg);
-    ImGui::PlotLines("##frames", frameMs_, 240, frameAt_, "frame time (ms)", 0.0f, 50.0f, {340, 60});
+    ImGui::PlotLines("##frames", frameMs_, 240, frameAt_, "frame time (ms)", 0.0f, 50.0f, {410, 60});
     const RenderStats& s = renderer.stats();
     ImGui::Text("draw calls %d  triangles %d", s.drawCalls, s.triangles);
+    ImGui::Text("  shadows: %d calls  %d triangles  %d casters", s.shadowDrawCalls, s.shadowTriangles, s.shadowCasters);
     ImGui::Text("instances %d  culled %d", s.instances, s.culled);
     ImGui::Text("build %.2f ms  submit %.2f ms", renderer.lastBuildMilliseconds(), renderer.lastSubmitMilliseconds());
+    const RenderQuality& q = renderer.quality();
+    static const char* const kLevels[] = {"Low", "Normal", "High", "Ultra"};
+    if (q.shadows) ImGui::Text("quality %s, shadows %d px over %.0f m", kLevels[q.level & 3], q.shadowMapSize, q.shadowDistance);
+    else ImGui::Text("quality %s, shadows off", kLevels[q.level & 3]);
+    ImGui::Text("figures: full < %.0f m, reduced < %.0f m, impostor < %.0f m", q.fullDetailDistance, q.reducedDetailDistance,
+                q.figureDrawDistance);
+    ImGui::Text("  drawn: full %d  reduced %d  impostor %d  hidden %d", s.figuresFull, s.figuresReduced, s.figuresImpostor,
+                s.figuresHidden);
+    auto count = [](const char* name, int n) {
+        if (n >= 0) ImGui::Text("%s %d", name, n);
+        else ImGui::Text("%s -", name);
+    };
     ImGui::Text("objects %d", objectCount_);
-    for (const auto& [name, counter] : Counters()) ImGui::Text("%s %d", name.c_str(), counter());
+    count("physics bodies", g_stats.physicsBodies);
+    count("live figures", g_stats.liveFigures);
+    count("pooled objects", g_stats.pooledObjects);
+    count("agents", g_stats.navAgents);
     ImGui::Separator();
     float scale = Time::timeScale();
     if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f)) Time::SetTimeScale(scale);

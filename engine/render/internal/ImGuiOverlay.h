@@ -19,7 +19,9 @@ class ImGuiOverlay {
 public:
     ImGuiOverlay(SDL_Window* window, void* context);
     ~ImGuiOverlay();
-    void ProcessEvent(const SDL_Event& e);
+    // True when the overlay keeps the event for itself: a press, wheel or motion over its panel,
+    // a key or text while one of its fields has the keyboard.
+    bool ProcessEvent(const SDL_Event& e);
     // Draws the overlay into the current framebuffer.
     void Draw(RendererModule& renderer);
 

@@ -3,11 +3,13 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/anim/AnimatorModule.h"
 #include "engine/assets/Resources.h"
+#include "engine/core/Time.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -419,6 +421,134 @@ TEST_F(AnimatorTest, HumanoidBonesAreChildTransforms) {
     EXPECT_EQ(prop->transform()->childCount(), 0);
 }
 
+// A walk cycle of one second with footsteps, and a swing that plays once.
+constexpr const char* kWalker = R"({
+  "name": "Walker",
+  "parameters": [{"name": "Swing", "type": "Trigger"}],
+  "layers": [{
+    "states": [
+      {"name": "Walk", "length": 1, "loop": true, "events": [
+        {"name": "Footstep", "time": 0.75, "string": "right"},
+        {"name": "Start", "time": 0},
+        {"name": "Footstep", "time": 0.25, "string": "left"}]},
+      {"name": "Swing", "length": 0.5, "events": [{"name": "Hit", "time": 0.3, "int": 7, "float": 2.5}],
+       "transitions": [{"to": "Walk", "duration": 0, "hasExitTime": true, "exitTime": 1}]}
+    ],
+    "anyStateTransitions": [{"to": "Swing", "duration": 0, "conditions": [{"mode": "If", "parameter": "Swing"}]}]
+  }]
+})";
+
+// Writes "<name>[ <string>]" for every event it hears, keeping the last one whole.
+struct EventLog : Behaviour {
+    std::vector<std::string>* out = nullptr;
+    std::string lastString;
+    AnimationEvent last;
+    bool destroyOnEvent = false, throwOnEvent = false;
+    void OnAnimationEvent(const AnimationEvent& e) override {
+        std::string line(e.functionName);
+        if (!e.stringParameter.empty()) line.append(" ").append(e.stringParameter);
+        out->push_back(line);
+        last = e;
+        lastString = std::string(e.stringParameter);
+        if (throwOnEvent) throw std::runtime_error("bad event");
+        if (destroyOnEvent) Object::DestroyImmediate(gameObject());
+    }
+};
+
+class AnimationEventTest : public AnimatorTest {
+protected:
+    AnimationEventTest() { Time::SetMaximumDeltaTime(10); }
+    Animator* MakeWalker() {
+        Animator* a = Make(kWalker);
+        events = go->AddComponent<EventLog>();
+        events->out = &calls;
+        return a;
+    }
+    EventLog* events = nullptr;
+};
+
+TEST_F(AnimationEventTest, EachPassOfAnEventIsDeliveredOnceWhateverTheFrameStep) {
+    // 4.5 s of walking: the start of five loops, five left steps and four right ones, in order.
+    const std::vector<std::string> expected = {"Start", "Footstep left", "Footstep right", "Start", "Footstep left",
+                                               "Footstep right", "Start", "Footstep left", "Footstep right", "Start",
+                                               "Footstep left", "Footstep right", "Start", "Footstep left"};
+    for (float dt : {0.1f, 0.3f, 0.9f, 1.5f}) {
+        SCOPED_TRACE(dt);
+        calls.clear();
+        MakeWalker();
+        const int frames = static_cast<int>(std::lround(4.5f / dt));
+        Run(frames + 1, dt);  // the first frame enters the state; time counts from the next
+        EXPECT_EQ(calls, expected);
+        Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(AnimationEventTest, AnEventCarriesItsValuesAndTheStateThatPassedIt) {
+    Animator* a = MakeWalker();
+    Run(4, 0.1f);  // to 0.3 s
+    ASSERT_EQ(calls, (std::vector<std::string>{"Start", "Footstep left"}));
+    EXPECT_EQ(events->lastString, "left");
+    EXPECT_FLOAT_EQ(events->last.time, 0.25f);
+    EXPECT_TRUE(events->last.animatorStateInfo.IsName("Walk"));
+    EXPECT_NEAR(events->last.animatorStateInfo.normalizedTime, 0.3f, 1e-4f);
+    EXPECT_EQ(events->last.layerIndex, 0);
+    EXPECT_EQ(events->last.animator, a);
+
+    // A clip that plays once passes its event once a play, also in one long frame.
+    calls.clear();
+    a->SetTrigger("Swing");
+    Run(10, 0.1f);
+    a->SetTrigger("Swing");
+    Step(0.1f);
+    Step(3.0f);
+    const auto hits = std::count(calls.begin(), calls.end(), std::string("Hit"));
+    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(calls.back(), "Hit");  // the walk it went back to counts from the next frame
+    EXPECT_EQ(events->last.intParameter, 7);
+    EXPECT_FLOAT_EQ(events->last.floatParameter, 2.5f);
+    EXPECT_TRUE(events->last.animatorStateInfo.IsName("Swing"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("Footstep right")), 0) << "the swing cut the walk short";
+}
+
+TEST_F(AnimationEventTest, BothStatesOfABlendDeliverAndOnlyTheAnimatorsObjectHears) {
+    Animator* a = MakeWalker();
+    GameObject* child = GameObject::Create("Hand", go->transform());
+    std::vector<std::string> childCalls;
+    child->AddComponent<EventLog>()->out = &childCalls;
+    Run(2, 0.1f);  // Start
+    calls.clear();
+    a->CrossFadeInFixedTime("Swing", 1.0f);
+    Run(6, 0.1f);  // the walk passes 0.25 while the swing passes 0.3 s
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Footstep left"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Hit"), calls.end());
+    EXPECT_TRUE(childCalls.empty());
+
+    // Disabled, it passes nothing.
+    calls.clear();
+    a->SetEnabled(false);
+    Run(20, 0.1f);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(AnimationEventTest, AThrowIsLoggedAndADestroyedFigureHearsNoMore) {
+    MakeWalker();
+    events->throwOnEvent = true;
+    std::vector<std::string> second;
+    go->AddComponent<EventLog>()->out = &second;
+    Run(4, 0.1f);
+    EXPECT_EQ(log.Count("OnAnimationEvent: bad event"), 2);
+    EXPECT_EQ(second, (std::vector<std::string>{"Start", "Footstep left"}));
+
+    // One frame passes two events; the first call destroys the figure.
+    calls.clear();
+    events->throwOnEvent = false;
+    events->destroyOnEvent = true;
+    Step(0.6f);
+    EXPECT_EQ(calls, std::vector<std::string>{"Footstep right"});
+    EXPECT_EQ(GameObject::Find("Figure"), nullptr);
+    Run(3, 0.1f);
+}
+
 class AnimatorFileTest : public AnimatorTest {
 protected:
     AnimatorFileTest() { Paths::SetAssetsDirectory(assets.path()); }
@@ -456,6 +586,12 @@ TEST_F(AnimatorFileTest, MalformedFilesAreLoggedWithTheirPathAndGiveAnInertAnima
          "unknown value \"Bigger\""},
         {"nocondition.json", R"({"layers": [{"states": [{"name": "A", "transitions": [{"to": "A"}]}]}]})",
          "needs a condition or an exit time"},
+        {"latevent.json", R"({"layers": [{"states": [{"name": "A", "length": 1, "events": [{"name": "Hit", "time": 1.5}]}]}]})",
+         "layers[0].states[0].events[0] \"Hit\": time 1.500000 is outside the clip (0..1.000000)"},
+        {"namelessevent.json", R"({"layers": [{"states": [{"name": "A", "events": [{"time": 0.5}]}]}]})",
+         "layers[0].states[0].events[0]: missing name"},
+        {"badeventint.json", R"({"layers": [{"states": [{"name": "A", "events": [{"name": "E", "int": 0.5}]}]}]})",
+         "layers[0].states[0].events[0].int: expected a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,6 +1,10 @@
 // Input snapshots from scripted timelines: touches, keys, mouse, pads, recording, actions.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -159,20 +163,13 @@ TEST_F(InputTest, ScriptedTimelineReadsBackFrameByFrame) {
 
 // A tap that goes down and up between two frames still shows Began, then Ended.
 TEST_F(InputTest, TapWithinOneFrameIsNotLost) {
-    Input::PlayScript(InputScript()
-                          .Touch(1, 2, TP::Began, {30, 40})
-                          .Touch(1, 2, TP::Ended, {30, 40})
-                          .Key(1, KeyCode::Space, true)
-                          .Key(1, KeyCode::Space, false));
+    Input::PlayScript(InputScript().Touch(1, 2, TP::Began, {30, 40}).Touch(1, 2, TP::Ended, {30, 40}));
     Step();
     EXPECT_EQ(Input::touchCount(), 0);
     Step();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TP::Began);
-    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
-    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
-    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
     Step();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TP::Ended);
@@ -182,6 +179,64 @@ TEST_F(InputTest, TapWithinOneFrameIsNotLost) {
     EXPECT_FALSE(Input::GetKey(KeyCode::None));
     EXPECT_FALSE(Input::GetMouseButton(7));
     EXPECT_EQ(Input::GetGamepad(9).connected, false);
+}
+
+// A button pressed and released between two snapshots reads as held and down in the next one and
+// as up in the one after; one released and pressed again reads up, then down. Keys, mouse
+// buttons and pad buttons alike, and the actions bound to them.
+TEST_F(InputTest, QuickTapsShowBothEdgesOnConsecutiveFrames) {
+    struct Device {
+        const char* name;
+        void (*press)(InputScript&, int frame, bool down);
+        bool (*held)();
+        bool (*down)();
+        bool (*up)();
+        const char* action;  // shipped binding on it
+    };
+    const Device devices[] = {
+        {"key R", [](InputScript& s, int f, bool d) { s.Key(f, KeyCode::R, d); }, [] { return Input::GetKey(KeyCode::R); },
+         [] { return Input::GetKeyDown(KeyCode::R); }, [] { return Input::GetKeyUp(KeyCode::R); }, "OnFoot/Reloading"},
+        {"left button", [](InputScript& s, int f, bool d) { s.MouseButton(f, 0, d); },
+         [] { return Input::GetMouseButton(0); }, [] { return Input::GetMouseButtonDown(0); },
+         [] { return Input::GetMouseButtonUp(0); }, "OnFoot/Firing"},
+        {"pad A", [](InputScript& s, int f, bool d) { s.PadButton(f, 0, GamepadButton::A, d); },
+         [] { return Input::GetGamepadButton(GamepadButton::A); },
+         [] { return Input::GetGamepadButtonDown(GamepadButton::A); },
+         [] { return Input::GetGamepadButtonUp(GamepadButton::A); }, "OnFoot/Jumping"},
+    };
+    struct Frame {
+        bool held, down, up;
+    };
+    const InputActionAsset asset = InputActionAsset::Load("input/PlayerActions");
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        const InputAction* action = asset.FindAction(d.action);
+        ASSERT_NE(action, nullptr);
+        // Frame 1: a tap; frames 4..6 held; frame 7: released and pressed again; frame 9 up.
+        InputScript s;
+        d.press(s, 1, true);
+        d.press(s, 1, false);
+        d.press(s, 4, true);
+        d.press(s, 7, false);
+        d.press(s, 7, true);
+        d.press(s, 9, false);
+        Input::PlayScript(s);
+        const Frame want[] = {
+            {false, false, false}, {true, true, false},  {false, false, true}, {false, false, false},
+            {true, true, false},   {true, false, false}, {true, false, false}, {false, false, true},
+            {true, true, false},   {false, false, true}, {false, false, false},
+        };
+        for (size_t i = 0; i < std::size(want); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            Step();
+            EXPECT_EQ(d.held(), want[i].held);
+            EXPECT_EQ(d.down(), want[i].down);
+            EXPECT_EQ(d.up(), want[i].up);
+            EXPECT_EQ(action->IsPressed(), want[i].held);
+            EXPECT_EQ(action->WasPressedThisFrame(), want[i].down);
+            EXPECT_EQ(action->WasReleasedThisFrame(), want[i].up);
+        }
+    }
 }
 
 TEST_F(InputTest, FocusLossReleasesKeysAndCancelsTouches) {
@@ -276,33 +331,117 @@ TEST(InputScriptTest, ParsesTheDocumentedEntries) {
     EXPECT_EQ(*parsed, built);
 }
 
-TEST(InputScriptTest, MalformedTimelinesNameTheEntry) {
+// Whatever is wrong (a value of the wrong type included, which must not throw), the refusal
+// says what and on which line.
+TEST(InputScriptTest, MalformedTimelinesNameTheEntryAndLine) {
     struct Case {
         const char* json;
         const char* error;
+        int line;
     };
     const Case cases[] = {
-        {R"({"frame": 0})", "a timeline is an array of entries"},
+        {"\n  {\"frame\": 0}", "a timeline is an array of entries", 2},
         {R"([{"frame": 0, "key": "W", "down": true}, {"frame": 1, "key": "Foo", "down": true}])",
-         "entry 2: unknown key \"Foo\""},
-        {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0"},
-        {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9"},
-        {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\""},
-        {R"([{"frame": 0, "pad": 0, "buttons": {"Z": true}}])", "entry 1: unknown pad button \"Z\""},
-        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll or pad"},
+         "entry 2: unknown key \"Foo\"", 1},
+        {"[\n {\"frame\": 0, \"key\": \"W\", \"down\": true},\n {\"frame\": 1, \"key\": \"W\", \"down\": false, \"Foo\": 1}\n]",
+         "entry 2: unknown key \"Foo\"", 3},
+        {"[\n\n {\"frame\": 0, \"pad\": 0, \"leftstick\": [0, 1]}]", "entry 1: unknown key \"leftstick\"", 3},
+        {R"([{"frame": 0, "touch": 0, "phase": 3, "x": 1, "y": 1}])",
+         "entry 1: touch needs \"phase\": \"began\", \"moved\", \"ended\" or \"canceled\"", 1},
+        {R"([{"frame": 0, "key": 7, "down": true}])", "entry 1: unknown key \"\"", 1},
+        {R"([{"frame": 0, "pad": "0", "leftStick": [0, 1]}])", "entry 1: \"pad\" must be 0..3", 1},
+        {R"([{"frame": 0, "pad": 0, "buttons": {"A": 1}}])", "entry 1: pad button \"A\" must be true or false", 1},
+        {R"([{"frame": 0, "pad": 0, "buttons": {"Z": true}}])", "entry 1: unknown pad button \"Z\"", 1},
+        {R"([{"frame": 99999999999999999999, "key": "W", "down": true}])",
+         "entry 1: \"frame\" must be a whole number >= 0", 1},
+        {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0", 1},
+        {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9", 1},
+        {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\"", 1},
+        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll or pad", 1},
+        // Brackets and commas inside strings do not shift the entries.
+        {"[{\"frame\": 0, \"key\": \"[,{\", \"down\": true},\n {\"frame\": 1, \"key\": \"W\", \"down\": true},\n\n {}]",
+         "entry 1: unknown key \"[,{\"", 1},
+        {"[{\"frame\": 0, \"key\": \"W\", \"down\": true},\n {\"frame\": \"[,{\", \"key\": \"W\"},\n\n {}]",
+         "entry 2: \"frame\" must be a whole number >= 0", 2},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
         std::string error;
-        EXPECT_FALSE(InputScript::Parse(c.json, error)) << c.json;
-        EXPECT_EQ(error, c.error) << c.json;
+        int line = -1;
+        EXPECT_FALSE(InputScript::Parse(c.json, error, &line));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(line, c.line);
     }
-    std::string error;
-    EXPECT_FALSE(InputScript::Parse("[{", error));
-    EXPECT_EQ(error.rfind("not JSON: ", 0), 0u);
+    // JSON errors, a number too large for a double among them, name their line too.
+    const std::pair<const char*, int> broken[] = {
+        {"[\n  {\"frame\": 0, \"key\": \"W\",\n", 3},
+        {"[\n {\"frame\": 0, \"key\": \"W\", \"down\": true},\n {\"frame\": 1e999, \"key\": \"W\", \"down\": true}]", 3},
+    };
+    for (auto [json, want] : broken) {
+        SCOPED_TRACE(json);
+        std::string error;
+        int line = -1;
+        EXPECT_FALSE(InputScript::Parse(json, error, &line));
+        EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
+        EXPECT_EQ(line, want);
+    }
+}
 
-    LogCapture log;
-    EXPECT_FALSE(InputScript::LoadFile("/nonexistent/timeline.json"));
-    EXPECT_TRUE(log.Contains("[Input] Cannot read input script /nonexistent/timeline.json"));
+// Entries in any order come out sorted by frame, a frame's entries in file order.
+TEST(InputScriptTest, EntriesAreSortedByFrameKeepingFileOrderWithinAFrame) {
+    std::string json = "[";
+    constexpr int kFrames = 2000;
+    for (int f = kFrames - 1; f >= 0; --f) {
+        json += "{\"frame\": " + std::to_string(f) + ", \"key\": \"W\", \"down\": true},";
+        json += "{\"frame\": " + std::to_string(f) + ", \"key\": \"W\", \"down\": false},";
+    }
+    json.back() = ']';
+    std::string error;
+    auto script = InputScript::Parse(json, error);
+    ASSERT_TRUE(script) << error;
+    const auto& events = script->events();
+    ASSERT_EQ(events.size(), 2u * kFrames);
+    for (size_t i = 0; i < events.size(); ++i) {
+        ASSERT_EQ(events[i].frame, static_cast<int>(i / 2));
+        ASSERT_EQ(events[i].down, i % 2 == 0);
+    }
+}
+
+// A timeline file is a regular file of bounded size; a FIFO or a device is refused at once
+// instead of blocking or reading for ever.
+TEST(InputScriptTest, TimelineFilesAreBoundedRegularFiles) {
+    const auto dir = std::filesystem::temp_directory_path() / "grimfield-timeline-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto good = dir / "walk.json";
+    std::ofstream(good) << "[\n {\"frame\": 0, \"key\": \"W\", \"down\": true}\n]";
+    std::string error;
+    auto script = InputScript::LoadFile(good, error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->events().size(), 1u);
+
+    const auto bad = dir / "bad.json";
+    std::ofstream(bad) << "[\n {\"frame\": 0, \"key\": \"W\", \"down\": true},\n {\"frame\": 1, \"key\": \"W\", \"Foo\": 1}\n]";
+    EXPECT_FALSE(InputScript::LoadFile(bad, error));
+    EXPECT_EQ(error, bad.string() + ":3: bad input timeline: entry 2: unknown key \"Foo\"");
+
+    const auto fifo = dir / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = dir / "big.json";
+    std::ofstream(big).close();
+    std::filesystem::resize_file(big, InputScript::kMaxFileBytes + 1);
+    const std::tuple<std::filesystem::path, const char*, const char*> refused[] = {
+        {fifo, "cannot read ", ": not a regular file"},
+        {"/dev/zero", "cannot read ", ": not a regular file"},
+        {big, "cannot read ", ": larger than 4194304 bytes"},
+        {dir / "missing.json", "cannot open ", ": No such file or directory"},
+    };
+    for (const auto& [path, doing, why] : refused) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(InputScript::LoadFile(path, error));
+        EXPECT_EQ(error, doing + path.string() + why);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputNamesTest, KeyAndButtonNamesRoundTrip) {
@@ -372,6 +511,10 @@ TEST_F(InputTest, ShippedBindingsDriveTheActions) {
         EXPECT_EQ(fire->WasReleasedThisFrame(), rows[i].fireReleased);
         EXPECT_EQ(weapon3->IsPressed(), rows[i].weapon3);
     }
+    // The pad's trigger holds it now: a read of the other devices leaves it out.
+    EXPECT_TRUE(fire->IsPressed(InputDevices::Gamepad));
+    EXPECT_FALSE(fire->IsPressed(InputDevices::Keyboard | InputDevices::Mouse));
+    EXPECT_TRUE(fire->WasPressedThisFrame(InputDevices::All & ~InputDevices::Mouse));
     onFoot->Disable();
     EXPECT_FALSE(fire->IsPressed());
     EXPECT_EQ(move->ReadVector2(), Vector2(0, 0));

@@ -83,7 +83,7 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     EXPECT_GT(widest, 5.0f);
 
     // A target on an island out of reach gives a partial path to the nearest point of the floor,
-    // and an agent sent there comes to rest within its radius of the floor's edge.
+    // and an agent sent there comes to rest at the end of that path: at the edge, not short of it.
     auto sources = FloorWithWall();
     sources.push_back(NavMeshBuildSource::Box({14, -0.5f, 0}, {4, 1, 4}));
     ASSERT_TRUE(NavMesh::Build(sources));
@@ -94,8 +94,8 @@ TEST_F(NavTest, PathGoesRoundTheWallAndEndsAtTheTarget) {
     ASSERT_TRUE(agent->SetDestination({14, 0, 0}));
     ASSERT_TRUE(RunUntil([&] { return !agent->pathPending() && glm::length(agent->velocity()) < 0.01f && Time::time() > 1; }));
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathPartial);
-    EXPECT_GT(agent->transform()->position().x, 9.5f - agent->radius() - 0.1f);
-    EXPECT_LE(agent->remainingDistance(), agent->radius());
+    EXPECT_NEAR(agent->transform()->position().x, path.corners.back().x, 0.1f);
+    EXPECT_LT(agent->remainingDistance(), 0.1f);
     Vector3 rest = agent->transform()->position();
     for (int i = 0; i < 30; ++i) {  // a chaser that keeps asking for the same target stays put
         EXPECT_TRUE(agent->SetDestination({14, 0, 0.1f * static_cast<float>(i % 3)}));
@@ -302,7 +302,7 @@ TEST_F(NavTest, LevelWithoutWalkableGeometryLeavesAgentsAndQueriesInert) {
     NavMeshBuildSettings bad;
     bad.cellSize = 0;
     EXPECT_FALSE(NavMesh::Build(FloorWithWall(), bad));
-    EXPECT_TRUE(log.Contains("[NavMesh] Bad build settings: cell size and height must be positive; no navigation mesh."));
+    EXPECT_TRUE(log.Contains("[NavMesh] Bad build settings: cell size must be in 0.05..2; no navigation mesh."));
     EXPECT_FALSE(agent->isOnNavMesh());
 }
 
@@ -404,5 +404,157 @@ TEST_F(NavTest, FreedCrowdSlotIsNotReadThroughAStaleAgent) {
     EXPECT_EQ(NavModule::Current().registeredAgentCount(), 1);
 }
 
+// Two agents walking head on along one line: the avoidance quality is each agent's own.
+TEST_F(NavTest, AvoidanceQualityIsPerAgentAndNoneWalksStraightIntoTheOther) {
+    ASSERT_TRUE(NavMesh::Build({NavMeshBuildSource::Box({0, -0.5f, 0}, {30, 1, 30})}));
+    using Q = ObstacleAvoidanceType;
+    struct Case {
+        const char* what;
+        Q a, b;
+        bool pass;
+    };
+    const Case cases[] = {
+        {"neither avoids: they stand nose to nose", Q::NoObstacleAvoidance, Q::NoObstacleAvoidance, false},
+        {"low", Q::LowQualityObstacleAvoidance, Q::LowQualityObstacleAvoidance, true},
+        {"medium, the default", Q::MedQualityObstacleAvoidance, Q::MedQualityObstacleAvoidance, true},
+        {"high", Q::HighQualityObstacleAvoidance, Q::HighQualityObstacleAvoidance, true},
+        {"one avoids the other", Q::NoObstacleAvoidance, Q::HighQualityObstacleAvoidance, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavMeshAgent* a = MakeAgent({-6, 0, 0}, "A");
+        NavMeshAgent* b = MakeAgent({6, 0, 0}, "B");
+        EXPECT_EQ(a->obstacleAvoidanceType(), Q::MedQualityObstacleAvoidance);
+        a->SetObstacleAvoidanceType(c.a);
+        b->SetObstacleAvoidanceType(c.b);
+        ASSERT_TRUE(a->SetDestination({6, 0, 0}));
+        ASSERT_TRUE(b->SetDestination({-6, 0, 0}));
+        bool arrived = RunUntil([&] {
+            return Vector::Distance(a->transform()->position(), {6, 0, 0}) < 0.2f &&
+                   Vector::Distance(b->transform()->position(), {-6, 0, 0}) < 0.2f;
+        }, 10);
+        EXPECT_EQ(arrived, c.pass);
+        if (!c.pass) {
+            EXPECT_LT(a->transform()->position().x, 0.0f);
+        }
+        Object::DestroyImmediate(a->gameObject());
+        Object::DestroyImmediate(b->gameObject());
+    }
+}
+
+// A floor 20 m across with a 4 m strip of mud (area 1) in the middle of it, open at both ends:
+// a walk across it either wades through or goes round by one end.
+std::vector<NavMeshBuildSource> FloorWithMud() {
+    auto part = [](float x0, float x1, float z0, float z1, int area) {
+        auto s = NavMeshBuildSource::Box({(x0 + x1) / 2, -0.5f, (z0 + z1) / 2}, {x1 - x0, 1, z1 - z0});
+        s.area = area;
+        return s;
+    };
+    return {part(-10, -2, -10, 10, 0), part(2, 10, -10, 10, 0), part(-2, 2, -6, 6, 1), part(-2, 2, 6, 10, 0),
+            part(-2, 2, -10, -6, 0)};
+}
+
+float Widest(const NavMeshPath& path) {
+    float widest = 0;
+    for (const Vector3& c : path.corners) widest = std::max(widest, std::fabs(c.z));
+    return widest;
+}
+
+TEST_F(NavTest, AreaCostsSteerPathsAndAgentsRoundDearAreas) {
+    ASSERT_TRUE(NavMesh::Build(FloorWithMud()));
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+    EXPECT_LT(Widest(path), 0.5f);  // straight through at cost 1
+
+    // A filter of the query's own: mud ten times as dear is worth the walk round.
+    NavMeshQueryFilter filter;
+    filter.SetAreaCost(1, 10);
+    EXPECT_EQ(filter.GetAreaCost(1), 10.0f);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, filter, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    EXPECT_GT(Widest(path), 5.5f);
+    // Slightly dear mud is still the shorter way.
+    filter.SetAreaCost(1, 1.2f);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, filter, path));
+    EXPECT_LT(Widest(path), 0.5f);
+    // Mud left out of the mask: round it, whatever it costs.
+    filter.areaMask = 1 << 0;
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, filter, path));
+    EXPECT_GT(Widest(path), 5.5f);
+
+    // The mesh-wide cost steers the agents, and the mask-taking query, and outlives a rebuild.
+    NavMesh::SetAreaCost(1, 10);
+    ASSERT_TRUE(NavMesh::Build(FloorWithMud()));
+    EXPECT_EQ(NavMesh::GetAreaCost(1), 10.0f);
+    ASSERT_TRUE(NavMesh::CalculatePath({-6, 0, 0}, {6, 0, 0}, path));
+    EXPECT_GT(Widest(path), 5.5f);
+    NavMeshAgent* agent = MakeAgent({-6, 0, 0});
+    ASSERT_TRUE(agent->SetDestination({6, 0, 0}));
+    float widest = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        widest = std::max(widest, std::fabs(agent->transform()->position().z));
+        return Vector::Distance(agent->transform()->position(), {6, 0, 0}) < 0.2f;
+    }));
+    EXPECT_GT(widest, 5.5f);
+
+    // Costs below 1 are raised to 1; areas outside 0..15 are refused.
+    log.Clear();
+    NavMesh::SetAreaCost(2, 0.5f);
+    EXPECT_EQ(NavMesh::GetAreaCost(2), 1.0f);
+    EXPECT_TRUE(log.Contains("[NavMesh] Area 2 cost 0.500000 is below 1 or not a number; using 1."));
+    NavMesh::SetAreaCost(16, 3);
+    EXPECT_TRUE(log.Contains("[NavMesh] Area 16 is outside 0..15; its cost is not set."));
+    filter.SetAreaCost(-1, 3);
+    EXPECT_EQ(filter.GetAreaCost(-1), 0.0f);
+}
+
+TEST_F(NavTest, BuildSettingsAndTheWorkTheyImplyAreBounded) {
+    struct Case {
+        const char* what;
+        NavMeshBuildSettings settings;
+        std::vector<NavMeshBuildSource> sources;
+        const char* logLine;
+    };
+    auto with = [](auto change) {
+        NavMeshBuildSettings s;
+        change(s);
+        return s;
+    };
+    const auto floor = [](float size) { return std::vector{NavMeshBuildSource::Box({0, -0.5f, 0}, {size, 1, size})}; };
+    std::vector<NavMeshBuildSource> tower = floor(20);
+    tower.push_back(NavMeshBuildSource::Box({0, 100, 0}, {2, 200, 2}, true));
+    const Case cases[] = {
+        {"a 200 m agent on 5 cm cells", with([](auto& s) { s.agentRadius = 200, s.cellSize = 0.05f; }), floor(20),
+         "[NavMesh] Bad build settings: agent radius must be above 0 and at most 5; no navigation mesh."},
+        {"cells finer than 5 cm", with([](auto& s) { s.cellSize = 0.01f; }), floor(20),
+         "[NavMesh] Bad build settings: cell size must be in 0.05..2; no navigation mesh."},
+        {"a huge climb", with([](auto& s) { s.agentClimb = 50; }), floor(20),
+         "[NavMesh] Bad build settings: agent climb must be in 0..10; no navigation mesh."},
+        {"the widest agent on the finest cells in the largest tiles",
+         with([](auto& s) { s.agentRadius = 5, s.cellSize = 0.05f, s.tileSize = 1024; }), floor(20),
+         "[NavMesh] Bad build settings: a tile would be 1230 cells across (the agent radius over the cell size sets "
+         "its border), more than 1024; no navigation mesh."},
+        {"a 2 km level on 10 cm cells", with([](auto& s) { s.cellSize = 0.1f, s.tileSize = 512; }), floor(2000),
+         "[NavMesh] Bad build settings: the level needs 446054400 cells, more than 16777216; raise the cell size; no "
+         "navigation mesh."},
+        {"a 200 m tower on 2 cm layers", with([](auto& s) { s.cellHeight = 0.02f; }), tower,
+         "[NavMesh] Bad build settings: the level is 10153 cells high, more than 8191; raise the cell height; no "
+         "navigation mesh."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        EXPECT_FALSE(NavMesh::Build(c.sources, c.settings));
+        EXPECT_TRUE(log.Contains(c.logLine)) << (log.Messages().empty() ? "" : log.Messages().back());
+        EXPECT_FALSE(NavMesh::isBuilt());
+    }
+    // The limits themselves still build.
+    EXPECT_TRUE(NavMesh::Build(floor(20), with([](auto& s) { s.agentRadius = 2, s.cellSize = 0.05f, s.tileSize = 256; })));
+    const NavMeshBuildWork work = NavMesh::EstimateWork(NavMeshBuildSettings{}, {256, 10, 256});
+    EXPECT_EQ(work.tiles, 256);
+    EXPECT_EQ(work.tileCellsPerSide, 64 + 2 * 5);
+}
+
 }  // namespace
 }  // namespace engine
+

@@ -105,6 +105,108 @@ TEST_F(TriggerTest, StaticCollidersAndFallingBodiesAndControllers) {
                                                "Ball exit Zone", "Zone enter Player"}));
 }
 
+// A ball asleep on a floor: the scene of the sleeping-body cases below.
+class SleepingBallTest : public PhysicsTest {
+protected:
+    SleepingBallTest() {
+        floor = Floor(0);
+        ball = Ball("Ball", {0, 0.5f, 0}, 0.5f);
+        ball->AddComponent<TriggerLog>()->lines = &lines;
+        rb = ball->GetComponent<Rigidbody>();
+        Tick(250);
+    }
+    std::vector<std::string> lines;
+    GameObject* floor;
+    GameObject* ball;
+    Rigidbody* rb;
+};
+
+TEST_F(SleepingBallTest, ATriggerSwitchedOnAroundItSeesItEnterAndLeave) {
+    ASSERT_TRUE(rb->IsSleeping());
+    // A kill zone made in place and switched on.
+    GameObject* zone = GameObject::Create("Zone");
+    zone->SetActive(false);
+    zone->transform()->SetPosition({0, 1, 0});
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->SetSize({3, 2, 3});
+    box->SetIsTrigger(true);
+    zone->AddComponent<TriggerLog>()->lines = &lines;
+    zone->SetActive(true);
+    Tick(3);
+    // Calls go in the order the colliders were made: the ball's first.
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ball enter Zone", "Zone enter Ball"}));
+    EXPECT_TRUE(rb->IsSleeping());  // looking did not wake it
+
+    lines.clear();
+    rb->AddForce({8, 0, 0}, ForceMode::VelocityChange);
+    Tick(50);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Ball exit Zone", "Zone exit Ball"}));
+}
+
+TEST_F(PhysicsTest, ASleepingBodyFallsWhenWhatItRestsOnGoesAway) {
+    struct Case {
+        const char* what;
+        bool crate;  // the ball rests on a crate (a body, asleep on a floor) rather than on a static floor
+        void (*remove)(GameObject* floor);
+    };
+    const Case cases[] = {
+        {"destroyed", false, [](GameObject* f) { Object::Destroy(f); }},
+        {"collider disabled", false, [](GameObject* f) { f->GetComponent<BoxCollider>()->SetEnabled(false); }},
+        {"moved away by code", false, [](GameObject* f) { f->transform()->SetPosition({100, -0.5f, 0}); }},
+        {"collider's centre moved down", false, [](GameObject* f) { f->GetComponent<BoxCollider>()->SetCenter({0, -3, 0}); }},
+        // A body on a dynamic one: the lower body goes.
+        {"body below destroyed", true, [](GameObject* f) { Object::Destroy(f); }},
+    };
+    // One floor and one ball per case, side by side.
+    std::vector<GameObject*> floors, balls;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 10.0f * static_cast<float>(i);
+        if (cases[i].crate) {
+            Box("Ground", {x, -2.5f, 0}, {4, 1, 4});
+            floors.push_back(Box("Crate", {x, -1, 0}, {2, 2, 2}));
+            floors.back()->AddComponent<Rigidbody>()->SetMass(20);
+        } else {
+            floors.push_back(Box("Floor", {x, -0.5f, 0}, {4, 1, 4}));
+        }
+        balls.push_back(Ball("Ball", {x, 0.5f, 0}, 0.5f));
+    }
+    Tick(250);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_TRUE(balls[i]->GetComponent<Rigidbody>()->IsSleeping()) << cases[i].what;
+        cases[i].remove(floors[i]);
+    }
+    Tick(30);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_LT(balls[i]->transform()->position().y, -0.5f) << cases[i].what;
+}
+
+TEST_F(PhysicsTest, VelocitiesSetByCodeKeepFrozenAxesStill) {
+    for (bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "body in the world" : "set before the body joins");
+        GameObject* go = Ball("Frozen", {0, 0, registered ? 0.0f : 10.0f}, 0.25f, false);
+        auto* rb = go->GetComponent<Rigidbody>();
+        const Vector3 start = go->transform()->position();
+        if (!registered) go->SetActive(false);
+        rb->SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezePositionZ |
+                           RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationY);
+        rb->SetVelocity({1, 1, 1});
+        rb->SetAngularVelocity({1, 1, 1});
+        if (!registered) go->SetActive(true);
+        Tick(25);
+        Vector3 p = go->transform()->position();
+        EXPECT_NEAR(p.x - start.x, 0.5f, 1e-3f);
+        EXPECT_NEAR(p.y, start.y, 1e-5f);
+        EXPECT_NEAR(p.z, start.z, 1e-5f);
+        EXPECT_NEAR(rb->velocity().y, 0.0f, 1e-6f);
+        EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-6f);
+        Vector3 w = rb->angularVelocity();
+        EXPECT_NEAR(w.x, 0.0f, 1e-6f);
+        EXPECT_NEAR(w.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(w.z, 1.0f, 1e-3f);
+        Object::DestroyImmediate(go);
+    }
+}
+
 TEST_F(PhysicsTest, ExplosionPushesAFreeBodyAwayAndLeavesAFrozenOneAndAFarOne) {
     GameObject* free = Ball("Free", {1, 0, 0}, 0.25f, false);
     GameObject* frozen = Ball("Frozen", {-1, 0, 0}, 0.25f, false);
@@ -223,6 +325,22 @@ TEST_F(PhysicsTest, JointHoldsAHangingBodyAtItsAnchor) {
     Object::Destroy(joint);
     Tick(50);
     EXPECT_LT(weight->transform()->position().y, 0.0f);
+}
+
+TEST_F(PhysicsTest, JointToTheWorldHoldsTheBodyAtItsAnchor) {
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition({0, 6, 0});
+    lamp->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    lamp->AddComponent<Rigidbody>();
+    lamp->AddComponent<CharacterJoint>()->SetAnchor({0, 1, 0});  // hangs from (0, 7, 0)
+    Tick(100);
+    EXPECT_LT(Vector::Distance(lamp->transform()->position(), {0, 6, 0}), 0.05f);
+
+    // Pushed aside, it swings about the anchor and stays a metre from it.
+    lamp->GetComponent<Rigidbody>()->AddForce({3, 0, 0}, ForceMode::VelocityChange);
+    Tick(20);
+    EXPECT_GT(lamp->transform()->position().x, 0.2f);
+    EXPECT_NEAR(Vector::Distance(lamp->transform()->position(), {0, 7, 0}), 1.0f, 0.05f);
 }
 
 }  // namespace

@@ -80,12 +80,14 @@ TEST_F(ControllerTest, StopsAtAWallAndSlidesAlongIt) {
     EXPECT_NEAR(pos().x - x0, kSpeed * std::sqrt(0.5f) * 50 * kStep, 0.1f);
 }
 
-TEST_F(ControllerTest, ClimbsAStepBelowItsStepOffsetButNotAHigherOne) {
+TEST_F(ControllerTest, ClimbsAStepBelowItsStepOffsetAndIsBlockedFromTheSideByAHigherOne) {
     struct Case {
         float height;
         bool climbs;
     };
-    for (Case c : {Case{0.25f, true}, Case{0.5f, false}}) {
+    // 0.35: just over the step offset, met by the round bottom of the capsule; 0.5 and 0.9:
+    // higher up the curve, where its edge looks like ground to a test by height alone.
+    for (Case c : {Case{0.25f, true}, Case{0.35f, false}, Case{0.5f, false}, Case{0.9f, false}}) {
         SCOPED_TRACE(c.height);
         GameObject* floor = Floor(0);
         GameObject* step = Box("Step", {0, c.height / 2, 4}, {10, c.height, 6});  // front face at z = 1
@@ -96,9 +98,15 @@ TEST_F(ControllerTest, ClimbsAStepBelowItsStepOffsetButNotAHigherOne) {
             EXPECT_NEAR(pos().y, c.height + cc->skinWidth(), 0.02f);
             EXPECT_GT(pos().z, 2.5f);
             EXPECT_TRUE(cc->isGrounded());
+            EXPECT_FALSE(HasFlag(cc->collisionFlags(), CollisionFlags::Sides));
         } else {
             EXPECT_NEAR(pos().y, cc->skinWidth(), 0.02f);
-            EXPECT_NEAR(pos().z, 1.0f - cc->radius() - cc->skinWidth(), 0.05f);
+            // The round bottom (radius and skin) meets the step's edge, or its face above that.
+            const float r = cc->radius() + cc->skinWidth();
+            const float below = std::max(r - c.height, 0.0f);
+            EXPECT_NEAR(pos().z, 1.0f - std::sqrt(r * r - below * below), 0.02f);
+            // Pressed into the face: blocked at the side, standing on the floor.
+            EXPECT_EQ(cc->collisionFlags(), CollisionFlags::Sides | CollisionFlags::Below);
         }
         Object::DestroyImmediate(step);
         Object::DestroyImmediate(floor);
@@ -163,6 +171,32 @@ TEST_F(ControllerTest, IsPushedOutByAColliderMovedIntoItAndBlocksBodies) {
     GameObject* ball = Ball("Ball", {pos().x, 3.0f, pos().z}, 0.2f);
     Tick(10);
     EXPECT_GT(ball->transform()->position().y, 2.0f);
+}
+
+TEST_F(ControllerTest, ABallRolledAtAStandingCharacterBouncesOffIt) {
+    Floor(0);
+    GameObject* ball = Ball("Ball", {0, 0.3f, 4}, 0.3f);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->SetVelocity({0, 0, -6});
+    for (int i = 0; i < 5; ++i) {
+        Tick();
+        cc->Move({0, -2.0f * kStep, 0});
+    }
+    const Vector3 start = pos();
+    float nearest = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        Tick();
+        cc->Move({0, -2.0f * kStep, 0});  // a script keeps it on the ground every frame
+        nearest = std::min(nearest, ball->transform()->position().z - pos().z);
+    }
+    // The character is an obstacle: not shoved along, not lifted, not passed through.
+    EXPECT_NEAR(pos().x, start.x, 0.01f);
+    EXPECT_NEAR(pos().z, start.z, 0.01f);
+    EXPECT_NEAR(pos().y, cc->skinWidth(), 0.01f);
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_GT(nearest, cc->radius() + 0.3f - 0.2f);  // a step's worth of overlap at most
+    EXPECT_GT(ball->transform()->position().z, pos().z);
+    EXPECT_GT(rb->velocity().z, -0.5f);  // stopped or bounced back
 }
 
 TEST_F(ControllerTest, JumpStopsUnderACeiling) {

@@ -102,6 +102,51 @@ TEST_F(RayScene, ColliderMovedByCodeIsHitWhereItIsAfterTheStepAndGoneOnceDisable
     EXPECT_FALSE(Physics::Raycast({0, 0, 4}, {0, 0, 1}, 100.0f, 1 << kWallLayer));
 }
 
+TEST_F(RayScene, LineAndBoxQueriesSeeLayersTriggersAndTurns) {
+    const auto ignore = QueryTriggerInteraction::Ignore;
+    const int all = Physics::DefaultRaycastLayers;
+    RaycastHit hit;
+    // Lines: the segment only.
+    ASSERT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 4}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 4}, all, ignore));  // the wall starts at 4.5
+    ASSERT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 6}, hit, all, ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 6}, all & ~(1 << kWallLayer), ignore));
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0}));
+
+    // Box casts: the box's front face travels, and a turned box is long where it is turned.
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+    EXPECT_NEAR(hit.distance, 5.0f, 0.02f);
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, Quaternions::identity, 100, all, ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    EXPECT_NEAR(hit.distance, 7.0f, 0.02f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    const Quaternion quarter = Quaternions::Euler(0, 90, 0);
+    ASSERT_TRUE(Physics::BoxCast({0, 0, -3}, {2, 0.1f, 0.1f}, {0, 0, 1}, hit, quarter, 100, all, ignore));
+    EXPECT_NEAR(hit.distance, 5.5f, 0.02f);
+    EXPECT_FALSE(Physics::BoxCast({0, 0, -3}, {0.5f, 0.5f, 0.5f}, {0, 0, 1}, hit, Quaternions::identity, 6.0f, all, ignore));
+    EXPECT_FALSE(Physics::BoxCast({0, 0, -3}, {0, 0.5f, 0.5f}, {0, 0, 1}, hit));  // no box
+
+    // Box tests.
+    auto names = [](const std::vector<Collider*>& cs) {
+        std::vector<std::string> out;
+        for (auto* c : cs) out.push_back(c->gameObject()->name());
+        return out;
+    };
+    const Vector3 half(0.5f, 0.5f, 0.5f), near(0, 0, 3.9f);
+    EXPECT_EQ(names(Physics::OverlapBox(near, half)), std::vector<std::string>{"Zone"});
+    EXPECT_TRUE(names(Physics::OverlapBox(near, half, Quaternions::identity, Physics::AllLayers, ignore)).empty());
+    EXPECT_EQ(names(Physics::OverlapBox(near, half, Quaternions::Euler(0, 45, 0), Physics::AllLayers, ignore)),
+              std::vector<std::string>{"Wall"});
+    EXPECT_TRUE(Physics::CheckBox(near, half));
+    EXPECT_FALSE(Physics::CheckBox(near, half, Quaternions::identity, all, ignore));
+    EXPECT_TRUE(Physics::CheckBox(near, half, Quaternions::Euler(0, 45, 0), 1 << kWallLayer, ignore));
+    EXPECT_FALSE(Physics::CheckBox(near, half, Quaternions::Euler(0, 45, 0), 1 << kCrateLayer, ignore));
+}
+
 TEST_F(PhysicsTest, SphereTestsSeeLayersAndTriggers) {
     Floor(0);
     Box("Zone", {3, 1, 0}, {1, 1, 1}, 0, true);
@@ -198,7 +243,16 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndAreReportedOneByOne) {
     ASSERT_TRUE(Physics::Raycast({1, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject(), right);
     EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_EQ(hit.transform, cart->transform());  // the body that was hit, not its part
     EXPECT_EQ(right->GetComponent<BoxCollider>()->attachedRigidbody(), rb);
+    RaycastHit swept;
+    ASSERT_TRUE(Physics::SphereCast({1, 5, 0}, 0.2f, {0, -1, 0}, swept));
+    EXPECT_EQ(swept.collider->gameObject(), right);
+    EXPECT_EQ(swept.transform, cart->transform());
+    std::vector<RaycastHit> all = Physics::RaycastAll({-1, 5, 0}, {0, -1, 0});
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[0].transform, cart->transform());
+    EXPECT_EQ(all[1].transform, GameObject::Find("Floor")->transform());
 
     // A box put under the cart later rides along with it from the next step.
     GameObject* load = Box("Load", {0, 3, 0}, {0.5f, 0.5f, 0.5f});
@@ -208,7 +262,7 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndAreReportedOneByOne) {
     ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->gameObject(), load);
     EXPECT_EQ(hit.rigidbody, rb);
-    rb->SetVelocity({0, 0, 1});
+    rb->SetVelocity({0, 0, 2});
     Tick(50);
     EXPECT_NEAR(load->transform()->position().z, cart->transform()->position().z, 1e-4f);
     EXPECT_GT(load->transform()->position().z, 0.1f);  // friction on the floor slows it

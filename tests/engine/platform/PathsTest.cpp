@@ -102,18 +102,37 @@ TEST_F(PathsTest, UncreatableDataDirectoryIsReportedOnce) {
 
 TEST_F(PathsTest, AssetsDirectoryResolutionOrder) {
     SetEnv("GRIMFIELD_ASSETS", std::nullopt);
+    // The test program runs from its build tree: no data beside it, so the source tree's.
+    const auto places = Paths::AssetsPlaces();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].what, "$GRIMFIELD_ASSETS");
+    EXPECT_TRUE(places[0].dir.empty());
+    EXPECT_EQ(places[1].what, "beside the program");
+    EXPECT_EQ(places[1].dir, (fs::read_symlink("/proc/self/exe").parent_path() / ".." / "share" / "grimfield").lexically_normal());
+    EXPECT_EQ(places[2].what, "the source tree");
+    EXPECT_EQ(places[2].dir, fs::path(GRIMFIELD_SOURCE_DIR) / "assets");
     const fs::path builtIn = Paths::AssetsDirectory();
-    EXPECT_FALSE(builtIn.empty());
+    EXPECT_EQ(builtIn, places[2].dir);
 
+    // A folder counts only when it holds the manifest; one that does not is said once and passed over.
     SetEnv("GRIMFIELD_ASSETS", (dir / "env-assets").string());
+    LogCapture log;
+    EXPECT_EQ(Paths::AssetsDirectory(), builtIn);
+    EXPECT_EQ(Paths::AssetsDirectory(), builtIn);
+    EXPECT_EQ(log.Messages(LogType::Warning),
+              std::vector<std::string>{"[Paths] $GRIMFIELD_ASSETS (" + (dir / "env-assets").string() +
+                                       ") holds no manifest.json; looking further"});
+    EXPECT_FALSE(fs::exists(dir / "env-assets"));  // shipped data is never created
+
+    dir.Write("env-assets/manifest.json", R"({"files": []})");
     EXPECT_EQ(Paths::AssetsDirectory(), dir / "env-assets");
+    EXPECT_EQ(Paths::FindAssets(), dir / "env-assets");
     Paths::SetAssetsDirectory(dir / "set-assets");
     EXPECT_EQ(Paths::AssetsDirectory(), dir / "set-assets");
     Paths::ResetAssetsDirectory();
     EXPECT_EQ(Paths::AssetsDirectory(), dir / "env-assets");
     SetEnv("GRIMFIELD_ASSETS", "");
     EXPECT_EQ(Paths::AssetsDirectory(), builtIn);
-    EXPECT_FALSE(fs::exists(dir / "env-assets"));  // shipped data is never created
 }
 
 TEST_F(PathsTest, Join) {

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "tests/engine/platform/TempDir.h"
+#include "tests/support/FileFaults.h"
 
 namespace engine {
 namespace {
@@ -165,7 +166,8 @@ TEST_F(PreferencesTest, OnlySaveWritesAndReloadDropsUnsavedValues) {
     EXPECT_FALSE(fs::exists(FilePath()));
     ASSERT_TRUE(Preferences::Save());
     EXPECT_TRUE(fs::exists(FilePath()));
-    EXPECT_FALSE(fs::exists(FilePath() + ".tmp"));
+    EXPECT_EQ(test::NamesStartingWith(dir.path(), "preferences.json"), std::vector<std::string>{"preferences.json"})
+        << "no temporary file is left";
 
     Preferences::SetInt("unsaved", 2);
     Preferences::Reload();
@@ -206,33 +208,81 @@ TEST_F(PreferencesTest, EachDataDirectoryHasItsOwnFile) {
     EXPECT_EQ(Preferences::GetString("who"), "second");
 }
 
-TEST_F(PreferencesTest, CorruptFileIsReadAsEmptyAndKeptUntilTheNextSave) {
+// A file that cannot be read as a whole is moved aside, never saved over.
+TEST_F(PreferencesTest, UnreadableFileIsKeptAsideAndNeverSavedOver) {
     struct Case {
-        const char* content;
-        const char* reason;
+        const char* name;
+        std::function<void()> make;  // puts the fault at FilePath()
+        std::string reason;
     };
+    auto write = [&](std::string content) { return [this, content] { dir.Write("preferences.json", content); }; };
+    const std::string corrupt = "Corrupt file " + FilePath() + ": ";
     const Case cases[] = {
-        {"", "not valid JSON"},
-        {"{\"values\": {\"a\": ", "not valid JSON"},
-        {"\xFF\xFE garbage", "not valid JSON"},
-        {"[1, 2, 3]", "expected an object with \"values\""},
-        {"{}", "expected an object with \"values\""},
-        {"{\"version\": 1, \"values\": [1]}", "expected an object with \"values\""},
+        {"empty", write(""), corrupt + "not valid JSON"},
+        {"cut short", write("{\"values\": {\"a\": "), corrupt + "not valid JSON"},
+        {"garbage", write("\xFF\xFE garbage"), corrupt + "not valid JSON"},
+        {"an array", write("[1, 2, 3]"), corrupt + "expected an object with \"values\""},
+        {"no values", write("{}"), corrupt + "expected an object with \"values\""},
+        {"values not an object", write("{\"version\": 1, \"values\": [1]}"), corrupt + "expected an object with \"values\""},
+        {"larger than the cap",
+         [&] {
+             dir.Write("preferences.json", "{}");
+             fs::resize_file(FilePath(), Preferences::kMaxFileBytes + 1);
+         },
+         "Cannot read " + FilePath() + ": larger than " + std::to_string(Preferences::kMaxFileBytes) + " bytes"},
+        {"a FIFO", [&] { ASSERT_TRUE(test::MakeFifo(FilePath())); }, "Cannot read " + FilePath() + ": not a regular file"},
+        {"a folder", [&] { fs::create_directory(FilePath()); }, "Cannot read " + FilePath() + ": Is a directory"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.content);
-        dir.Write("preferences.json", c.content);
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+        c.make();
+        const bool regular = fs::is_regular_file(FilePath());
+        const std::string content = regular ? dir.Read("preferences.json") : "";
         Preferences::Reload();
         LogCapture log;
         EXPECT_FALSE(Preferences::HasKey("a"));
+        const auto aside = test::NamesStartingWith(dir.path(), "preferences.json.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(Preferences::SetAsideFile(), dir / aside[0]);
         EXPECT_EQ(log.Messages(LogType::Warning),
-                  std::vector<std::string>{"[Preferences] Corrupt file " + FilePath() + ": " +
-                                           c.reason + "; starting with no preferences"});
-        EXPECT_EQ(dir.Read("preferences.json"), c.content);  // not deleted on read
+                  std::vector<std::string>{"[Preferences] " + c.reason + "; kept as " + (dir / aside[0]).string() +
+                                           ", starting with no preferences"});
+        EXPECT_TRUE(Preferences::WasDamaged("a")) << "every value of the file is lost";
 
         Preferences::SetInt("a", 1);
         SaveAndReload();
         EXPECT_EQ(Preferences::GetInt("a"), 1);
+        EXPECT_FALSE(Preferences::WasDamaged("a"));
+        if (regular) {
+            EXPECT_EQ(dir.Read(aside[0]), content) << "the unreadable file is kept as it was";
+        }
+    }
+}
+
+// One value the reader cannot take (a number out of range, a string that is not UTF-8) costs
+// only its own entry; it used to make the whole file unreadable.
+TEST_F(PreferencesTest, OneBadValueCostsOnlyItsEntry) {
+    const std::string bad[] = {
+        "1e999", "-1e999", "1e99999999999", std::string(400, '9'), "\"\xFF\xFE\"", "\"bad\\q\"",
+        "\"\\ud800\"", "1.2.3", "--1",
+    };
+    for (const std::string& value : bad) {
+        SCOPED_TRACE(value);
+        dir.Write("preferences.json", std::string(R"({"version": 1, "values": {
+            "analyticsConsent": {"type": "string", "value": "declined"},
+            "broken": {"type": "float", "value": )") + value + R"(},
+            "volume": {"type": "float", "value": 0.5}}})");
+        Preferences::Reload();
+        LogCapture log;
+        EXPECT_EQ(Preferences::GetString("analyticsConsent"), "declined");
+        EXPECT_EQ(Preferences::GetFloat("volume"), 0.5f);
+        EXPECT_FALSE(Preferences::HasKey("broken"));
+        EXPECT_TRUE(Preferences::WasDamaged("broken"));
+        EXPECT_FALSE(Preferences::WasDamaged("volume"));
+        EXPECT_EQ(log.Messages(LogType::Warning),
+                  std::vector<std::string>{"[Preferences] Skipped bad entry \"broken\" in " + FilePath()});
+        EXPECT_TRUE(test::NamesStartingWith(dir.path(), "preferences.json.unreadable-").empty());
     }
 }
 
@@ -265,27 +315,43 @@ TEST_F(PreferencesTest, BadEntriesAreSkippedAndTheRestIsKept) {
     EXPECT_EQ(log.Messages(LogType::Warning), expected);
 }
 
-// The temporary file's path is taken by a folder, so the write fails even for root.
+// A file size limit makes the write fail, as a full disk would, for root too.
 TEST_F(PreferencesTest, FailedSaveKeepsTheOldFileAndTheValuesInMemory) {
     Preferences::SetInt("level", 1);
     ASSERT_TRUE(Preferences::Save());
     const std::string before = dir.Read("preferences.json");
 
     Preferences::SetInt("level", 2);
-    fs::create_directory(FilePath() + ".tmp");
     {
+        test::ScopedFileSizeLimit full(16);
         LogCapture log;
         EXPECT_FALSE(Preferences::Save());
         EXPECT_EQ(log.Messages(LogType::Error),
                   std::vector<std::string>{"[Preferences] Cannot save " + FilePath() +
-                                           ": Is a directory; the previous file is kept"});
+                                           ": File too large; the previous file is kept"});
     }
     EXPECT_EQ(dir.Read("preferences.json"), before);
     EXPECT_EQ(Preferences::GetInt("level"), 2);
+    EXPECT_EQ(test::NamesStartingWith(dir.path(), "preferences.json"), std::vector<std::string>{"preferences.json"});
 
-    fs::remove(FilePath() + ".tmp");
     SaveAndReload();
     EXPECT_EQ(Preferences::GetInt("level"), 2);
+}
+
+// An unreadable file that cannot be moved aside is not saved over either.
+TEST_F(PreferencesTest, AnUnreadableFileThatCannotBeMovedIsNotSavedOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    dir.Write("preferences.json", "{ junk");
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Preferences::Reload();
+    LogCapture log;
+    EXPECT_FALSE(Preferences::HasKey("a"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_EQ(log.Messages(LogType::Warning).size(), 1u);
+    EXPECT_NE(log.Messages(LogType::Warning)[0].find("cannot be moved aside"), std::string::npos);
+    Preferences::SetInt("a", 1);
+    EXPECT_FALSE(Preferences::Save());
+    EXPECT_EQ(dir.Read("preferences.json"), "{ junk");
 }
 
 TEST_F(PreferencesTest, FailedSaveInReadOnlyDirectory) {

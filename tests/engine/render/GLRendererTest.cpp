@@ -8,6 +8,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/FigureRenderer.h"
@@ -100,7 +101,8 @@ TEST_F(GLRendererTest, RedBoxInFrontIsRedAtTheCentreWithSkyAbove) {
     EXPECT_LT(c.b, 20);
     ExpectNear(At(kW / 2, 1), sky);
     ExpectNear(At(1, kH / 2), sky);
-    EXPECT_EQ(RendererModule::Get().stats().drawCalls, 1);
+    const RenderStats& stats = RendererModule::Get().stats();
+    EXPECT_EQ(stats.drawCalls - stats.shadowDrawCalls, 1);
 }
 
 TEST_F(GLRendererTest, BoxBehindTheCameraIsCulledAndNotDrawn) {
@@ -399,12 +401,11 @@ TEST_F(GLRendererTest, F3ShowsTheDebugOverlayOverTheWorld) {
     window_->PollEvents();
     SDL_FlushEvent(SDL_KEYDOWN);  // the input module would take it
     EXPECT_TRUE(DebugOverlay::visible());
-    DebugOverlay::SetCounter("agents", [] { return 7; });
+    DebugOverlay::stats().navAgents = 7;
     Frame();
     Frame();
     Rgb panel = At(40, 30);
     EXPECT_GT(std::abs(panel.b - static_cast<int>(sky.b * 255)), 40) << "the panel covers the sky";
-    DebugOverlay::SetCounter("agents", nullptr);
     DebugOverlay::SetVisible(false);
     Frame();
     ExpectNear(At(40, 30), sky);
@@ -435,6 +436,215 @@ TEST_F(GLRendererTest, NavigationMeshViewDrawsTheSourcesEdges) {
     EXPECT_EQ(calls, 1);  // not read again every frame
     DebugOverlay::SetNavMeshView(false);
     DebugOverlay::SetNavMeshSource(nullptr);
+}
+
+// The sun falls at 50 degrees; a unit box stands on a white floor below the camera. The
+// floor just beyond the box, away from the sun, is in its shadow at the qualities that cast
+// them and as bright as the sunny side at those that do not.
+TEST_F(GLRendererTest, ABoxShadesTheFloorAwayFromTheSunOnlyWhereShadowsAreOn) {
+    RenderSettings::ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>(LightType::Directional);
+    const Vector3 toward = sun->transform()->forward();  // where the light travels
+    auto white = Material::Create(Color::White());
+    MakeBox({0, -0.5f, 0}, white, {40, 1, 40});
+    MakeBox({0, 0.5f, 0}, white);
+    Camera* cam = MakeCamera({0, 6, 4}, {0, 0, 0});
+    // Where the ray past the box's top centre meets the floor, and a point of the same floor
+    // out of the box's way.
+    Vector3 shaded = Vector3{0, 1, 0} + toward * (1.0f / -toward.y);
+    shaded.y = 0;
+    const Vector3 sunny = shaded + Vector3{2.5f, 0, 0};
+    auto px = [&](Vector3 world) {
+        Vector3 s = cam->WorldToScreenPoint(world);
+        return At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y));
+    };
+    for (int level = 0; level <= 3; ++level) {
+        RendererModule::Get().SetQuality(RenderQuality::ForLevel(level));
+        Frame();
+        SCOPED_TRACE(testing::Message() << "quality " << level);
+        const Rgb lit = px(sunny), dark = px(shaded);
+        EXPECT_GT(lit.Sum(), 500);
+        if (RenderQuality::ForLevel(level).shadows) {
+            EXPECT_LT(dark.Sum(), lit.Sum() * 0.5) << "in the box's shadow";
+            EXPECT_GT(RendererModule::Get().stats().shadowDrawCalls, 0);
+        } else {
+            EXPECT_NEAR(dark.Sum(), lit.Sum(), 12);
+            EXPECT_EQ(RendererModule::Get().stats().shadowDrawCalls, 0);
+        }
+    }
+    // Beyond the distance the shadows cover, the same box shades nothing.
+    RenderQuality q = RenderQuality::ForLevel(2);
+    q.shadowDistance = 1;
+    q.shadowFarDistance = 0;
+    RendererModule::Get().SetQuality(q);
+    Frame();
+    EXPECT_NEAR(px(shaded).Sum(), px(sunny).Sum(), 12);
+}
+
+// A figure of capsule limbs and sphere ends: in full near the camera, with fewer triangles
+// farther, as one quad (in its own colour) farther still, and not at all beyond the draw
+// distance; a change of level draws both levels, dithered, for the fade's length.
+TEST_F(GLRendererTest, FiguresDropToReducedPartsAnImpostorQuadAndNothingWithDistance) {
+    Camera* cam = MakeCamera({0, 1, -10}, {0, 1, 0}, Color::Black());
+    RenderQuality q = RenderQuality::ForLevel(2);
+    q.shadows = false;
+    q.fullDetailDistance = 1.5f;
+    q.reducedDetailDistance = 3;
+    q.figureDrawDistance = 10;
+    RendererModule::Get().SetQuality(q);
+    // What one capsule and one sphere cost in full, from mesh renderers (always full).
+    int capsuleTris = 0, sphereTris = 0;
+    for (PrimitiveType shape : {PrimitiveType::Capsule, PrimitiveType::Sphere}) {
+        MeshRenderer* m = MakeBox({0, 1, 0}, Material::Create());
+        m->SetShape(shape);
+        Frame();
+        (shape == PrimitiveType::Capsule ? capsuleTris : sphereTris) = RendererModule::Get().stats().triangles;
+        Object::Destroy(m->gameObject());
+        Step();
+    }
+    auto red = Material::Create(Color::Red());
+    red->lit = false;
+    GameObject* hips = GameObject::Create("Hips");
+    GameObject* chest = GameObject::Create("Chest", hips->transform());
+    chest->transform()->SetLocalPosition({0, 0.5f, 0});
+    GameObject::Create("Head", chest->transform())->transform()->SetLocalPosition({0, 0.3f, 0});
+    for (float side : {-1.0f, 1.0f})
+        GameObject::Create("Foot", hips->transform())->transform()->SetLocalPosition({0.15f * side, -0.9f, 0});
+    auto* figure = hips->AddComponent<FigureRenderer>(red);
+    figure->SetRoot(hips->transform());
+    figure->BuildFromHierarchy(0.4f, 0.5f);
+    ASSERT_EQ(figure->parts.size(), 7u);  // four capsule limbs, three sphere ends
+    const int full = 4 * capsuleTris + 3 * sphereTris;
+
+    auto placeAt = [&](float distance) {
+        // Out of sight for a frame, so it takes its level at once instead of fading.
+        hips->transform()->SetPosition({0, 1, -10 - 1000});
+        Step();
+        hips->transform()->SetPosition({0, 1, -10 + distance});
+        Frame();
+    };
+    const RenderStats& stats = RendererModule::Get().stats();
+    placeAt(1);
+    EXPECT_EQ(figure->lod(), FigureLod::Full);
+    EXPECT_EQ(stats.triangles, full);
+    EXPECT_EQ(stats.figuresFull, 1);
+    placeAt(2.2f);
+    EXPECT_EQ(figure->lod(), FigureLod::Reduced);
+    const int reduced = stats.triangles;
+    EXPECT_LT(reduced, full / 2);
+    EXPECT_GT(reduced, 7 * 8);
+    placeAt(4.5f);
+    EXPECT_EQ(figure->lod(), FigureLod::Impostor);
+    EXPECT_EQ(stats.triangles, 2) << "one quad";
+    EXPECT_EQ(stats.drawCalls, 1);
+    EXPECT_EQ(stats.figuresImpostor, 1);
+    EXPECT_EQ(stats.impostorsBaked, 1);
+    // The quad shows the figure: red at its chest, dark beside it.
+    Vector3 s = cam->WorldToScreenPoint({0, 1.25f, -5.5f});
+    EXPECT_GT(At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y)).r, 200);
+    s = cam->WorldToScreenPoint({1.0f, 1.25f, -5.5f});
+    EXPECT_LT(At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y)).r, 30);
+    placeAt(4.5f);
+    EXPECT_EQ(stats.impostorsBaked, 0) << "its picture is kept";
+    // Recoloured, it gets a new picture (within the few frames a look is measured in).
+    red->color = Color::Green();
+    Run(9);
+    Frame();
+    s = cam->WorldToScreenPoint({0, 1.25f, -5.5f});
+    EXPECT_GT(At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y)).g, 200);
+    placeAt(12);
+    EXPECT_EQ(figure->lod(), FigureLod::Hidden);
+    EXPECT_EQ(stats.triangles, 0);
+
+    // Walking out past the full-detail distance: both levels draw while the fade lasts.
+    placeAt(1.2f);
+    hips->transform()->SetPosition({0, 1, -10 + 2});
+    Frame();
+    EXPECT_EQ(figure->lod(), FigureLod::Reduced);
+    EXPECT_EQ(stats.triangles, full + reduced);
+    Run(static_cast<int>(q.lodFadeSeconds * 60) + 1);
+    Frame();
+    EXPECT_EQ(stats.triangles, reduced);
+    // Standing just inside the boundary it came across, it keeps its level.
+    hips->transform()->SetPosition({0, 1, -10 + 1.45f});
+    Frame();
+    EXPECT_EQ(figure->lod(), FigureLod::Reduced);
+    EXPECT_EQ(stats.triangles, reduced);
+}
+
+// Flat figures are one quad at every distance; beyond the draw distance they are not drawn,
+// and they fade out over its last tenth.
+TEST_F(GLRendererTest, FlatFiguresBeyondTheDrawDistanceAreNotDrawn) {
+    MakeCamera({0, 0, 0}, {0, 0, 1}, Color::Black());
+    RenderQuality q = RenderQuality::ForLevel(0);
+    q.figureDrawDistance = 10;
+    RendererModule::Get().SetQuality(q);
+    GameObject* go = GameObject::Create("Nextbot");
+    auto* sr = go->AddComponent<SpriteRenderer>();
+    sr->SetSprite(Sprite::Create(Texture2D::Solid(4, 4, Color::Red()), 1.0f));
+    sr->SetBillboard(Billboard::Vertical);
+    struct Case {
+        float z;
+        int red;  // about
+    };
+    for (Case c : {Case{8, 255}, Case{9.5f, 128}, Case{12, 0}}) {
+        go->transform()->SetPosition({0, 0, c.z});
+        Frame();
+        SCOPED_TRACE(testing::Message() << "at " << c.z << " m");
+        EXPECT_NEAR(Centre().r, c.red, 6);
+        EXPECT_EQ(RendererModule::Get().stats().triangles, c.z < 10 ? 2 : 0);
+    }
+}
+
+// A narrower lens (aiming) keeps full detail farther out.
+TEST_F(GLRendererTest, ANarrowLensKeepsFiguresInFullFartherOut) {
+    Camera* cam = MakeCamera({0, 1, 0}, {0, 1, 1}, Color::Black());
+    GameObject* hips = GameObject::Create("Hips");
+    hips->transform()->SetPosition({0, 1, 15});
+    GameObject::Create("Head", hips->transform())->transform()->SetLocalPosition({0, 0.6f, 0});
+    auto* figure = hips->AddComponent<FigureRenderer>();
+    figure->SetRoot(hips->transform());
+    figure->BuildFromHierarchy();
+    RendererModule::Get().SetQualityLevel(2);  // full detail nearer than 10 m at 60 degrees
+    Frame();
+    EXPECT_NE(figure->lod(), FigureLod::Full);
+    cam->SetFieldOfView(20);
+    hips->transform()->SetPosition({0, 1, -100});  // out of sight a frame: no fade
+    Step();
+    hips->transform()->SetPosition({0, 1, 15});
+    Frame();
+    EXPECT_EQ(figure->lod(), FigureLod::Full);
+}
+
+// Every copy of a template draws with the shared material; one that asks for its own draws
+// its own.
+TEST_F(GLRendererTest, ASharedMaterialRecoloursEveryCopyAndAnOwnCopyOnlyItself) {
+    MakeCamera({0, 0, -4}, {0, 0, 0}, Color::Black());
+    auto paint = Material::Create(Color::Green());
+    paint->lit = false;
+    Template crate("Crate", [paint](GameObject& g) { g.AddComponent<MeshRenderer>(PrimitiveType::Box, paint); });
+    GameObject* left = Object::Instantiate(crate);
+    left->transform()->SetPosition({-1, 0, 0});
+    GameObject* right = Object::Instantiate(crate);
+    right->transform()->SetPosition({1, 0, 0});
+    Camera* cam = Camera::main();
+    auto px = [&](Vector3 world) {
+        Vector3 s = cam->WorldToScreenPoint(world);
+        return At(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y));
+    };
+    left->GetComponent<MeshRenderer>()->sharedMaterial()->color = Color::Red();
+    Frame();
+    EXPECT_GT(px({-1, 0, -0.5f}).r, 240);
+    EXPECT_GT(px({1, 0, -0.5f}).r, 240);
+    right->GetComponent<MeshRenderer>()->material()->color = Color::Blue();
+    paint->color = Color::White();
+    Frame();
+    EXPECT_EQ(px({-1, 0, -0.5f}).Sum(), 765);
+    Rgb r = px({1, 0, -0.5f});
+    EXPECT_GT(r.b, 240);
+    EXPECT_LT(r.r + r.g, 10);
 }
 
 TEST(GLRendererHeadlessTest, WithoutAWindowNothingIsDrawn) {

@@ -2,9 +2,11 @@
 // and material, and the line renderer's points and material.
 #include <algorithm>
 
+#include "engine/core/Scene.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
@@ -52,7 +54,7 @@ TEST_F(RenderWorldTest, MeshesAreBatchedByShapeAndMaterialWhileEnabledAndActive)
     EXPECT_EQ(BatchSize(PrimitiveType::Box, brick), 1);
 
     // A new shape or material moves the renderer to that batch; a disabled one stays out.
-    sphere->SetMaterial(grass);
+    sphere->SetSharedMaterial(grass);
     ground->SetShape(PrimitiveType::Sphere);
     EXPECT_EQ(BatchSize(PrimitiveType::Sphere, grass), 2);
     EXPECT_EQ(BatchSize(PrimitiveType::Sphere, brick), 0);
@@ -127,10 +129,72 @@ TEST_F(RenderWorldTest, LineRendererPointsAndItsSharedMaterial) {
     EXPECT_EQ(a->positionCount(), 0);
 
     // Tiling and offset live on the material, so every copy of the beam scrolls together.
-    a->material()->mainTextureScale = {3, 1};
-    a->material()->mainTextureOffset.x -= 0.25f;
-    EXPECT_EQ(b->material()->mainTextureScale, Vector2(3, 1));
-    EXPECT_FLOAT_EQ(b->material()->mainTextureOffset.x, -0.25f);
+    a->sharedMaterial()->mainTextureScale = {3, 1};
+    a->sharedMaterial()->mainTextureOffset.x -= 0.25f;
+    EXPECT_EQ(b->sharedMaterial()->mainTextureScale, Vector2(3, 1));
+    EXPECT_FLOAT_EQ(b->sharedMaterial()->mainTextureOffset.x, -0.25f);
+}
+
+// Every copy of a template that captured one material shares it; a renderer that asks for
+// material() gets a copy of its own, once, and leaves the shared batch.
+TEST_F(RenderWorldTest, TemplateCopiesShareAMaterialUntilOneAsksForItsOwn) {
+    MaterialPtr skin = Material::Create(Color::Green());
+    skin->name = "Skin";
+    Template crate("Crate", [skin](GameObject& g) {
+        g.AddComponent<MeshRenderer>(PrimitiveType::Box, skin);
+        g.AddComponent<LineRenderer>(skin);
+    });
+    std::vector<GameObject*> copies;
+    for (int i = 0; i < 3; ++i) copies.push_back(Object::Instantiate(crate));
+    auto mesh = [&](int i) { return copies[static_cast<size_t>(i)]->GetComponent<MeshRenderer>(); };
+    auto line = [&](int i) { return copies[static_cast<size_t>(i)]->GetComponent<LineRenderer>(); };
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, skin), 3);
+
+    // A change through any copy's shared material reaches them all.
+    mesh(0)->sharedMaterial()->color = Color::Red();
+    line(2)->sharedMaterial()->mainTextureOffset.x = -0.5f;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mesh(i)->sharedMaterial()->color, Color::Red());
+        EXPECT_FLOAT_EQ(line(i)->sharedMaterial()->mainTextureOffset.x, -0.5f);
+    }
+
+    // The second copy asks for its own: it starts as the shared one was and goes its own way.
+    Material* own = mesh(1)->material();
+    EXPECT_EQ(own, mesh(1)->material()) << "copied once";
+    EXPECT_NE(own, skin.get());
+    EXPECT_EQ(own->name, "Skin (Instance)");
+    EXPECT_EQ(own->color, Color::Red());
+    own->color = Color::Blue();
+    skin->color = Color::White();
+    EXPECT_EQ(mesh(0)->sharedMaterial()->color, Color::White());
+    EXPECT_EQ(mesh(1)->sharedMaterial()->color, Color::Blue()) << "its own is now what it draws";
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, skin), 2);
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, mesh(1)->sharedMaterial()), 1);
+    line(0)->material()->mainTextureOffset.x = 3;
+    EXPECT_FLOAT_EQ(line(1)->sharedMaterial()->mainTextureOffset.x, -0.5f);
+
+    // Handing a renderer the shared material again puts it back in the shared batch.
+    mesh(1)->SetSharedMaterial(skin);
+    EXPECT_EQ(BatchSize(PrimitiveType::Box, skin), 3);
+    EXPECT_NE(mesh(1)->material(), skin.get()) << "asking again copies again";
+}
+
+// Each quality level keeps at least the detail of the one below; out-of-range levels clamp.
+TEST_F(RenderWorldTest, QualityLevelsOrderTheirDetailAndShadowsComeAtHigh) {
+    for (int level = 1; level <= 3; ++level) {
+        const RenderQuality lo = RenderQuality::ForLevel(level - 1), hi = RenderQuality::ForLevel(level);
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        EXPECT_GE(hi.fullDetailDistance, lo.fullDetailDistance);
+        EXPECT_GE(hi.reducedDetailDistance, lo.reducedDetailDistance);
+        EXPECT_GE(hi.figureDrawDistance, lo.figureDrawDistance);
+        EXPECT_LT(hi.fullDetailDistance, hi.reducedDetailDistance);
+        EXPECT_LT(hi.reducedDetailDistance, hi.figureDrawDistance);
+        EXPECT_GE(hi.shadows, lo.shadows);
+    }
+    EXPECT_FALSE(RenderQuality::ForLevel(0).shadows);
+    EXPECT_TRUE(RenderQuality::ForLevel(2).shadows);
+    EXPECT_EQ(RenderQuality::ForLevel(-1).level, 0);
+    EXPECT_EQ(RenderQuality::ForLevel(7).level, 3);
 }
 
 }  // namespace

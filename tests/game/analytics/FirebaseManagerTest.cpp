@@ -193,6 +193,19 @@ TEST_F(FetchTest, HttpValuesArrive) {
     EXPECT_EQ(FirebaseManager::RemoteGetValueInt("suggestUpdateVersion"), 9);
 }
 
+// Frames far faster than real time, as a headless run steps: 150 of them pass long before the
+// server's answer after 0.6 s, which must still count (the time-out used to be summed from the
+// frames' fixed step and dropped it).
+TEST_F(FetchTest, TheFetchTimeOutIsWallClockTime) {
+    InitServices(FirebaseManager::RemoteDefaults{{"suggestUpdateVersion", int32_t{0}}});
+    engine::test::LoopbackHttpServer server({200, R"({"suggestUpdateVersion": 4})", 600ms});
+    engine::RemoteConfig::SetSource(server.Url());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Fetch(), std::vector<FirebaseStatus>{FirebaseStatus::Success});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 550ms);
+    EXPECT_EQ(FirebaseManager::RemoteGetValueInt("suggestUpdateVersion"), 4);
+}
+
 // The server answers after 3.5 s: the caller hears TimeOut at 2.5 s, once, and the late
 // answer activates nothing.
 TEST_F(FetchTest, SlowServerTimesOutAndItsLateAnswerIsIgnored) {
@@ -243,11 +256,16 @@ TEST_F(FirebaseManagerTest, UserIdIsTheKeptRandomId) {
     profile.totalPlay = 7;
     profile.totalWin = 2;
     profile.coin = 40;
-    ProfileLink::userData = [&] { return &profile; };
+    struct Link final : ProfileLink {
+        FreshProfile* profile;
+        explicit Link(FreshProfile* p) : profile(p) {}
+        ProfileView* UserData() override { return profile; }
+        std::string GameConfigJson() override { return "{}"; }
+    };
+    AddFirebase(false)->profileLink = std::make_shared<Link>(&profile);
     InitServices();
     FirebaseManager::SetUserId();
     FirebaseManager::LogIAP("remove_ads", IAPEvent::Success);
-    ProfileLink::userData = nullptr;
 
     const std::string id = engine::AnalyticsSink::UserId();
     auto lines = AnalyticsLines();

@@ -1,22 +1,26 @@
 // The data manager over real files in a temporary data directory: first run, the session
-// rule, item states through the catalog, interrupted and failed saves, unreadable files, and
-// saving on pause and quit.
+// rule, item states through the catalog, interrupted and failed saves, unreadable files kept
+// aside, and saving on pause and quit.
 
 #include "game/persistence/DataManager.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/DateTime.h"
 #include "engine/platform/Files.h"
-#include "game/analytics/ProfileLink.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
 #include "game/persistence/SaveFile.h"
 #include "tests/game/persistence/SaveFixtures.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/FileFaults.h"
 
 namespace game {
 namespace {
@@ -134,17 +138,20 @@ TEST_F(DataManagerTest, ASaveCutOffBeforeItsRenameLeavesThePreviousProfile) {
     // The next save gets as far as its temporary file, then the game dies.
     DataManager::UserData()->level = 8;
     std::string error;
-    ASSERT_TRUE(engine::Files::WriteTemporary(SavePath(), SaveFile::Write(*DataManager::gameData), error)) << error;
-    EXPECT_TRUE(fs::exists(engine::Files::TemporaryPathFor(SavePath())));
+    fs::path temporary;
+    ASSERT_TRUE(engine::Files::WriteTemporary(SavePath(), SaveFile::Write(*DataManager::gameData), temporary, error))
+        << error;
+    EXPECT_TRUE(fs::exists(temporary));
     EXPECT_EQ(ReadSaveFile(), previous);
     Start();
     DataManager::Load();
     EXPECT_EQ(DataManager::UserData()->level, 7);
 
-    // A later save replaces both the profile and the leftover temporary file.
+    // A later save replaces the profile and removes the leftover temporary file.
     DataManager::UserData()->level = 9;
     DataManager::Save(false);
-    EXPECT_FALSE(fs::exists(engine::Files::TemporaryPathFor(SavePath())));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(engine::test::NamesStartingWith(dataDir().path(), "GameData.gd"), std::vector<std::string>{"GameData.gd"});
     EXPECT_EQ(SaveFile::Read(ReadSaveFile())->user->level, 9);
 }
 
@@ -152,35 +159,118 @@ TEST_F(DataManagerTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
     DataManager::Load();
     DataManager::Save(false);
     const std::string previous = ReadSaveFile();
-    // A directory where the temporary file would go makes the write fail.
-    fs::create_directory(engine::Files::TemporaryPathFor(SavePath()));
     log.Clear();
     DataManager::UserData()->level = 3;
-    DataManager::Save(false);
+    {
+        engine::test::ScopedFileSizeLimit full(16);  // as a full disk would, for root too
+        DataManager::Save(false);
+    }
     EXPECT_TRUE(LoggedStartingWith("[SaveData] Exception: GameData "));
     EXPECT_EQ(ReadSaveFile(), previous);
     EXPECT_EQ(DataManager::UserData()->level, 3) << "the graph in memory is unchanged";
 }
 
-TEST_F(DataManagerTest, AnUnreadableFileGivesAFreshProfileAndStaysUntilTheNextSave) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"root-not-profile.gd", "[LoadData]: Exception: GameData the root object is a SaveData, not a GameData"},
-        {"plain.gd", ""},  // cut short below
+// Every way a save file can fail to read: the profile starts fresh, the file is moved aside
+// before anything can be saved over it (the quit-time save used to replace a level-2 profile
+// with a new one), and the player hears of it once.
+TEST_F(DataManagerTest, AnUnreadableFileIsKeptAsideAndAFreshProfileStarts) {
+    // A played profile: level 2 with three wins.
+    DataManager::Load();
+    DataManager::UserData()->level = 2;
+    DataManager::UserData()->SetTotalWin(3);
+    DataManager::Save(false);
+    const std::string played = ReadSaveFile();
+    std::string laterVersion = played;
+    laterVersion[9] = 2;  // the stream header's major version
+
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // puts the fault at SavePath()
+        bool regular;                // the fault is a regular file, whose bytes must survive
     };
-    for (const auto& [fixture, message] : cases) {
-        std::string bytes = test::ReadSaveFixture(fixture);
-        if (message.empty()) bytes.resize(bytes.size() / 2);
-        std::ofstream(SavePath(), std::ios::binary) << bytes;
+    const Case cases[] = {
+        {"root not a profile", [&] { std::ofstream(SavePath(), std::ios::binary) << test::ReadSaveFixture("root-not-profile.gd"); }, true},
+        {"cut short", [&] { std::ofstream(SavePath(), std::ios::binary) << played.substr(0, played.size() / 2); }, true},
+        {"a later version", [&] { std::ofstream(SavePath(), std::ios::binary) << laterVersion; }, true},
+        {"larger than the cap", [&] {
+             std::ofstream(SavePath(), std::ios::binary) << played;
+             fs::resize_file(SavePath(), FileExtend::kMaxSaveBytes + 1);
+         }, true},
+        {"unreadable by permissions", [&] {
+             std::ofstream(SavePath(), std::ios::binary) << played;
+             fs::permissions(SavePath(), fs::perms::none);
+         }, false},
+        {"a FIFO", [&] { ASSERT_TRUE(engine::test::MakeFifo(SavePath())); }, false},
+        {"a folder", [&] { fs::create_directory(SavePath()); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == std::string_view("unreadable by permissions") && ::geteuid() == 0) continue;  // root reads it
+        for (const auto& e : fs::directory_iterator(dataDir().path())) fs::remove_all(e.path());
+        c.make();
+        const std::string before = c.regular ? ReadSaveFile() : "";
         Start();
         log.Clear();
         DataManager::Load();
-        EXPECT_TRUE(message.empty() ? LoggedStartingWith("[LoadData]: Exception: GameData ") : log.Contains(message))
-            << fixture;
-        EXPECT_EQ(log.Messages(LogType::Error).size(), 1u) << fixture;
-        EXPECT_EQ(DataManager::UserData()->Session(), 1) << fixture;
-        EXPECT_TRUE(LoggedStartingWith("CreateData in ")) << fixture;
-        EXPECT_EQ(ReadSaveFile(), bytes) << "the file is left in place";
+        EXPECT_TRUE(LoggedStartingWith("[LoadData]: Exception: GameData "));
+        EXPECT_EQ(log.Messages(LogType::Error).size(), 1u);
+        EXPECT_EQ(DataManager::UserData()->Session(), 1);
+        EXPECT_EQ(DataManager::UserData()->level, 0);
+        EXPECT_TRUE(LoggedStartingWith("CreateData in "));
+
+        const auto aside = engine::test::NamesStartingWith(dataDir().path(), "GameData.gd.unreadable-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(LoggedStartingWith("[LoadData] GameData.gd could not be read; kept as " +
+                                       (dataDir() / aside[0]).string()));
+        const std::string notice = DataManager::TakeNotice();
+        EXPECT_NE(notice.find(aside[0]), std::string::npos) << notice;
+        EXPECT_EQ(DataManager::TakeNotice(), "") << "the notice is given once";
+
+        manager->OnApplicationQuit();  // the quit-time save
+        EXPECT_EQ(SaveFile::Read(ReadSaveFile())->user->level, 0);
+        if (c.regular) {
+            std::string kept, error;
+            ASSERT_TRUE(engine::Files::ReadAll(dataDir() / aside[0], kept, error, SIZE_MAX)) << error;
+            EXPECT_EQ(kept, before) << "the unreadable file is kept as it was";
+        }
     }
+
+    // Put right by hand, the kept profile is the player's level 2 with its wins.
+    for (const auto& e : fs::directory_iterator(dataDir().path())) fs::remove_all(e.path());
+    std::ofstream(SavePath(), std::ios::binary) << laterVersion;
+    Start();
+    DataManager::Load();
+    manager->OnApplicationQuit();
+    std::string kept = dataDir().Read(engine::test::NamesStartingWith(dataDir().path(), "GameData.gd.unreadable-").at(0));
+    kept[9] = 1;
+    EXPECT_EQ(SaveFile::Read(kept)->user->level, 2);
+    EXPECT_EQ(SaveFile::Read(kept)->user->TotalWin(), 3);
+}
+
+TEST_F(DataManagerTest, OnlyTheThreeNewestUnreadableFilesAreKept) {
+    for (int i = 1; i <= 5; ++i) {
+        std::ofstream(SavePath(), std::ios::binary) << "junk " << i;
+        Start();
+        DataManager::Load();
+        DataManager::Save(false);
+    }
+    std::vector<std::string> kept;
+    for (const auto& name : engine::test::NamesStartingWith(dataDir().path(), "GameData.gd.unreadable-"))
+        kept.push_back(dataDir().Read(name));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"junk 3", "junk 4", "junk 5"}));
+}
+
+// When the unreadable file cannot be moved, nothing this run saves may replace it.
+TEST_F(DataManagerTest, AnUnreadableFileThatCannotBeMovedIsNotSavedOver) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
+    std::ofstream(SavePath(), std::ios::binary) << "junk";
+    fs::permissions(dataDir().path(), fs::perms::owner_read | fs::perms::owner_exec);
+    DataManager::Load();
+    fs::permissions(dataDir().path(), fs::perms::owner_all);
+    EXPECT_TRUE(LoggedStartingWith("[LoadData] GameData.gd cannot be moved aside"));
+    DataManager::Save(false);
+    EXPECT_EQ(dataDir().Read("GameData.gd"), "junk");
 }
 
 TEST_F(DataManagerTest, PauseSavesOnlyWhenAllowedAndQuitSavesToo) {
@@ -202,24 +292,6 @@ TEST_F(DataManagerTest, PauseSavesOnlyWhenAllowedAndQuitSavesToo) {
     manager->OnApplicationQuit();
     EXPECT_TRUE(fs::exists(SavePath()));
     EXPECT_TRUE(log.Contains("Save cloud is not implement!"));
-}
-
-TEST_F(DataManagerTest, AdsAndAnalyticsReachTheLoadedProfile) {
-    EXPECT_EQ(ProfileLink::UserData(), nullptr) << "no profile before the load";
-    DataManager::Load();
-    ProfileView* view = ProfileLink::UserData();
-    ASSERT_NE(view, nullptr);
-    view->SetTotalAdRewarded(3);
-    EXPECT_EQ(DataManager::UserData()->TotalAdRewarded(), 3);
-    EXPECT_EQ(view->Session(), 1);
-    EXPECT_NE(ProfileLink::gameConfigJson().find("\"_goldByAds\":150"), std::string::npos);
-
-    log.Clear();
-    DataManager::UserData()->SetIsVIP(true);
-    bool adsHeard = false;
-    for (const auto& m : log.Messages()) adsHeard |= m.find("UserData_OnVIPChanged") != std::string::npos;
-    EXPECT_TRUE(adsHeard) << "the ads manager hears the VIP change";
-    EXPECT_TRUE(log.Contains("[Firebase] NULL")) << "the user property went to analytics";
 }
 
 }  // namespace

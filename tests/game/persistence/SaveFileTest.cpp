@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
+#include <span>
 
 #include "tests/game/persistence/SaveFixtures.h"
 
@@ -390,6 +392,96 @@ TEST(SaveFile, RandomDamageNeverGetsPastTheReader) {
     // Both paths must have been taken for the test to mean anything.
     EXPECT_GT(loaded, 200);
     EXPECT_GT(refused, 200);
+}
+
+// The one-pass reader of the game's own layout and the general reader agree on every file the
+// one-pass reader takes: the platform's files, every shape the writer can give, and damaged
+// copies of them (which it must either decline or read to the same values).
+std::optional<std::string> CanonicalDump(std::string_view bytes) {
+    auto data = SaveFile::ReadCanonical(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    if (!data) return std::nullopt;
+    return SaveJson::Dump(*data);
+}
+
+std::string GraphDump(std::string_view bytes) {
+    return SaveJson::Dump(*SaveFile::ReadGraph(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+}
+
+TEST(SaveFile, TheOnePassReaderTakesWhatTheWriterAndThePlatformWriteAlike) {
+    for (std::string_view name : kProfileFixtures) {
+        const std::string bytes = ReadSaveFixture(FixtureName(name, ".gd"));
+        EXPECT_EQ(CanonicalDump(bytes), ReadSaveFixture(FixtureName(name, ".gd.json"))) << name;
+    }
+    EXPECT_EQ(CanonicalDump(ReadSaveFixture("root-not-profile.gd")), std::nullopt);
+
+    // Shapes: no profile, no list, null and repeated slots, null and long and broken strings,
+    // no gifts, and list sizes around the capacity steps.
+    std::vector<GameData> shapes(8);
+    shapes[0].user = nullptr;
+    shapes[1].itemsIngame.reset();
+    shapes[2].user->isGiftOpened.reset();
+    shapes[2].user->name = std::string(300, 'n');
+    shapes[2].user->email = "caf\xC3\xA9 \xFF\xFE";
+    shapes[2].user->id.reset();
+    for (int count : {0, 1, 4, 5, 17}) {
+        GameData& d = shapes[3 + static_cast<size_t>(std::min(count, 4))];
+        for (int i = 0; i < count; ++i) {
+            auto item = std::make_shared<SaveData>(i, "id" + std::to_string(i), i % 2 ? std::string(200, 'x') : "");
+            item->description.reset();
+            item->unlockType = i % 3 ? UnlockType::Ads : UnlockType::All;
+            item->count = -i;
+            d.itemsIngame->push_back(i == 2 ? nullptr : std::move(item));
+        }
+    }
+    shapes[7].itemsIngame->push_back(nullptr);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const std::string written = SaveFile::Write(shapes[i]);
+        const auto dump = CanonicalDump(written);
+        ASSERT_TRUE(dump) << "shape " << i;
+        EXPECT_EQ(*dump, GraphDump(written)) << "shape " << i;
+        GameData expected = shapes[i];
+        if (!expected.itemsIngame) expected.itemsIngame.emplace();  // a null list reads as an empty one
+        EXPECT_EQ(*dump, SaveJson::Dump(expected)) << "shape " << i;
+    }
+}
+
+TEST(SaveFile, TheOnePassReaderDeclinesOrAgreesOnDamagedFiles) {
+    std::vector<std::string> seeds;
+    for (std::string_view name : kProfileFixtures) seeds.push_back(ReadSaveFixture(FixtureName(name, ".gd")));
+    GameData many;
+    for (int i = 0; i < 40; ++i) many.itemsIngame->push_back(std::make_shared<SaveData>(i, "item" + std::to_string(i), ""));
+    seeds.push_back(SaveFile::Write(many));
+    std::mt19937 rng(20270102);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    int taken = 0, declined = 0;
+    for (int round = 0; round < 12000; ++round) {
+        std::string bytes = seeds[round % seeds.size()];
+        for (int edits = 1 + static_cast<int>(pick(3)); edits > 0 && !bytes.empty(); --edits) {
+            size_t at = pick(bytes.size());
+            switch (pick(3)) {
+                case 0: bytes[at] = static_cast<char>(bytes[at] ^ (1 << pick(8))); break;
+                case 1: bytes[at] = static_cast<char>(pick(256)); break;
+                default: bytes.erase(at, 1 + pick(4)); break;
+            }
+        }
+        const auto dump = CanonicalDump(bytes);
+        if (!dump) {
+            ++declined;
+            continue;
+        }
+        ++taken;
+        std::string general;
+        try {
+            general = GraphDump(bytes);
+        } catch (const FormatError& e) {
+            ADD_FAILURE() << "round " << round << ": taken by the one-pass reader, refused by the general one: " << e.what();
+            continue;
+        }
+        EXPECT_EQ(*dump, general) << "round " << round;
+    }
+    // Both ways must have been taken for the test to mean anything.
+    EXPECT_GT(taken, 300);
+    EXPECT_GT(declined, 3000);
 }
 
 TEST(SaveJson, BadValuesAreRefusedNamingTheKey) {

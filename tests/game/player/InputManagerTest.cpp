@@ -1,6 +1,12 @@
 // Touch look and its UI rules, weapon selection from the panel and the desktop bindings.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
+#include "engine/platform/Preferences.h"
+#include "engine/ui/Controls.h"
+#include "game/ui/Settings.h"
 #include "tests/game/player/PlayerWorld.h"
 
 namespace game::test {
@@ -116,24 +122,113 @@ TEST_F(PlayerInputTest, DesktopKeysMoveJumpAndReleaseWithoutHoldingTheFlags) {
     EXPECT_TRUE(InputManager::shooting);
 }
 
-TEST_F(PlayerInputTest, TheMouseLooksAndFiresOnlyWhileCaptured) {
-    InputScript s;
-    s.MouseDelta(0, {6, 2}).MouseButton(0, 0, true).MouseDelta(1, {6, 2}).MouseButton(2, 0, false);
-    Play(s);
+// Capture decides mouse look and the mouse button only: keys and pads fire without it, and the
+// click that takes the mouse fires nothing.
+TEST_F(PlayerInputTest, FireFromKeysAndPadsNeedsNoCaptureAndTheMouseButtonDoes) {
+    struct Case {
+        const char* name;
+        void (*press)(InputScript&, int frame, bool down);
+        bool captured;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"Enter", [](InputScript& s, int f, bool d) { s.Key(f, KeyCode::Return, d); }, false, true},
+        {"right trigger",
+         [](InputScript& s, int f, bool d) { s.PadTrigger(f, 0, engine::GamepadTrigger::Right, d ? 1.0f : 0.0f); }, false,
+         true},
+        {"mouse", [](InputScript& s, int f, bool d) { s.MouseButton(f, 0, d); }, false, false},
+        {"mouse captured", [](InputScript& s, int f, bool d) { s.MouseButton(f, 0, d); }, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputManager::mouseCaptured = c.captured;
+        InputScript s;
+        c.press(s, 0, true);
+        c.press(s, 2, false);
+        Play(s);
+        Step(kDt);
+        EXPECT_EQ(InputManager::shooting, c.fires);
+        Run(3, kDt);
+        EXPECT_FALSE(InputManager::shooting);
+    }
+
+    // Pressed before the capture, still held after it: no shot until the next press.
+    InputManager::mouseCaptured = false;
+    Play(InputScript().MouseButton(0, 0, true).MouseButton(3, 0, false).MouseButton(4, 0, true).MouseButton(6, 0, false));
     Step(kDt);
-    EXPECT_EQ(InputManager::look, Vector2(0, 0));
-    EXPECT_FALSE(InputManager::shooting);
     InputManager::mouseCaptured = true;
-    Step(kDt);
-    EXPECT_EQ(InputManager::look, Vector2(6, 2));
-    EXPECT_FALSE(InputManager::shooting);  // the press came before the capture
-    s = InputScript();
-    s.MouseButton(0, 0, false).MouseButton(1, 0, true).MouseButton(3, 0, false);
-    Play(s);
+    Run(2, kDt);
+    EXPECT_FALSE(InputManager::shooting);
     Run(2, kDt);
     EXPECT_TRUE(InputManager::shooting);
     Run(2, kDt);
     EXPECT_FALSE(InputManager::shooting);
+}
+
+// The mouse looks only while captured, at its own sensitivity: 100 pixels at 0.08° a pixel are
+// 8°, where a finger's drag of 100 pixels turns 50°.
+TEST_F(PlayerInputTest, TheMouseLooksOnlyWhileCapturedAtItsOwnSensitivity) {
+    Play(InputScript().MouseDelta(0, {100, 50}).MouseDelta(1, {100, 50}));
+    Step(kDt);
+    EXPECT_EQ(InputManager::look, Vector2(0, 0));
+    InputManager::mouseCaptured = true;
+    const float yaw0 = yaw();
+    Step(kDt);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(yaw0, yaw()), 8, 1e-3f);
+    EXPECT_NEAR(player->pitch(), -4, 1e-3f);  // the mouse pushed away looks up
+}
+
+TEST_F(PlayerInputTest, MouseSensitivityIsAStoredSettingWithinLimits) {
+    using engine::Preferences;
+    const char* key = InputManager::kMouseSensitivityKey;
+    EXPECT_FLOAT_EQ(InputManager::MouseSensitivity(), InputManager::kDefaultMouseSensitivity);
+    const std::pair<float, float> stored[] = {
+        {0.05f, 0.05f}, {5, InputManager::kMaxMouseSensitivity}, {-1, InputManager::kMinMouseSensitivity},
+        {std::numeric_limits<float>::quiet_NaN(), InputManager::kDefaultMouseSensitivity},
+    };
+    for (auto [value, read] : stored) {
+        Preferences::SetFloat(key, value);
+        EXPECT_FLOAT_EQ(InputManager::MouseSensitivity(), read) << value;
+    }
+    Preferences::SetString(key, "fast");
+    EXPECT_FLOAT_EQ(InputManager::MouseSensitivity(), InputManager::kDefaultMouseSensitivity);
+    Preferences::SetFloat(key, 0.12f);
+
+    // The settings screen's slider shows the stored value and stores what the player sets.
+    auto* go = GameObject::Create("AnySliderName");
+    auto* slider = go->AddComponent<UISlider>();
+    slider->slider = go->AddComponent<engine::ui::Slider>();
+    InputManager::BindMouseSensitivitySlider(*slider);
+    EXPECT_FLOAT_EQ(slider->Value(), 0.12f);
+    EXPECT_FLOAT_EQ(slider->MinValue(), InputManager::kMinMouseSensitivity);
+    EXPECT_FLOAT_EQ(slider->MaxValue(), InputManager::kMaxMouseSensitivity);
+    slider->SetValue(0.03f);
+    EXPECT_FLOAT_EQ(InputManager::MouseSensitivity(), 0.03f);
+    EXPECT_FALSE(Preferences::HasKey("AnySliderName"));
+    Preferences::Reload();  // what was saved to disk
+    EXPECT_FLOAT_EQ(InputManager::MouseSensitivity(), 0.03f);
+}
+
+// Reload, fire, jump and the slot keys tapped within one frame (down and up between two
+// snapshots, as a touchpad's tap sends them) still act once.
+TEST_F(PlayerInputWithWeaponTest, QuickTapsWithinOneFrameAct) {
+    InputManager::mouseCaptured = true;
+    InputScript s;
+    for (KeyCode k : {KeyCode::R, KeyCode::Space, KeyCode::Alpha2}) s.Key(1, k, true).Key(1, k, false);
+    s.MouseButton(1, 0, true).MouseButton(1, 0, false);
+    Play(s);
+    Step(kDt);
+    const float y0 = pos().y;
+    Step(kDt);
+    EXPECT_TRUE(InputManager::shooting);
+    EXPECT_TRUE(InputManager::reloading);
+    EXPECT_EQ(weapon->selected, std::vector<int>{1});
+    Step(kDt);
+    EXPECT_FALSE(InputManager::shooting);
+    EXPECT_FALSE(InputManager::reloading);
+    Run(10, kDt);
+    EXPECT_GT(pos().y, y0 + 0.3f) << "the jump was taken";
+    EXPECT_EQ(weapon->selected, std::vector<int>{1});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/platform/Preferences.h"
 #include "tests/game/player/PlayerWorld.h"
 
 namespace game::test {
@@ -197,6 +198,49 @@ TEST_F(PlayerLookTest, LookSpeedAimFactorAndScaledTime) {
     }
     InputManager::AimInput(false);
     engine::Time::SetTimeScale(1);
+}
+
+// A drag, the look keys and the mouse turn as far in the same time at any frame rate: a drag's
+// and the mouse's pixels are distances, the keys' rate is multiplied by the frame time once.
+TEST_F(PlayerLookTest, LookingTurnsAsFarAtAnyFrameRate) {
+    struct Source {
+        const char* name;
+        float sensitivity;  // stored mouse sensitivity
+        void (*frame)(engine::InputScript&, int frame, int frames);
+        float degrees;  // after half a second
+    };
+    const Source sources[] = {
+        {"drag of 100 px", 0,
+         [](engine::InputScript& s, int f, int n) {
+             s.Touch(f, 0, f == 0 ? engine::TouchPhase::Began : engine::TouchPhase::Moved,
+                     {800 + 100.0f * static_cast<float>(f) / static_cast<float>(n - 1), 500});
+         },
+         50},
+        {"look key held", 0, [](engine::InputScript& s, int f, int) { if (f == 0) s.Key(0, engine::KeyCode::RightArrow, true); },
+         150},
+        {"mouse, 100 px", 0.08f, [](engine::InputScript& s, int f, int n) { s.MouseDelta(f, {100.0f / static_cast<float>(n), 0}); },
+         8},
+        // 1 px a frame at 0.02° is below the look threshold each frame, but not in sum.
+        {"slow mouse", 0.02f, [](engine::InputScript& s, int f, int n) { s.MouseDelta(f, {60.0f / static_cast<float>(n), 0}); },
+         1.2f},
+    };
+    for (float fps : {30.0f, 60.0f, 120.0f}) {
+        for (const Source& src : sources) {
+            SCOPED_TRACE(std::string(src.name) + " at " + std::to_string(static_cast<int>(fps)) + " fps");
+            engine::Preferences::SetFloat(InputManager::kMouseSensitivityKey, src.sensitivity);
+            InputManager::mouseCaptured = src.sensitivity > 0;
+            const int frames = static_cast<int>(fps / 2);
+            engine::InputScript s;
+            for (int f = 0; f < frames; ++f) src.frame(s, f, frames);
+            s.Key(frames, engine::KeyCode::RightArrow, false).TouchEnd(frames, 0);
+            const float y0 = yaw();
+            Play(s);
+            Run(frames, 1.0f / fps);
+            EXPECT_NEAR(engine::Mathf::DeltaAngle(y0, yaw()), src.degrees, 0.06f);
+            Run(2, 1.0f / fps);
+        }
+    }
+    InputManager::mouseCaptured = false;
 }
 
 TEST_F(PlayerLookTest, TheCameraTargetCarriesThePitchOnlyAndThePitchIsClamped) {
