@@ -83,6 +83,19 @@ void ListenerTable::Erase(Entry& entry, Cell* cell) {
     --entry.used;
 }
 
+void ListenerTable::DeliverMarked(Entry& entry, const engine::Any& param) {
+    if (entry.live == 0) {
+        Drop(entry);
+        return;
+    }
+    const size_t count = entry.items.size();
+    const uint64_t snapshot = stamp_;
+    for (size_t i = 0; i < count; ++i) {
+        const Registration& r = entry.items[i];
+        if (r.removedAt > snapshot) r.callback(param);
+    }
+}
+
 void ListenerTable::Drop(Entry& entry) {
     entry.present = false;
     MaybeSqueeze(entry);

@@ -90,17 +90,15 @@ public:
     // (every hit).
     void Deliver(Entry& entry, const engine::Any& param) {
         if (!entry.present) return;
-        if (entry.live == 0) {
-            Drop(entry);
+        const size_t count = entry.items.size();
+        if (count != entry.live) {
+            DeliverMarked(entry, param);
             return;
         }
-        const size_t count = entry.items.size();
-        const uint64_t snapshot = stamp_;
-        for (size_t i = 0; i < count; ++i) {
-            // Read again each time: a callback may register more and move the storage.
-            const Registration& r = entry.items[i];
-            if (r.removedAt > snapshot) r.callback(param);
-        }
+        // Nothing removed before this post began: all of it is called (what callbacks remove
+        // from now on is still called in this post, what they add comes after `count`). Read
+        // again each time: a callback may register more and move the storage.
+        for (size_t i = 0; i < count; ++i) entry.items[i].callback(param);
     }
 
     // Squeezes the lists queued during the frame; only call when no post is running.
@@ -111,6 +109,9 @@ public:
 
 private:
     static constexpr size_t kSqueezeAt = 8;
+    // The same for a list that holds removed registrations: they are skipped (an emptied list
+    // is dropped instead).
+    void DeliverMarked(Entry& entry, const engine::Any& param);
     // An entry emptied by removals is dropped when its id is posted.
     void Drop(Entry& entry);
     // Queues the entry for the end of the frame if removed registrations are all of it, or
