@@ -421,7 +421,7 @@ void CollectFromPlan(const ActivationPlan& plan, bool active, EngineAccess::Inte
         in.visitedScratch.PushReserved(static_cast<uint32_t>(i));
         ++i;
     }
-    if (!active) return;
+    if (!active || !plan.hasPlain) return;
     for (const ActivationPlan::Plain& p : plan.plain)
         if (nodes[p.node].go.ptr->activeInHierarchy() && !EngineAccess::Awoken(p.component.ptr))
             EngineAccess::WakePlainComponent(p.component.ptr);
@@ -452,6 +452,7 @@ void EngineAccess::BuildActivationPlan(GameObject* go) {
     plan.behaviours.clear();
     plan.plain.clear();
     PlanSubtree(go, plan);
+    plan.hasPlain = !plan.plain.empty();
     plan.version = go->transform_->subtreeVersion_;
 }
 

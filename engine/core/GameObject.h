@@ -106,7 +106,11 @@ public:
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    void SetActive(bool value);
+    void SetActive(bool value) {
+        if (activeSelf_ == value) return;
+        activeSelf_ = value;
+        Propagate();
+    }
 
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -137,22 +141,23 @@ private:
     friend class Object;
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> c);
+    void Propagate();  // activeInHierarchy below, with the calls
     GameObject* ParentObject() const {
         return transform_->parent() ? transform_->parent()->gameObject() : nullptr;
     }
 
     // What activation walks read comes first, next to the object's identity.
-    std::vector<std::unique_ptr<Component>> components_;
     Transform* transform_ = nullptr;
+    std::unique_ptr<ActivationPlan> plan_;  // made by the first walk of a subtree with children
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
     int layer_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
     Scene* scene_ = nullptr;
     size_t storeIndex_ = 0;
     std::string name_;
     std::string tag_ = "Untagged";
-    std::unique_ptr<ActivationPlan> plan_;  // made by the first walk of a subtree with children
 };
 
 // Component shorthands.

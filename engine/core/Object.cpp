@@ -189,11 +189,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     if (activeInHierarchy_) EngineAccess::AwakeAndEnable(raw);
 }
 
-void GameObject::SetActive(bool value) {
-    if (activeSelf_ == value) return;
-    activeSelf_ = value;
-    EngineAccess::PropagateActivation(this);
-}
+void GameObject::Propagate() { EngineAccess::PropagateActivation(this); }
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {

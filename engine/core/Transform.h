@@ -101,11 +101,11 @@ private:
 
     // The hierarchy and the dirty flag first: activation and re-parenting walks read only these.
     Transform* parent_ = nullptr;
-    SlotList<Transform, &TransformListSlot> children_;
+    uint32_t subtreeVersion_ = 0;  // moves on when the shape below changes (EngineAccess::TouchSubtree)
     int listSlot_ = -1;
     mutable bool dirty_ = true;
     bool hasChanged_ = true;
-    uint32_t subtreeVersion_ = 0;  // moves on when the shape below changes (EngineAccess::TouchSubtree)
+    SlotList<Transform, &TransformListSlot> children_;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};

@@ -122,7 +122,7 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
 
 void ObjectPool::Place(GameObject* obj, Transform* parent, const Vector3& position, const Quaternion& rotation) {
     Transform* t = obj->transform();
-    t->SetParent(parent, false);
+    if (t->parent() != parent) t->SetParent(parent, false);
     t->SetLocalPositionAndRotation(position, rotation);
     if (t->localScale() != engine::Vectors::one) t->SetLocalScale(engine::Vectors::one);
     obj->SetActive(true);
@@ -229,7 +229,7 @@ bool ObjectPool::HoldsSpawnedInstances() const {
 void ObjectPool::RecycleInto(GameObject* obj, Pool& entry) {
     entry.PushBack(obj);
     // Local values as they are: Spawn sets them all again, and a waiting instance is never seen.
-    obj->transform()->SetParent(transform(), false);
+    if (Transform* t = obj->transform(); t->parent() != transform()) t->SetParent(transform(), false);
     obj->SetActive(false);
 }
 

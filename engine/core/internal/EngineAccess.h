@@ -82,7 +82,8 @@ struct ActivationPlan {
     uint32_t version = 0;
     // Walks reading it now: it is neither rebuilt nor freed under them (a callback may change
     // the subtree, walk it again or destroy its object).
-    uint32_t walking = 0;
+    uint16_t walking = 0;
+    bool hasPlain = false;  // read with the rest of the first cache line
     std::vector<Node> nodes;
     std::vector<Listed<Behaviour>> behaviours;
     std::vector<Plain> plain;
