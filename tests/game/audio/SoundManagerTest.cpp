@@ -61,7 +61,7 @@ TEST_F(SoundManagerTest, StartLoadsTheFolderWarnsOfNoToggleAndPlaysTheIntro) {
 }
 
 TEST_F(SoundManagerTest, AMissingSoundIsWarnedAndANewOneLoadedOnce) {
-    MakeSounds(false);
+    MakeSounds(false)->soundIntro.clear();
     Step(test::kFrame);
     EXPECT_TRUE(SoundManager::allSounds.empty());
     SoundManager::Play("sfx_nothing");
