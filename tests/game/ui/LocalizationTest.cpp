@@ -59,6 +59,17 @@ TEST_F(LocalizationTest, FirstStartPicksTheDeviceLanguage) {
     EXPECT_EQ(LocalizedManager::Current()->name, "Français");
 }
 
+TEST_F(LocalizationTest, AskingForTheDeviceLanguageAfterAnotherLoadsTheDevices) {
+    engine::Device::SetSystemLanguage(engine::SystemLanguage::French);
+    MakeManager();
+    LocalizedManager::SetLocalized("de-DE");
+    ASSERT_EQ(LocalizedManager::Key("base_Settings"), "Einstellungen");
+    LocalizedManager::SetLocalized("");
+    EXPECT_EQ(Preferences::GetString("localize"), "fr-FR");
+    EXPECT_EQ(LocalizedManager::stringCode(), "fr-FR");
+    EXPECT_EQ(LocalizedManager::Key("base_Settings"), "Paramètres") << "the stored language is the one on screen";
+}
+
 TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     MakeManager();
     std::vector<std::string> keys = {"base_DownloadFirstTime", "base_DownloadTimeOut",
