@@ -1,13 +1,13 @@
-// Direct starts into a battle or the home state, and the battle report line.
+// Plain timelines played from the battle's first frame of play, and the battle report line.
 #include "app/ScriptedRun.h"
 
-#include "app/StartupFlow.h"
 
 #include <cstdio>
 #include <memory>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
@@ -31,44 +31,24 @@ std::string Num(float v) {
 
 }  // namespace
 
-void DirectStart::Start() { StartCoroutine(Begin()); }
+namespace {
 
-engine::Task<> DirectStart::Begin() {
-    using game::GameStateManager;
-    // As the bot does: start-up loads the profile and reaches the services first.
-    auto startedUp = [] { return StartupFlow::Done() || !engine::Object::FindObjectOfType<StartupFlow>(); };
-    co_await engine::WaitUntil(startedUp);
-    if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();
-    GameStateManager::LoadMain();
-    GameStateManager::Idle();
-    if (!battle) co_return;
-    GameStateManager::LoadGame();
-    GameStateManager::Init();
-    GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-    GameStateManager::Play();
-}
+// Waits for the battle's first frame of play, then plays the timeline.
+class BattleTimeline : public engine::Behaviour {
+public:
+    engine::InputScript timeline;
+    void Update() override {
+        if (game::GameStateManager::CurrentState() != game::GameState::Play) return;
+        engine::Input::PlayScript(timeline);
+        SetEnabled(false);
+    }
+};
 
-void DirectStart::Update() {
-    using game::GameState;
-    using game::GameStateManager;
-    const GameState state = GameStateManager::CurrentState();
-    const bool waiting = state == GameState::WaitGameOver;
-    if (waiting && !waiting_) waitSince_ = engine::Time::time();
-    waiting_ = waiting;
-    if (waiting && engine::Time::time() - waitSince_ >= kGameOverDelay) {
-        waiting_ = false;
-        GameStateManager::GameOver();
-    }
-    if (restartAfter <= 0) return;
-    // Real time: the result would be shown with the game clock slowed or stopped.
-    const bool over = GameStateManager::CurrentState() == GameState::GameOver;
-    if (over && !over_) overSince_ = engine::Time::realtimeSinceStartup();
-    over_ = over;
-    if (over && engine::Time::realtimeSinceStartup() - overSince_ >= restartAfter) {
-        over_ = false;
-        GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-        GameStateManager::Play();
-    }
+}  // namespace
+
+void PlayInBattle(const engine::InputScript& timeline) {
+    auto* start = engine::GameObject::Create("BattleTimeline")->AddComponent<BattleTimeline>();
+    start->timeline = timeline;
 }
 
 std::string ReportLine(int frame) {

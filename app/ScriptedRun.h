@@ -1,10 +1,10 @@
 #pragma once
-// Runs that start straight in a scene until the screens exist (a scripted timeline, a person at
-// the window), and the one-line JSON report of the battle printed every N frames.
+// Plain timelines played in a battle, and the one-line JSON report of the battle printed every N
+// frames.
 
 #include <string>
 
-#include "engine/async/Task.h"
+#include "engine/input/InputScript.h"
 
 namespace app {
 
@@ -12,26 +12,8 @@ namespace app {
 // (null without a weapon in hand), the ammo warning shown, live figures and pooled objects.
 std::string ReportLine(int frame);
 
-// Stands in for the screens a player would pass: once start-up has loaded the profile, takes the
-// game into a battle in Play (`battle`), or into the home state. Until the game UI manager exists
-// it also stands in for its game-over delay: GameOver 1 s of game time after WaitGameOver, if
-// still there; with `restartAfter` > 0, a new round (Ready, then Play) that many seconds of real
-// time after GameOver, so a person at the window plays on.
-class DirectStart : public engine::Behaviour {
-public:
-    static constexpr float kGameOverDelay = 1.0f;
-    bool battle = true;
-    float restartAfter = 0;
-
-    void Start() override;
-    void Update() override;
-
-private:
-    engine::Task<> Begin();
-    bool waiting_ = false;
-    float waitSince_ = 0;
-    bool over_ = false;
-    float overSince_ = 0;
-};
+// Plays a plain timeline (hand-written for a battle: its frame 0 is the battle's first frame)
+// once the battle is in Play; until then nothing moves the player.
+void PlayInBattle(const engine::InputScript& timeline);
 
 }  // namespace app

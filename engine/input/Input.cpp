@@ -88,7 +88,7 @@ void InputModule::OnShutdown() { CloseSdlInput(*state_); }
 
 void InputModule::State::Apply(const InputEvent& e) {
     // Not input: the run playing the timeline reads them.
-    if (e.kind == InputEvent::Kind::Step || e.kind == InputEvent::Kind::Screen) return;
+    if (!e.IsInput()) return;
     if (recording) {
         InputEvent copy = e;
         copy.frame = recordFrame;
@@ -178,7 +178,8 @@ void InputModule::State::Apply(const InputEvent& e) {
             break;
         }
         case InputEvent::Kind::Step:
-        case InputEvent::Kind::Screen: break;
+        case InputEvent::Kind::Screen:
+        case InputEvent::Kind::Capture: break;
     }
 }
 

@@ -85,15 +85,15 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
         return "\"frame\" must be a whole number >= 0";
     e.frame = static_cast<int>(frame->get<int64_t>());
 
-    static constexpr std::string_view kKinds[] = {"touch", "key", "pointer", "mouseDelta", "mouseButton",
-                                                  "scroll", "pad",   "step", "screen"};
+    static constexpr std::string_view kKinds[] = {"touch", "key",  "pointer", "mouseDelta",   "mouseButton",
+                                                  "scroll", "pad", "step",    "screen", "mouseCaptured"};
     std::string_view kind;
     for (std::string_view k : kKinds)
         if (j.contains(k)) {
             kind = k;
             break;
         }
-    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step or screen";
+    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured";
     for (const auto& [field, value] : j.items())
         if (!Allowed(kind, field)) return "unknown key \"" + field + "\"";
     const Json& head = j[std::string(kind)];
@@ -151,6 +151,12 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
     if (kind == "step") {
         e.kind = InputEvent::Kind::Step;
         if (!ReadStep(head, e.value.x)) return "\"step\" must be seconds above 0 and at most 1";
+        return {};
+    }
+    if (kind == "mouseCaptured") {
+        e.kind = InputEvent::Kind::Capture;
+        if (!head.is_boolean()) return "\"mouseCaptured\" must be true or false";
+        e.down = head.get<bool>();
         return {};
     }
     if (kind == "screen") {
@@ -384,6 +390,14 @@ InputScript& InputScript::ScreenSize(int frame, int width, int height) {
     return Add(e);
 }
 
+InputScript& InputScript::MouseCaptured(int frame, bool captured) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Capture;
+    e.frame = frame;
+    e.down = captured;
+    return Add(e);
+}
+
 InputScript& InputScript::PadDisconnect(int frame, int pad) {
     InputEvent e;
     e.kind = InputEvent::Kind::PadDisconnect;
@@ -518,6 +532,7 @@ std::string InputScript::ToJson() const {
             case InputEvent::Kind::Screen:
                 j["screen"] = Json::array({static_cast<int>(e.value.x), static_cast<int>(e.value.y)});
                 break;
+            case InputEvent::Kind::Capture: j["mouseCaptured"] = e.down; break;
         }
         out.push_back(std::move(j));
     }

@@ -18,10 +18,12 @@
 //   {"pad": 0, "connected": false}
 //   {"step": 0.0172}                   from this frame on, each frame steps this many seconds
 //   {"screen": [1280, 720]}            from this frame on, the screen has this size in pixels
+//   {"mouseCaptured": true}            from this frame on, the window holds the mouse (mouse look)
 // Positions are screen pixels with y up. Entries may come in any order; one frame's entries
 // apply in file order. Touch phase "moved" also stands for stationary (the snapshot tells them
-// apart by position). "step" and "screen" are for the run that plays the timeline (the input
-// module skips them): a recording of a window's session keeps its frames' real steps and sizes.
+// apart by position). "step", "screen" and "mouseCaptured" are for the run that plays the
+// timeline (the input module skips them): a recording of a window's session keeps its frames'
+// real steps, its sizes and when it held the mouse.
 //
 // A recording is an object around the entries, with what the session started from:
 //   {"seed": 7, "step": 0.016666668, "start": "home", "screen": [1280, 720], "events": [...]}
@@ -41,9 +43,12 @@
 namespace engine {
 
 struct InputEvent {
-    // Step and Screen are not input: the run playing the timeline reads them (value.x: the
-    // step; value: the size).
-    enum class Kind : uint8_t { Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect, Step, Screen };
+    // Step, Screen and Capture are not input: the run playing the timeline reads them
+    // (value.x: the step; value: the size; down: the mouse held).
+    enum class Kind : uint8_t {
+        Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect, Step, Screen, Capture
+    };
+    bool IsInput() const { return kind != Kind::Step && kind != Kind::Screen && kind != Kind::Capture; }
     // Which parts of a Pad event are set.
     enum PadField : uint8_t { kLeftStick = 1, kRightStick = 2, kLeftTrigger = 4, kRightTrigger = 8 };
 
@@ -79,6 +84,7 @@ public:
     InputScript& PadDisconnect(int frame, int pad);
     InputScript& FrameStep(int frame, float seconds);
     InputScript& ScreenSize(int frame, int width, int height);
+    InputScript& MouseCaptured(int frame, bool captured);
     InputScript& Add(const InputEvent& event);
 
     // What a recording's session started from; unset in a plain timeline.

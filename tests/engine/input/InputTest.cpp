@@ -357,7 +357,7 @@ TEST(InputScriptTest, MalformedTimelinesNameTheEntryAndLine) {
         {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0", 1},
         {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9", 1},
         {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\"", 1},
-        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step or screen", 1},
+        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured", 1},
         {R"([{"frame": 0, "step": 0}])", "entry 1: \"step\" must be seconds above 0 and at most 1", 1},
         {R"([{"frame": 0, "screen": [1280.5, 720]}])",
          "entry 1: \"screen\" must be [width, height] in whole pixels, 1 to 16384", 1},
@@ -402,7 +402,8 @@ TEST(InputScriptTest, ARecordingRoundTripsWithItsHead) {
     rec.step = 1.0f / 60;
     rec.start = "home";
     rec.screen = Vector2(1280, 720);
-    rec.Key(0, KeyCode::W, true).FrameStep(3, 0.0172f).ScreenSize(5, 1920, 1080).Key(9, KeyCode::W, false);
+    rec.Key(0, KeyCode::W, true).FrameStep(3, 0.0172f).ScreenSize(5, 1920, 1080).MouseCaptured(6, true);
+    rec.Key(9, KeyCode::W, false);
     std::string error;
     auto back = InputScript::Parse(rec.ToJson(), error);
     ASSERT_TRUE(back) << error;
