@@ -1,6 +1,7 @@
 // Direct starts into a battle or the home state, and the battle report line.
 #include "app/ScriptedRun.h"
 
+#include "app/Screens.h"
 #include "app/StartupFlow.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
+#include "game/ui/UIAnimation.h"
 #include "game/ai/Character.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
@@ -39,6 +41,8 @@ engine::Task<> DirectStart::Begin() {
     auto startedUp = [] { return StartupFlow::Done() || !engine::Object::FindObjectOfType<StartupFlow>(); };
     co_await engine::WaitUntil(startedUp);
     if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();
+    // Until the game UI manager takes start-up over, the splash goes with start-up's end here.
+    if (game::UIAnimation* splash = BuiltSplash()) splash->Hide();
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     if (!battle) co_return;
