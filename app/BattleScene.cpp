@@ -36,6 +36,7 @@
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
 #include "game/content/AssetReader.h"
+#include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/hud/ControlsPanel.h"
 #include "game/player/InputManager.h"
@@ -447,7 +448,8 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
     wc->mainCM = rig.virtualCamera;
     // The brain drives the level's main camera from the virtual one.
     for (GameObject* go : GameObject::FindGameObjectsWithTag("MainCamera"))
-        if (auto* cam = go->GetComponent<engine::Camera>()) wc->mainCamera = cam;
+        if (auto* cam = go->GetComponent<engine::Camera>(); cam && (!wc->mainCamera || cam->depth() >= wc->mainCamera->depth()))
+            wc->mainCamera = cam;
     wc->mainCMFollow = rig.cameraTarget->transform();
     wc->cameraPivot = rig.pivot->transform();
     wc->weaponHolder = rig.weaponHolder->transform();
@@ -471,8 +473,10 @@ void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captu
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around: menus keep their cursor.
-    const bool inBattle = static_cast<bool>(game::InputManager::instance);
+    // Only where a player looks around, in play: menus, the pause and the result screens keep
+    // their cursor (Escape pauses, and the mouse comes back with the pause screen).
+    const bool inBattle = static_cast<bool>(game::InputManager::instance) &&
+                          game::GameStateManager::CurrentState() == game::GameState::Play;
     if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
     else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
         window.SetRelativeMouseMode(true);
@@ -503,6 +507,8 @@ BattleSceneParts BuildBattleScene(bool touch) {
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
     parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
+    // Faded with the in-play screen (it stays as built until that screen first shows or hides).
+    auto* hudGroup = parts.hud->AddComponent<engine::ui::CanvasGroup>();
     auto* hudRect = GameObject::Create("HudRect", parts.hud->transform());
     engine::ui::RectTransform::Of(hudRect)->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     game::ControlsPanel panel = game::BuildControlsPanel(hudRect->transform());
@@ -527,7 +533,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
         ++parts.killZones;
     }
 
-    WireBattle({weapon, crosshair, rig.input, panel.controller});
+    WireBattle({weapon, crosshair, rig.input, panel.controller, hudGroup});
     return parts;
 }
 

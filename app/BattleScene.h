@@ -43,8 +43,8 @@ void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);
-// Once a frame before the step: a click in the window takes the mouse, Escape gives it back,
-// and the input manager follows the window's relative-mouse state.
+// Once a frame before the step: in Play a click in the window takes the mouse; Escape, and any
+// state but Play, give it back; the input manager follows the window's relative-mouse state.
 void UpdateMouseCapture(engine::Window& window);
 
 }  // namespace app

@@ -168,7 +168,8 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
     }
     rows.push_back({"previous / next weapon", "", "wheel away / toward", "", ""});
     rows.push_back({"kill every figure", "", "kill-all button", "", "kill-all button"});
-    rows.push_back({"take / give back the mouse", "Escape (give back)", "click in the battle", "", ""});
+    rows.push_back({"pause / resume", "Escape", "", "", "pause button"});
+    rows.push_back({"take / give back the mouse", "Escape (pauses)", "click in the battle", "", ""});
     rows.push_back({"debug overlay", "F3", "", "", ""});
     rows.push_back({"full screen", "F11", "", "", ""});
     return rows;

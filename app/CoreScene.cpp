@@ -2,6 +2,7 @@
 
 #include "app/DataNotice.h"
 #include "app/LevelScene.h"
+#include "app/Screens.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
 #include "app/Wiring.h"
@@ -9,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Device.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
@@ -64,8 +66,13 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("Startup")->AddComponent<StartupFlow>();
     GameObject::Create("DataNotice")->AddComponent<DataNotice>();
 
+    const auto platform = engine::Device::platform();
+    ScreensParts screens =
+        BuildScreens(platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer);
+
     WireProfile(*data);
     WireServices(analytics, ads);
+    WireScreens(screens);
 }
 
 }  // namespace

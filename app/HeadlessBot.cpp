@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "app/Screens.h"
 #include "app/StartupFlow.h"
 #include "engine/core/Log.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
+#include "game/ui/UIAnimation.h"
 
 namespace app {
 
@@ -24,6 +26,8 @@ engine::Task<> HeadlessBot::Play() {
     auto startedUp = [] { return StartupFlow::Done() || !Object::FindObjectOfType<StartupFlow>(); };
     co_await WaitUntil(startedUp);
     if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();  // no start-up step ran
+    // Until the game UI manager takes start-up over, the splash goes with start-up's end here.
+    if (game::UIAnimation* splash = BuiltSplash()) splash->Hide();
     GameStateManager::LoadMain();
     GameStateManager::Idle();
     while (battles == 0 || battlesPlayed < battles) {

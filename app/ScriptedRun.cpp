@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
+#include "game/ui/UIAnimation.h"
 #include "game/ai/Character.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"

@@ -4,6 +4,7 @@
 
 #include "app/BattleScene.h"
 #include "app/ProfileLinks.h"
+#include "app/Screens.h"
 #include "engine/core/Delegate.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
@@ -13,6 +14,8 @@
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
 #include "game/player/InputManager.h"
+#include "game/screens/UIInGame.h"
+#include "game/screens/UISettings.h"
 #include "game/ui/Toasts.h"
 #include "game/weapons/WeaponController.h"
 
@@ -51,10 +54,16 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
 }
 
+void WireScreens(const ScreensParts& screens) {
+    if (screens.controls) screens.controls->source = BindingsControlsSource();
+}
+
 void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
     if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
     if (battle.input) battle.input->controlsPanel = battle.panel;
+    if (battle.hud)
+        if (game::UIInGame* screen = game::UIInGame::instance.Get()) screen->SetBattleHud(battle.hud);
 }
 
 }  // namespace app

@@ -6,9 +6,15 @@
 //               properties) and the ads (VIP and removed-ads flags); the data manager reads the
 //               build number from the UI manager; analytics and ads get the data manager as
 //               their ProfileLink and AdsDataLink.
+//               The controls page gets the bindings' table.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
-//               pictures; the input manager's desktop keys turn the controls panel's toggles.
+//               pictures; the input manager's desktop keys turn the controls panel's toggles;
+//               the in-play screen shows and hides the battle's HUD with it.
 // Main thread only.
+
+namespace engine::ui {
+class CanvasGroup;
+}
 
 namespace game {
 class AdsManager;
@@ -22,17 +28,23 @@ class WeaponController;
 
 namespace app {
 
+struct ScreensParts;
+
 // The profile's notifications and the data manager's build number. Once per data manager:
 // a notification reaches each of its listeners once, however many managers are made.
 void WireProfile(game::DataManager& data);
 // The data manager as analytics' and the ads' link to the profile (either may be null).
 void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
 
+// The core scene's screens: the controls page reads the bindings.
+void WireScreens(const ScreensParts& screens);
+
 struct BattleWiring {
     game::WeaponController* weapon = nullptr;
     game::Crosshair* crosshair = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    engine::ui::CanvasGroup* hud = nullptr;  // the battle HUD's root
 };
 void WireBattle(const BattleWiring& battle);
 

@@ -15,7 +15,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/persistence/DataManager.h"
 #include "tests/engine/platform/TempDir.h"
-#include "tests/game/ui/TestToast.h"
+#include "game/ui/Toasts.h"
 
 namespace app {
 namespace {
@@ -33,7 +33,9 @@ protected:
         for (int i = 0; i < 600 && !StartupFlow::Done(); ++i) Step();
         ASSERT_TRUE(StartupFlow::Done());
         for (int i = 0; i < framesBeforeTheToast; ++i) Step();
-        toast = game::test::BuildToast(nullptr);
+        // The core scene's own toast.
+        toast = game::UIToast::instance.Get();
+        ASSERT_NE(toast, nullptr);
         Step();
     }
     void Step() { engine_->Step(1.0f / 60); }
@@ -53,7 +55,7 @@ private:
 
 TEST_F(DataNoticeTest, AnUnreadableSaveIsToldOnceTheToastExists) {
     std::ofstream(dir / "GameData.gd") << "not a save file";
-    Start(30);  // the UI comes up well after the profile
+    Start(30);
     EXPECT_EQ(Shown().find("Your saved game could not be read."), 0u) << Shown();
     EXPECT_NE(Shown().find("GameData.gd.unreadable-"), std::string::npos) << Shown();
     EXPECT_EQ(game::DataManager::TakeNotice(), "") << "taken by the notice";

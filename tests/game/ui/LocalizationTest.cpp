@@ -79,7 +79,8 @@ TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     std::map<std::string, std::string> english;
     for (const auto& lang : LocalizedManager::languages) {
         LocalizedManager::SetLocalized(lang.code);
-        EXPECT_EQ(LocalizedManager::localizedData.size(), 23u) << lang.code;
+        // Every language holds every key English holds (English is read first).
+        for (const auto& [key, text] : english) EXPECT_TRUE(LocalizedManager::localizedData.count(key)) << lang.code << " " << key;
         for (const auto& k : keys) EXPECT_TRUE(LocalizedManager::localizedData.count(k)) << lang.code << " " << k;
         if (lang.code == "en-UK") english.insert(LocalizedManager::localizedData.begin(), LocalizedManager::localizedData.end());
         else EXPECT_NE(LocalizedManager::Key("base_SomethingWrongs"), english["base_SomethingWrongs"]) << lang.code;
