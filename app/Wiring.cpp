@@ -14,6 +14,9 @@
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
 #include "game/player/InputManager.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/screens/GameUIManager.h"
 #include "game/screens/UIInGame.h"
 #include "game/screens/UISettings.h"
 #include "game/ui/Toasts.h"
@@ -54,8 +57,17 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
 }
 
-void WireScreens(const ScreensParts& screens) {
+void WireScreens(const ScreensParts& screens, game::GameUIManager& ui, game::MusicManager* music,
+                 game::SoundManager* sounds) {
     if (screens.controls) screens.controls->source = BindingsControlsSource();
+    ui.splashScreen = screens.splash;
+    ui.mainScreen = screens.main;
+    ui.inGameScreen = screens.inGame;
+    ui.pauseScreen = screens.pause;
+    ui.gameOverScreen = screens.gameOver;
+    ui.gdprConsentPopup = screens.consent;
+    if (music && screens.musicToggle) music->SetMusicToggle(screens.musicToggle);
+    if (sounds && screens.soundToggle) sounds->SetSoundToggle(screens.soundToggle);
 }
 
 void WireBattle(const BattleWiring& battle) {

@@ -6,7 +6,8 @@
 //               properties) and the ads (VIP and removed-ads flags); the data manager reads the
 //               build number from the UI manager; analytics and ads get the data manager as
 //               their ProfileLink and AdsDataLink.
-//               The controls page gets the bindings' table.
+//               The controls page gets the bindings' table; the game UI manager its screens;
+//               the music and sound managers the settings' toggles.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the in-play screen shows and hides the battle's HUD with it.
@@ -21,6 +22,9 @@ class AdsManager;
 class Crosshair;
 class DataManager;
 class FirebaseManager;
+class GameUIManager;
+class MusicManager;
+class SoundManager;
 class InputManager;
 class UIController;
 class WeaponController;
@@ -36,8 +40,10 @@ void WireProfile(game::DataManager& data);
 // The data manager as analytics' and the ads' link to the profile (either may be null).
 void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
 
-// The core scene's screens: the controls page reads the bindings.
-void WireScreens(const ScreensParts& screens);
+// The core scene's screens: the controls page reads the bindings; the game UI manager shows and
+// hides them; the music and the sound effects follow the settings' toggles.
+void WireScreens(const ScreensParts& screens, game::GameUIManager& ui, game::MusicManager* music,
+                 game::SoundManager* sounds);
 
 struct BattleWiring {
     game::WeaponController* weapon = nullptr;

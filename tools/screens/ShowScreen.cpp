@@ -18,7 +18,7 @@
 #include "app/LevelScene.h"
 #include "app/RenderFeed.h"
 #include "app/Screens.h"
-#include "app/StartupFlow.h"
+#include "game/screens/GameUIManager.h"
 #include "app/UiDraw.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         engine::SceneManager::LoadSceneImmediate(app::kCoreScene);
         if (!content.empty())
             engine::SceneManager::SetActiveScene(engine::SceneManager::LoadSceneImmediate(content, engine::LoadSceneMode::Additive));
-        for (int i = 0; i < 600 && !app::StartupFlow::Done(); ++i) engine.Step(1.0f / 60);
+        for (int i = 0; i < 600 && !game::GameUIManager::StartedUp(); ++i) engine.Step(1.0f / 60);
         game::LocalizedManager::SetLocalized(lang);
         if (game::UserData* user = game::DataManager::UserData()) {
             user->level = 4;
