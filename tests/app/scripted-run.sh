@@ -1,7 +1,10 @@
 #!/bin/sh
 # Plays a timeline on the battle scene with a report every frame and checks the reports.
 #   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK [GRIMFIELD FLAGS...]
-# CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
+# The run starts as the game does (start-up, then straight into a battle, quickly: no wait for an
+# app-open ad); the timeline plays from the battle's first frame of play.
+# CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s of game time later (about 100 frames:
+#                    the slow motion stretches it), nothing after
 #        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
 #        ammo=N    - an N-round weapon with one spare magazine: the magazine counts N..0, a reload
 #                    fills it from the reserve, it counts N..0 again, then "Out of ammo" is logged
@@ -13,7 +16,9 @@ bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
 # Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen. A timeline
 # plays the battle without being told the scene.
+here=$(cd "$(dirname "$0")" && pwd)
 out=$("$bin" --headless --frames "$frames" --data-dir "$data" --touch \
+      --config "$here/../fixtures/config/quick-start.json" \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
 # The headless log shares stdout with the reports.
 outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")
@@ -26,9 +31,11 @@ function field(name,   m) {
     gsub(/"/, "", m);
     return m;
 }
-NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
 {
     state = field("state"); frame = field("frame") + 0;
+    # The battle from its first frame of play: what comes before is start-up and the load.
+    if (!inBattle && state != "Play") next;
+    if (!inBattle) { inBattle = 1; yaw0 = field("yaw"); pitch0 = field("pitch") }
     if (state != last) {
         if (state == "WaitGameOver") { waits++; waitAt = frame }
         if (state == "GameOver" && !overAt) overAt = frame;
@@ -47,7 +54,7 @@ END {
     print "states:" changes;
     if (check == "killzone") {
         if (waits != 1) { print "WaitGameOver entered " waits " times"; exit 1 }
-        if (!overAt || overAt - waitAt < 59 || overAt - waitAt > 61) {
+        if (!overAt || overAt - waitAt < 90 || overAt - waitAt > 110) {
             print "GameOver at " overAt ", WaitGameOver at " waitAt; exit 1 }
         if (last != "GameOver") { print "ended in " last; exit 1 }
         if (health + 0 != 0) { print "health " health; exit 1 }
