@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Wiring.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
@@ -31,22 +32,22 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
-#include "game/ai/EffectManager.h"
-#include "game/ai/InteractiveForDeath.h"
+#include "game/combat/EffectManager.h"
+#include "game/combat/InteractiveForDeath.h"
 #include "game/content/AssetReader.h"
 #include "game/core/ObjectPool.h"
-#include "game/player/ControlsPanel.h"
+#include "game/hud/ControlsPanel.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerRig.h"
-#include "game/player/UIController.h"
-#include "game/ui/Crosshair.h"
+#include "game/hud/UIController.h"
+#include "game/hud/Crosshair.h"
 #include "game/ui/Settings.h"
-#include "game/ui/WeaponSlots.h"
+#include "game/hud/WeaponSlots.h"
 #include "game/weapons/WeaponController.h"
 #include "game/weapons/WeaponIdentification.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 namespace app {
 
@@ -322,22 +323,43 @@ engine::SpritePtr Swatch(Color c) {
     return engine::Sprite::Create(engine::Texture2D::Solid(1, 1, c));
 }
 
-// Until the asset store serves pictures, each weapon's slot icon is a swatch of its own colour;
-// other pictures (crosshair, pickups) stay as authored.
-void InstallWeaponIcons() {
-    static const std::map<std::string, Color, std::less<>> colors = {
-        {"UI/Weapons/pistol", {0.75f, 0.75f, 0.8f}}, {"UI/Weapons/rifle", {0.55f, 0.7f, 0.45f}},
-        {"UI/Weapons/shotgun", {0.8f, 0.55f, 0.3f}}, {"UI/Weapons/bat", {0.6f, 0.45f, 0.25f}}};
-    static std::map<std::string, engine::SpritePtr, std::less<>> cache;
-    game::WeaponIdentification::SpriteByAddress = [](std::string_view address) -> engine::SpritePtr {
+// The battle's weapon templates by address, and its pictures: until the asset store serves
+// pictures, each weapon's slot icon is a swatch of its own colour; other pictures (crosshair,
+// pickups) stay as authored.
+class BattleAssets final : public game::WeaponAssets {
+public:
+    TemplatePtr Template(std::string_view address) const override {
+        auto it = templates_.find(address);
+        return it == templates_.end() ? nullptr : it->second;
+    }
+    engine::SpritePtr Sprite(std::string_view address) const override {
         if (address.rfind("UI/Weapons/", 0) != 0) return nullptr;
-        if (auto it = cache.find(address); it != cache.end()) return it->second;
+        if (auto it = icons_.find(address); it != icons_.end()) return it->second;
+        static const std::map<std::string, Color, std::less<>> colors = {
+            {"UI/Weapons/pistol", {0.75f, 0.75f, 0.8f}}, {"UI/Weapons/rifle", {0.55f, 0.7f, 0.45f}},
+            {"UI/Weapons/shotgun", {0.8f, 0.55f, 0.3f}}, {"UI/Weapons/bat", {0.6f, 0.45f, 0.25f}}};
         auto c = colors.find(address);
         auto sprite = Swatch(c != colors.end() ? c->second : Color(0.4f, 0.6f, 0.9f));
-        cache.emplace(std::string(address), sprite);
+        icons_.emplace(std::string(address), sprite);
         return sprite;
-    };
+    }
+    const std::map<std::string, TemplatePtr, std::less<>>& templates() const { return templates_; }
+
+private:
+    std::map<std::string, TemplatePtr, std::less<>> templates_ = BuildWeaponTemplates();
+    mutable std::map<std::string, engine::SpritePtr, std::less<>> icons_;
+};
+
+const std::shared_ptr<const BattleAssets>& Assets() {
+    static const auto assets = std::make_shared<const BattleAssets>();
+    return assets;
 }
+
+}  // namespace
+
+std::shared_ptr<const game::WeaponAssets> BattleWeaponAssets() { return Assets(); }
+
+namespace {
 
 // Four slots along the top of the screen: icon, magazine and reserve, selected look.
 std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
@@ -363,7 +385,7 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     return slots;
 }
 
-void BuildCrosshair(engine::Transform* hud, GameObject* player) {
+game::Crosshair* BuildCrosshair(engine::Transform* hud, GameObject* player) {
     auto* go = HudRect("Crosshair", hud, {0.5f, 0.5f}, {0, 0}, {200, 200});
     go->SetActive(false);
     auto* container = HudRect("Container", go->transform(), {0.5f, 0.5f}, {0, 0}, {200, 200});
@@ -390,23 +412,15 @@ void BuildCrosshair(engine::Transform* hud, GameObject* player) {
         g.AddComponent<game::AutoDestroy>()->timeToDestroy = 0.3f;
     });
     go->SetActive(true);
+    return ch;
 }
 
 game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extraIgnoredLayers) {
     using game::WeaponSO;
-    static const auto templates = BuildWeaponTemplates();
-    InstallWeaponIcons();
-    game::WeaponController::TemplateByAddress = [](std::string_view address) -> TemplatePtr {
-        auto it = templates.find(address);
-        return it == templates.end() ? nullptr : it->second;
-    };
     // Every shot throws shells and flashes and leaves marks: their pools are warmed here so
     // firing makes no objects until it outruns them.
-    for (const auto& [address, tmpl] : templates)
+    for (const auto& [address, tmpl] : Assets()->templates())
         if (address.starts_with("Effects/")) game::ObjectPool::CreatePool(tmpl, 4);
-    game::WeaponController::ImpactEffect = [](int layer, const Vector3& point, const Vector3& normal) {
-        game::EffectManager::SpawnImpact(layer, point, normal);
-    };
 
     std::vector<std::shared_ptr<const WeaponSO>> all;
     for (const char* name : {"weapons/pistol", "weapons/rifle", "weapons/shotgun", "weapons/bat", "weapons/spawner",
@@ -479,7 +493,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
     int triggerLayers = 0;
     for (GameObject* zone : GameObject::FindGameObjectsWithTag("KillZone"))
         if (zone->layer() != 0) triggerLayers |= 1 << zone->layer();
-    AddWeaponController(rig, triggerLayers);
+    game::WeaponController* weapon = AddWeaponController(rig, triggerLayers);
     holder->SetActive(true);
     rig.manager->FindPlayerAndWeapon();
 
@@ -501,7 +515,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
     panel.controller->SetEnabled(false);
     panel.controller->uiWeapons = BuildWeaponSlots(hudRect->transform());
     panel.controller->SetEnabled(true);
-    BuildCrosshair(hudRect->transform(), rig.player);
+    game::Crosshair* crosshair = BuildCrosshair(hudRect->transform(), rig.player);
 
     parts.effects = BuildEffects();
 
@@ -509,6 +523,8 @@ BattleSceneParts BuildBattleScene(bool touch) {
         if (!zone->GetComponent<game::InteractiveForDeath>()) zone->AddComponent<game::InteractiveForDeath>();
         ++parts.killZones;
     }
+
+    WireBattle({weapon, crosshair, rig.input, panel.controller});
     return parts;
 }
 

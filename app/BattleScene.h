@@ -3,12 +3,17 @@
 // effect manager with its effect templates, and the kill zones. Main thread only.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace engine {
 class GameObject;
 class Window;
 }  // namespace engine
+
+namespace game {
+class WeaponAssets;
+}
 
 namespace app {
 
@@ -27,6 +32,9 @@ BattleSceneParts BuildBattleScene(bool touch);
 // The battle HUD of a touch screen on any platform (phones always have it).
 void SetTouchLayout(bool touch);
 bool TouchLayout();
+
+// The battle's weapon templates by address and its pictures, one for the run.
+std::shared_ptr<const game::WeaponAssets> BattleWeaponAssets();
 
 // A weapon definition file the player gets in slot 1 ahead of the catalog's; empty: none. It is
 // read (a regular file of at most kMaxWeaponFileBytes) when the battle is built.

@@ -2,9 +2,9 @@
 
 #include "app/DataNotice.h"
 #include "app/LevelScene.h"
-#include "app/ProfileLinks.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
+#include "app/Wiring.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -35,7 +35,7 @@ void BuildCoreScene(Scene&) {
     managers->AddComponent<game::GameCoreManager>();
     managers->AddComponent<game::GamePlayManager>();
 
-    GameObject::Create("DataManager")->AddComponent<game::DataManager>();
+    auto* data = GameObject::Create("DataManager")->AddComponent<game::DataManager>();
     GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
@@ -43,14 +43,15 @@ void BuildCoreScene(Scene&) {
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
 
-    GameObject::Create("FirebaseManager")->AddComponent<game::FirebaseManager>();
+    auto* analytics = GameObject::Create("FirebaseManager")->AddComponent<game::FirebaseManager>();
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).
-    game::AdsSetup::Build(*GameObject::Create("AdsManager"));
-    game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate();
-    InstallAdsDataLink();
+    auto* ads = game::AdsSetup::Build(*GameObject::Create("AdsManager"));
     if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
     GameObject::Create("Startup")->AddComponent<StartupFlow>();
     GameObject::Create("DataNotice")->AddComponent<DataNotice>();
+
+    WireProfile(*data);
+    WireServices(analytics, ads);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
-// Connects the ads to the data manager's configuration and save: AdsDataLink's configuration
-// reads the ads fields of the live GameConfig, and its save writes the profile. Until the
-// data manager has a configuration the ads keep their own defaults.
+// The data manager as the rooms that may not know it see it: the live profile, the
+// configuration and saving for the ads and analytics (one AdsDataLink, which is also their
+// ProfileLink), and the UI manager's build number for the data manager (BuildInfo). Until the
+// data manager has a profile or a configuration the ads keep their own defaults.
 
-#include <optional>
+#include <memory>
 
 #include "game/ads/AdsLinks.h"
+#include "game/core/BuildInfo.h"
 
 namespace game {
 class GameConfig;
@@ -15,7 +17,9 @@ namespace app {
 
 // The ads fields of a configuration.
 game::AdsGameConfig AdsFieldsOf(game::GameConfig& config);
-// Installs AdsDataLink::gameConfig and ::save over the data manager.
-void InstallAdsDataLink();
+// The data manager's profile, configuration and save, one for the run.
+std::shared_ptr<game::AdsDataLink> DataManagerLink();
+// The UI manager's BundleVersion, or the data manager's default without a UI manager.
+std::shared_ptr<const game::BuildInfo> UIManagerBuildInfo();
 
 }  // namespace app

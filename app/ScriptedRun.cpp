@@ -15,7 +15,7 @@
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
+#include "game/hud/UIController.h"
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponController.h"
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/ProfileLinks.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/services/RemoteConfig.h"
 #include "game/ads/AdsManager.h"
-#include "game/analytics/ProfileLink.h"
 #include "game/content/GameConfig.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/persistence/DataManager.h"
@@ -41,10 +41,10 @@ void StartupFlow::OnFetched(FirebaseStatus status) {
     }
     auto report = [status] {
         engine::Debug::Log("DoFetchRemoteData_" + game::NameOf(status));
-        if (game::ProfileLink::gameConfigJson) engine::Debug::Log(game::ProfileLink::gameConfigJson());
+        if (game::DataManager::instance) engine::Debug::Log(DataManagerLink()->GameConfigJson());
     };
     if (game::MainThreadDispatcher::Exists())
-        game::MainThreadDispatcher::Instance().Enqueue(report);
+        game::MainThreadDispatcher::Instance()->Enqueue(report);
     else
         report();
 }

@@ -1,13 +1,17 @@
-// The battle frame with the player's weapon and the hit effects against the same frame without
-// them. Counters:
-//   ratio         frame with weapon and effects / frame without
-//   *_ns          nanoseconds per frame
-//   shots_per_s   shots the weapon fired per second of game time
-//   effects       live effects at the end of the run
+// The battle frame with the player's weapon firing and the hit effects against the same frame
+// without them. Fire is held through the shared input state (what the fire button writes), so
+// the benchmark fires whatever the HUD layout. Counters:
+//   ratio                 frame with weapon and effects / frame without
+//   *_ns                  nanoseconds per frame
+//   shots_per_s           shots the weapon fired per second of game time
+//   allocs_per_shot_frame heap allocations per timed frame in which a shot was fired (target 0)
+//   allocs_per_quiet_frame heap allocations per timed frame without a shot
+//   effects               live effects at the end of the run
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,17 +20,17 @@
 #include "app/CoreScene.h"
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
+#include "bench/AllocationCounter.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputScript.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/StandardModules.h"
-#include "game/ai/EffectManager.h"
+#include "game/combat/EffectManager.h"
 #include "game/core/GameStateManager.h"
+#include "game/player/InputManager.h"
 #include "game/weapons/WeaponController.h"
 
 namespace {
@@ -35,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 double Ns(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kEffects = 100;
+// Frames of firing before the timed part: every pool (shells, flashes, marks that live 5 s)
+// grows to what steady firing needs.
+constexpr int kWarmFiringFrames = 600;
 
 std::filesystem::path Scratch() {
     auto dir = std::filesystem::temp_directory_path() / "grimfield-battle-bench";
@@ -43,8 +50,8 @@ std::filesystem::path Scratch() {
 }
 
 // The shipped rifle with a magazine that never runs dry, held down at ten shots a second: the
-// cooldown ends in a coroutine after the trigger's Update, so a 0.08 s cooldown fires every
-// sixth 60 Hz frame (the shipped 0.09 s fires every seventh).
+// cooldown ends after the trigger's Update, so a 0.08 s cooldown fires every sixth 60 Hz frame
+// (the shipped 0.09 s fires every seventh).
 std::string TenShotRifle() {
     std::string text = engine::Resources::LoadText("weapons/rifle").value_or("");
     const std::string rate = "\"fireRate\": 0.09";
@@ -77,58 +84,84 @@ struct Battle {
             engine::SceneManager::LoadSceneImmediate(app::kBattleScene, engine::LoadSceneMode::Additive);
         engine::SceneManager::SetActiveScene(content);
         engine::GameObject::Create("DirectStart")->AddComponent<app::DirectStart>();
-        std::string why;
-        // A finger that stays on the fire button.
-        auto script = engine::InputScript::Parse(
-            armed ? R"([{"frame": 1, "touch": 0, "phase": "began", "x": 1133, "y": 173}])" : "[]", why);
-        engine::Input::PlayScript(*script);
         for (int i = 0; i < 120; ++i) engine.Step(kFrame);
         weapon = engine::Object::FindObjectOfType<game::WeaponController>();
-        if (!armed) {
+        if (armed) {
+            // The finger on the fire button, from here to the end.
+            game::InputManager::ShotInput(true);
+            for (int i = 0; i < kWarmFiringFrames; ++i) TopUp(), engine.Step(kFrame);
+        } else {
             if (weapon) weapon->SetEnabled(false);
             if (auto* fx = engine::Object::FindObjectOfType<game::EffectManager>()) fx->gameObject()->SetActive(false);
         }
     }
-    ~Battle() { app::SetTestWeapon(""); }
+    ~Battle() {
+        game::InputManager::ShotInput(false);
+        app::SetTestWeapon("");
+    }
 
     int Magazine() const { return weapon && weapon->WeaponID() ? weapon->WeaponID()->bulletsLeftInMagazine : 0; }
-};
 
-Clock::duration RunFrames(Battle& b, bool armed, std::uint64_t& frames) {
-    // Top the effects up to 100 outside the timed part, so every timed frame carries them.
-    if (armed)
+    // Tops the effects up to 100 (outside the timed part, so every timed frame carries them).
+    static void TopUp() {
         for (int n = LiveEffects(); n < kEffects; ++n)
             game::EffectManager::SpawnImpact(10 + n % 4, {static_cast<float>(n % 10), 0.1f, static_cast<float>(n / 10)},
                                              {0, 1, 0});
-    auto t0 = Clock::now();
+    }
+};
+
+struct Tally {
+    Clock::duration busy{};
+    std::uint64_t frames = 0, allocs = 0, shotFrames = 0, shotAllocs = 0;
+    double PerShotFrame() const { return shotFrames ? static_cast<double>(shotAllocs) / static_cast<double>(shotFrames) : 0; }
+    double PerQuietFrame() const {
+        return frames > shotFrames ? static_cast<double>(allocs - shotAllocs) / static_cast<double>(frames - shotFrames) : 0;
+    }
+};
+
+void RunFrame(Battle& b, bool armed, Tally& t) {
+    if (armed) Battle::TopUp();
+    const int mag = b.Magazine();
+    const std::uint64_t a0 = bench::AllocationCount();
+    const auto t0 = Clock::now();
     b.engine.Step(kFrame);
-    ++frames;
-    return Clock::now() - t0;
+    t.busy += Clock::now() - t0;
+    const std::uint64_t made = bench::AllocationCount() - a0;
+    ++t.frames;
+    t.allocs += made;
+    if (b.Magazine() != mag) {
+        ++t.shotFrames;
+        t.shotAllocs += made;
+    }
 }
 
 void BM_BattleFrameWithWeaponAndEffects(benchmark::State& state) {
-    Clock::duration busy{};
-    std::uint64_t frames = 0;
+    Tally ours, plain;
     int shots = 0, effects = 0;
     {
         Battle armed(true);
         const int mag0 = armed.Magazine();
-        for (auto _ : state) busy += RunFrames(armed, true, frames);
+        for (auto _ : state) RunFrame(armed, true, ours);
         shots = mag0 - armed.Magazine();
         effects = LiveEffects();
     }
-    Clock::duration base{};
-    std::uint64_t baseFrames = 0;
     {
-        Battle plain(false);
-        for (std::uint64_t i = 0; i < frames; ++i) base += RunFrames(plain, false, baseFrames);
+        Battle bare(false);
+        for (std::uint64_t i = 0; i < ours.frames; ++i) RunFrame(bare, false, plain);
+    }
+    if (shots == 0) {
+        state.SkipWithError("the weapon fired no shot");
+        return;
     }
 
-    const double f = static_cast<double>(frames);
-    state.counters["ours_ns"] = Ns(busy) / f;
-    state.counters["plain_ns"] = Ns(base) / static_cast<double>(baseFrames);
-    state.counters["ratio"] = (Ns(busy) / f) / (Ns(base) / static_cast<double>(baseFrames));
+    const double f = static_cast<double>(ours.frames);
+    const double ns = Ns(ours.busy) / f, plainNs = Ns(plain.busy) / static_cast<double>(plain.frames);
+    state.counters["ours_ns"] = ns;
+    state.counters["plain_ns"] = plainNs;
+    state.counters["ratio"] = ns / plainNs;
     state.counters["shots_per_s"] = shots / (f * kFrame);
+    state.counters["allocs_per_shot_frame"] = ours.PerShotFrame();
+    state.counters["allocs_per_quiet_frame"] = ours.PerQuietFrame();
     state.counters["effects"] = effects;
 }
 BENCHMARK(BM_BattleFrameWithWeaponAndEffects)->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -8,15 +8,7 @@
 namespace game {
 
 void AdNetworkSimulator::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Debug::LogWarning("[AdSimulator] a second simulator is ignored");
-        return;
-    }
-    instance = this;
-}
-
-void AdNetworkSimulator::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
+    if (!RegisterInstance()) engine::Debug::LogWarning("[AdSimulator] a second simulator is ignored");
 }
 
 void AdNetworkSimulator::Configure(const AdSimulatorSettings& settings) {

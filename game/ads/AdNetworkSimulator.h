@@ -19,6 +19,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -71,9 +72,8 @@ struct SimNetworkCallbacks {
     std::function<void()> onClosed;
 };
 
-class AdNetworkSimulator : public engine::Behaviour {
+class AdNetworkSimulator : public Singleton<AdNetworkSimulator, Duplicate::IsIgnored> {
 public:
-    static inline engine::Ref<AdNetworkSimulator> instance;
     static bool Active() { return static_cast<bool>(instance); }
 
     // Settings and seed; call before the first load.
@@ -106,7 +106,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     struct Slot {

@@ -90,33 +90,20 @@ void AdsBannerObj::Start() {
 // --- app-open ad ----------------------------------------------------------------------------------
 
 void AdOpen::Awake() {
-    if (instance && instance.Get() != this) {
-        // The first component stays the instance; the duplicate goes.
-        Destroy(gameObject());
-        return;
-    }
-    instance = this;
+    if (!RegisterInstance()) return;  // the first component stays the instance; the duplicate goes
     DontDestroyOnLoad(gameObject());
     idTierIndex = 0;
 }
 
-void AdOpen::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-}
-
 void AdOpen::DOInit(std::function<void()>) {
-    if (!instance) throw std::runtime_error("[ADOPEN] AdOpen object is missing: add one to the core scene");
+    if (!instance) engine::Debug::LogError("[ADOPEN] AdOpen object is missing: add one to the core scene");
 }
 
 // --- in-game advertising -------------------------------------------------------------------------
 
 void AdvertyHelper::Awake() {
     try {
-        if (instance && instance.Get() != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
+        if (!RegisterInstance()) return;  // the first stays; the duplicate goes
         DontDestroyOnLoad(gameObject());
         if (hideAdInGameToggle) {
             *hideAdInGameToggle = IsHideAdInGame;
@@ -140,14 +127,15 @@ void AdvertyHelper::Start() {
 
 void AdvertyHelper::OnDestroy() {
     if (subscribed_) GameStateManager::OnStateChanged.Remove(StateDelegate::Bind<&AdvertyHelper::OnGameStateChanged>(this));
-    if (instance.Get() == this) instance.Reset();
 }
 
 engine::Task<> AdvertyHelper::DOInit() {
     if (!instance || IsInit) co_return;
-    while (autoInit && (!ProfileLink::UserData() || GameStateManager::CurrentState() == GameState::None))
+    auto linkedProfile = [] { return AdsManager::DataLink() ? AdsManager::DataLink()->UserData() : nullptr; };
+    while (autoInit && (!linkedProfile() || GameStateManager::CurrentState() == GameState::None))
         co_await engine::NextFrame();
-    if (!AdsDataLink::gameConfig || !AdsDataLink::gameConfig() || AdsDataLink::gameConfig()->adUseInPlay) {
+    const auto config = AdsManager::DataLink() ? AdsManager::DataLink()->GameConfig() : std::nullopt;
+    if (!config || config->adUseInPlay) {
         GameStateManager::OnStateChanged.Add(StateDelegate::Bind<&AdvertyHelper::OnGameStateChanged>(this));
         subscribed_ = true;
     }

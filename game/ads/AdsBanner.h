@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdsTypes.h"
 #include "game/core/GameState.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -54,7 +55,7 @@ public:
     void Start() override;
 };
 
-class AdOpen : public engine::Behaviour {
+class AdOpen : public Singleton<AdOpen, Duplicate::DestroysItself> {
 public:
     AdMediation mediation = AdMediation::APPOPEN;
     bool useAdmobTestAdUnitId = false;
@@ -62,12 +63,11 @@ public:
     static inline std::string TAG = "ADOPEN ";
     static inline std::string adUnitId;
     static inline std::string placementName = "app_open";
-    static inline engine::Ref<AdOpen> instance;
     static inline bool IsInit = false;
     static inline int idTierIndex = 0;
     static inline AdEvent Status = AdEvent::Offer;
 
-    // Throws std::runtime_error without an instance; the callback is not called.
+    // Logs the missing object without an instance; the callback is not called.
     static void DOInit(std::function<void()> callback);
     static bool IsReady() { return false; }
     static void Load(bool reset, std::function<void()> callback) {}
@@ -75,20 +75,18 @@ public:
     static void Show(std::string placement = "app_open") {}
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static inline engine::ResetHook reset_{[] {
         adUnitId.clear();
         placementName = "app_open";
-        instance.Reset();
         IsInit = false;
         idTierIndex = 0;
         Status = AdEvent::Offer;
     }};
 };
 
-class AdvertyHelper : public engine::Behaviour {
+class AdvertyHelper : public Singleton<AdvertyHelper, Duplicate::DestroysItself> {
 public:
     bool autoInit = false;
     std::string androidKey;
@@ -102,7 +100,6 @@ public:
     static inline std::string apiKey = "YOUR_KEY";
     static inline std::string TAG = "[ADVERTY] ";
     static inline bool IsInit = false;
-    static inline engine::Ref<AdvertyHelper> instance;
 
     engine::Task<> DOInit();
     void OnGameStateChanged(GameState current, GameState last, const engine::Any& data);
@@ -121,7 +118,6 @@ private:
         OnHideAdInGameChanged.Clear();
         apiKey = "YOUR_KEY";
         IsInit = false;
-        instance.Reset();
     }};
 };
 

@@ -16,11 +16,12 @@
 #include "game/ads/AdNetworkSimulator.h"
 #include "game/ads/AdsLinks.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
 template <class T>
-class AdsBase : public engine::Behaviour {
+class AdsBase : public Singleton<T> {
 public:
     static constexpr float kRetryDelaySeconds = 15;
 
@@ -237,7 +238,7 @@ private:
                         self->RewardLoad();
                 },
                 true)
-                ->SetLink(gameObject());
+                ->SetLink(this->gameObject());
         }
     }
 

@@ -1,12 +1,11 @@
 #pragma once
-// Where the ads reach the rest of the game. Each link is installed by its owner when the game
-// is put together; until then the ads keep working on their own defaults:
-//   AdsDataLink  - the data manager: configuration, saving the profile, the clicked flag
-// The profile itself comes through ProfileLink (game/analytics/ProfileLink.h).
+// Where the ads reach the rest of the game: the profile's owner as an AdsDataLink (the profile,
+// the configuration's ads fields, saving after a watched ad), handed to AdsSetup::Build when the
+// app puts the game together. Without one the ads keep working on their own defaults.
 
-#include <functional>
 #include <optional>
-#include <string>
+
+#include "game/analytics/ProfileLink.h"
 
 namespace game {
 
@@ -25,13 +24,15 @@ struct AdsGameConfig {
     bool forceInterEverywhere = false;
 };
 
-struct AdsDataLink {
-    // The data manager's configuration, or nullopt while it has none.
-    static inline std::function<std::optional<AdsGameConfig>()> gameConfig;
-    // DataManager.Save.
-    static inline std::function<void()> save;
+class AdsDataLink : public ProfileLink {
+public:
+    // The configuration's ads fields, or nullopt while there is none.
+    virtual std::optional<AdsGameConfig> GameConfig() = 0;
+    // Writes the profile (DataManager.Save).
+    virtual void Save() = 0;
+
     // Set when an interstitial or rewarded ad was clicked in this run (read by the app-open
-    // pacing). Kept here for the data manager to read or mirror.
+    // pacing).
     static inline bool adInterOrRewardClicked = false;
 };
 

@@ -64,7 +64,6 @@ void Answer(const AdCallback& onSuccess, AdEvent event, AdType type) {
 }  // namespace
 
 void AdsManager::ResetStatics() {
-    instance.Reset();
     AdsBannerAreaList.clear();
     totalInterSuccess = totalRewardSuccess = totalSuccess = 0;
     IsInit = false;
@@ -88,13 +87,14 @@ double AdsManager::Now() { return engine::Time::realtimeSinceStartupAsDouble(); 
 // --- data --------------------------------------------------------------------------------------
 
 ProfileView* AdsManager::UserData() {
-    if (ProfileView* p = ProfileLink::UserData()) return p;
+    if (AdsDataLink* link = DataLink())
+        if (ProfileView* p = link->UserData()) return p;
     return &cachedProfile_;
 }
 
 const AdsGameConfig& AdsManager::GameConfig() {
-    if (AdsDataLink::gameConfig)
-        if (auto config = AdsDataLink::gameConfig()) cachedConfig_ = *config;
+    if (AdsDataLink* link = DataLink())
+        if (auto config = link->GameConfig()) cachedConfig_ = *config;
     return cachedConfig_;
 }
 
@@ -304,7 +304,7 @@ void AdsManager::SetStatus(AdType adType, AdEvent adEvent, std::string placement
                     user->SetTotalAdInterstitial(user->TotalAdInterstitial() + 1);
                 }
                 LogEvent("ad_success", ParamsBase(placementName, itemName, mediation));
-                if (AdsDataLink::save) AdsDataLink::save();
+                if (AdsDataLink* link = DataLink()) link->Save();
                 ShowNotice(AdEvent::ShowSuccess);
             } else if (adEvent == AdEvent::Close) {
                 lastTimeShowAd_ = Now();
@@ -414,12 +414,12 @@ void AdsManager::CheckInstance() {
             if (auto* m = go->GetComponent<AdsManager>()) instance = m;
         }
     }
-    if (!instance) throw std::runtime_error(kMissing);
+    if (!instance) LogError(kMissing);
 }
 
 engine::Task<> AdsManager::DOInit() {
     CheckInstance();
-    if (IsInit) co_return;
+    if (!instance || IsInit) co_return;
     co_await engine::WaitForEndOfFrame();
     co_await ATTHelper::DOCheckATT();
     if (IsInit) co_return;
@@ -447,12 +447,7 @@ void AdsManager::StartNetworks() {
 
 void AdsManager::Awake() {
     try {
-        if (instance && instance.Get() != this) {
-            // The first manager stays; this duplicate goes.
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
+        if (!RegisterInstance()) return;  // the first manager stays; this duplicate goes
         DontDestroyOnLoad(gameObject());
     } catch (const std::exception& e) {
         LogError(std::string("[AdsManager] Exception: ") + e.what());
@@ -472,7 +467,6 @@ void AdsManager::Start() {
 void AdsManager::OnDestroy() {
     if (removeAdsToggle)
         removeAdsToggle->onValueChanged.RemoveListener(engine::Delegate<bool>::Bind<&AdsManager::OnRemoveAdsToggle>(this));
-    if (instance.Get() == this) instance.Reset();
 }
 
 void AdsManager::OnApplicationPause(bool paused) { Log("OnApplicationPause " + TrueFalse(paused)); }

@@ -24,6 +24,7 @@
 #include "game/ads/AdsTypes.h"
 #include "game/analytics/FirebaseManager.h"
 #include "game/analytics/ProfileLink.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class Template;
@@ -33,7 +34,7 @@ namespace game {
 
 class AdsBannerArea;
 
-class AdsManager : public engine::Behaviour {
+class AdsManager : public Singleton<AdsManager, Duplicate::DestroysItself> {
 public:
     // Authored fields.
     std::vector<AdMediation> adsNetWork{AdMediation::IRON};
@@ -45,8 +46,9 @@ public:
     engine::Ref<engine::ui::Toggle> removeAdsToggle;
     // The UI rectangle the banner share refers to; unset: the UI root.
     engine::Ref<engine::ui::RectTransform> parentTransform;
+    // The profile's owner (handed over by AdsSetup::Build); unset: the ads' own defaults.
+    std::shared_ptr<AdsDataLink> dataLink;
 
-    static inline engine::Ref<AdsManager> instance;
     static inline std::vector<engine::Ref<AdsBannerArea>> AdsBannerAreaList;
     static inline int totalInterSuccess = 0;
     static inline int totalRewardSuccess = 0;
@@ -95,13 +97,16 @@ public:
     static bool TestForceBackup() { return instance && instance->testForceBackup; }
     static std::string TestDeviceId() { return instance ? instance->testDeviceId : std::string(); }
 
-    // The data manager's profile and configuration when it has them (refreshing the caches),
-    // else the cached ones.
+    // The linked profile and configuration when there are (refreshing the caches), else the
+    // cached ones.
     static ProfileView* UserData();
     static const AdsGameConfig& GameConfig();
+    // The manager's link to the profile's owner; null without a manager or a link.
+    static AdsDataLink* DataLink() { return instance ? instance->dataLink.get() : nullptr; }
 
     static engine::Task<> DOInit();
-    // Throws std::runtime_error when no manager exists and none can be made.
+    // Makes a manager from managerTemplate when there is none; logs the missing object when
+    // none can be made.
     static void CheckInstance();
 
     static void InitBanner(BannerPos pos);

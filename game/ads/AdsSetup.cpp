@@ -7,8 +7,9 @@
 
 namespace game {
 
-AdsManager* AdsSetup::Build(engine::GameObject& root) {
+AdsManager* AdsSetup::Build(engine::GameObject& root, std::shared_ptr<AdsDataLink> dataLink) {
     auto* manager = root.AddComponent<AdsManager>();
+    manager->dataLink = std::move(dataLink);
     root.AddComponent<IronHelper>();
     root.AddComponent<MaxHelper>();
     root.AddComponent<AdmobHelper>();
@@ -16,8 +17,9 @@ AdsManager* AdsSetup::Build(engine::GameObject& root) {
     return manager;
 }
 
-std::shared_ptr<engine::Template> AdsSetup::MakeTemplate() {
-    return std::make_shared<engine::Template>("AdsManager", [](engine::GameObject& root) { Build(root); });
+std::shared_ptr<engine::Template> AdsSetup::MakeTemplate(std::shared_ptr<AdsDataLink> dataLink) {
+    return std::make_shared<engine::Template>("AdsManager",
+                                              [dataLink](engine::GameObject& root) { Build(root, dataLink); });
 }
 
 std::optional<SimPlayerChoice> AdsSetup::ParsePlayerChoice(std::string_view text) {

@@ -33,12 +33,8 @@ bool SettingsNotShowAds() { return AdsManager::IsNotShowAds(); }
 // --- AdMob ------------------------------------------------------------------------------------
 
 void AdmobHelper::Awake() {
-    instance = this;
+    this->RegisterInstance();
     TAG = "ADMOB ";
-}
-
-void AdmobHelper::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 engine::Task<> AdmobHelper::DOInit(bool isDebug, std::function<void()> onInitDone, bool loadOnInitDone) {
@@ -112,12 +108,8 @@ void AdmobHelper::RewardOnShowFailed(const std::string& obj) {
 // --- ironSource -------------------------------------------------------------------------------
 
 void IronHelper::Awake() {
-    instance = this;
+    this->RegisterInstance();
     TAG = "IRON ";
-}
-
-void IronHelper::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 void IronHelper::Init(bool isDebug) {
@@ -181,12 +173,8 @@ std::string MaxHelper::bannerId() { return SettingOrEmpty(&AdsSettings::maxAndro
 std::string MaxHelper::appOpenId() { return SettingOrEmpty(&AdsSettings::maxAndroidOpenUnitId); }
 
 void MaxHelper::Awake() {
-    instance = this;
+    this->RegisterInstance();
     TAG = "MAX ";
-}
-
-void MaxHelper::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 void MaxHelper::Init(bool isDebug) {

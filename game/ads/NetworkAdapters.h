@@ -15,7 +15,6 @@ namespace game {
 
 class AdmobHelper : public AdsBase<AdmobHelper> {
 public:
-    static inline engine::Ref<AdmobHelper> instance;
     static inline std::string appKey = "UnSupport";
     static inline bool IsInit = false;
     static inline AdEvent StatusAdInter = AdEvent::Offer;
@@ -49,11 +48,9 @@ public:
     void RewardOnShowFailed(const std::string& obj) override;
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static inline engine::ResetHook resetAdmob_{[] {
-        instance.Reset();
         appKey = "UnSupport";
         IsInit = false;
         StatusAdInter = AdEvent::Offer;
@@ -66,7 +63,6 @@ private:
 
 class IronHelper : public AdsBase<IronHelper> {
 public:
-    static inline engine::Ref<IronHelper> instance;
     static inline std::string appKey = "UnSupport";
     static inline bool BannerIsInit = true;
     static inline BannerPos bannerPos = BannerPos::BOTTOM;
@@ -90,11 +86,9 @@ public:
     void RewardOnShowFailed(const std::string& obj) override;
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static inline engine::ResetHook resetIron_{[] {
-        instance.Reset();
         appKey = "UnSupport";
         BannerIsInit = true;
         bannerPos = BannerPos::BOTTOM;
@@ -104,7 +98,6 @@ private:
 
 class MaxHelper : public AdsBase<MaxHelper> {
 public:
-    static inline engine::Ref<MaxHelper> instance;
     static inline bool fixBannerSmallSize = false;
     static inline bool BannerIsInit = false;
     static inline BannerPos bannerPos = BannerPos::BOTTOM;
@@ -142,12 +135,10 @@ public:
     void RewardOnShowFailed(const std::string& obj) override;
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static bool CheckBannerId();
     static inline engine::ResetHook resetMax_{[] {
-        instance.Reset();
         BannerIsInit = false;
         bannerPos = BannerPos::BOTTOM;
         tryLoadBanner = false;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/weapons/WeaponType.h"
+#include "game/core/WeaponType.h"
 
 namespace game {
 

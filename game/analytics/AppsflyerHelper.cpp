@@ -33,12 +33,8 @@ std::string AppsflyerHelper::NameOf(eventId id) {
 }
 
 void AppsflyerHelper::Awake() {
-    instance = this;
+    RegisterInstance();
     TAG = "[" + gameObject()->name() + "] ";
-}
-
-void AppsflyerHelper::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 void AppsflyerHelper::LoadEvent() {

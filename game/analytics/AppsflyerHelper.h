@@ -11,10 +11,11 @@
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
-class AppsflyerHelper : public engine::Behaviour {
+class AppsflyerHelper : public Singleton<AppsflyerHelper> {
 public:
     enum class eventId : int32_t {
         ad_banner_show = 0,
@@ -28,7 +29,6 @@ public:
     };
     static std::string NameOf(eventId id);
 
-    static inline engine::Ref<AppsflyerHelper> instance;
     static inline std::string TAG;
     static inline std::optional<std::map<eventId, int>> eventDic;
 
@@ -39,11 +39,9 @@ public:
     static void LogUser(std::string_view eventName);
 
     void Awake() override;
-    void OnDestroy() override;
 
 private:
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         TAG.clear();
         eventDic.reset();
     }};

@@ -152,11 +152,7 @@ std::string FirebaseManager::NormalizeStringValue(std::string_view value) {
 
 void FirebaseManager::Awake() {
     try {
-        if (instance && instance.Get() != this) {
-            Destroy(gameObject());
-            return;
-        }
-        instance = this;
+        if (!RegisterInstance()) return;  // the first manager stays; this duplicate goes
         DontDestroyOnLoad(gameObject());
     } catch (const std::exception& e) {
         Debug::LogError(std::string("[FirebaseHelper] Exception: ") + e.what());
@@ -167,12 +163,7 @@ void FirebaseManager::Start() {
     if (instance.Get() == this && initAtStart) StartCoroutine(DoCheckStatus(std::nullopt, 2.5f));
 }
 
-void FirebaseManager::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-}
-
 void FirebaseManager::ResetStatics() {
-    instance.Reset();
     isDebugMode = false;
     FirebaseToken.clear();
     DefaultRemoteConfig.clear();
@@ -497,7 +488,7 @@ std::optional<std::vector<uint8_t>> FirebaseManager::RemoteGetValueArray(std::st
 // --- analytics -------------------------------------------------------------------------------
 
 void FirebaseManager::SetUserId() {
-    if (!ProfileLink::UserData()) return;
+    if (!LinkedProfile()) return;
     // A random id kept in the data directory, never a device identifier.
     const std::string id = AnalyticsSink::UserId();
     SetUser("user_id", id);
@@ -571,7 +562,7 @@ void FirebaseManager::LogEvent(std::string_view eventName, const std::optional<F
 }
 
 void FirebaseManager::LogIAP(std::string_view productId, IAPEvent status) {
-    ProfileView* user = ProfileLink::UserData();
+    ProfileView* user = LinkedProfile();
     if (!user) return;
     LogEvent(std::string(productId) + "_" + NameOf(status),
              FirebaseParams{{"totalPlay", user->TotalPlay()},
@@ -656,7 +647,7 @@ void FirebaseManager::LogStatus() {
     Debug::Log("\nAnalytic Status: " + NameOf(analyticStatus_));
     Debug::Log("\nRemote Status: " + NameOf(remoteStatus_));
     Debug::Log("\nMessage Status: " + NameOf(messageStatus_));
-    Debug::Log("\n" + (ProfileLink::gameConfigJson ? ProfileLink::gameConfigJson() : std::string("{}")));
+    Debug::Log("\n" + (instance && instance->profileLink ? instance->profileLink->GameConfigJson() : std::string("{}")));
 }
 
 }  // namespace game

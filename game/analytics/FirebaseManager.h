@@ -22,6 +22,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/services/RemoteConfig.h"
+#include "game/analytics/ProfileLink.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -65,14 +67,15 @@ struct ServiceTask {
     std::vector<Error> errors;
 };
 
-class FirebaseManager : public engine::Behaviour {
+class FirebaseManager : public Singleton<FirebaseManager, Duplicate::DestroysItself> {
 public:
     using StatusCallback = std::function<void(FirebaseStatus)>;
     using RemoteDefaults = std::map<std::string, FirebaseValue>;
 
     bool initAtStart = true;
+    // The profile's owner, handed over when the core scene is built; unset: no profile.
+    std::shared_ptr<ProfileLink> profileLink;
 
-    static inline engine::Ref<FirebaseManager> instance;
     static inline bool isDebugMode = false;
     static inline std::string FirebaseToken;
     static inline RemoteDefaults DefaultRemoteConfig;
@@ -127,10 +130,11 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
 private:
     static bool CanSendDirect();
+    // The linked live profile; null without a manager, a link or a profile.
+    static ProfileView* LinkedProfile() { return instance && instance->profileLink ? instance->profileLink->UserData() : nullptr; }
     static void HandleFetchResult(const engine::RemoteFetchResult& result, const StatusCallback& status);
 
     // Shared with the worker thread of the dependency check, which may outlive the component.

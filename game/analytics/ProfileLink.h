@@ -1,11 +1,10 @@
 #pragma once
-// What analytics and ads read and write on the player's profile, and where they find it.
-// The data manager installs `ProfileLink::userData` once it has loaded the profile; until then
-// (or without a data manager) the ads keep their counters on a fresh in-memory profile, as a
-// fresh run would.
+// What analytics and ads read and write on the player's profile, and where they find it: the
+// profile's owner is a ProfileLink, handed to the analytics manager (and, as an AdsDataLink, to
+// the ads manager) when the app builds the core scene. Without one, or while it has no profile,
+// the ads keep their counters on a fresh in-memory profile, as a fresh run would.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace game {
@@ -57,13 +56,13 @@ public:
     int32_t totalStar() const override { return star; }
 };
 
-struct ProfileLink {
-    // The data manager's profile, or null while it has none. Installed by the data manager.
-    static inline std::function<ProfileView*()> userData;
-    // The JSON text of the game configuration, for the status dump. Installed with the config.
-    static inline std::function<std::string()> gameConfigJson;
-
-    static ProfileView* UserData() { return userData ? userData() : nullptr; }
+class ProfileLink {
+public:
+    virtual ~ProfileLink() = default;
+    // The live profile, or null while there is none.
+    virtual ProfileView* UserData() = 0;
+    // The JSON text of the game configuration, for the status dump ("{}" without one).
+    virtual std::string GameConfigJson() = 0;
 };
 
 }  // namespace game

@@ -15,7 +15,7 @@
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 #include "engine/tween/AnimationCurve.h"
-#include "game/persistence/StringExtend.h"
+#include "game/core/StringExtend.h"
 
 namespace game {
 

@@ -13,8 +13,8 @@
 #include "engine/async/Task.h"
 #include "engine/core/Log.h"
 #include "game/content/BaseAsset.h"
-#include "game/persistence/SaveData.h"
-#include "game/persistence/StringExtend.h"
+#include "game/content/SaveData.h"
+#include "game/core/StringExtend.h"
 
 namespace game {
 

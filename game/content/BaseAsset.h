@@ -10,7 +10,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
-#include "game/persistence/SaveData.h"
+#include "game/content/SaveData.h"
 
 namespace game {
 

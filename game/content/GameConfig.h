@@ -12,7 +12,7 @@
 
 #include "engine/assets/Json.h"
 #include "game/core/GameState.h"
-#include "game/persistence/StringExtend.h"
+#include "game/core/StringExtend.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
 #include "game/content/ItemsInGameAsset.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 namespace game {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/content/BaseAsset.h"
-#include "game/content/UnlockType.h"
-#include "game/persistence/SaveData.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/core/UnlockType.h"
+#include "game/content/SaveData.h"
+#include "game/content/WeaponSO.h"
 
 namespace game {
 

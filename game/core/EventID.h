@@ -42,6 +42,9 @@ enum class EventID : int32_t {
     OnUIPlayerStatUpdate = 1010,
     OnUIKillAll = 1011,
     OnUIChangePlanet = 1012,
+    // Between rooms of the game: a room announces, whoever owns the effect listens.
+    OnImpact = 2000,   // MessageImpact: a shot struck a surface (the effects spawn its impact)
+    OnUISound = 2001,  // std::string: a UI element asks for a sound effect by name
 };
 
 }  // namespace game

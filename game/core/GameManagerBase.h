@@ -8,17 +8,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Time.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
 template <class T>
-class GameManagerBase : public engine::Behaviour {
+class GameManagerBase : public Singleton<T> {
 public:
-    // One per concrete manager; the last one created wins.
-    static inline engine::Ref<T> instance;
-
+    // One per concrete manager (Singleton<T>::instance); the last one created wins.
     void Awake() override {
-        instance = static_cast<T*>(this);
+        this->RegisterInstance();
         engine::QualitySettings::SetVSyncCount(0);
         engine::Application::SetTargetFrameRate(60);
     }

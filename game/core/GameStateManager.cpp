@@ -81,8 +81,6 @@ void GameStateManager::Next(engine::Any data) { Transition(GameState::Next, std:
 void GameStateManager::InShop(engine::Any data) { Transition(GameState::InShop, std::move(data)); }
 void GameStateManager::LuckyWheel(engine::Any data) { Transition(GameState::LuckySpin, std::move(data)); }
 
-void GameStateManager::Awake() { instance = this; }
-
 void GameStateManager::OnApplicationPause(bool pause) { isBusy = pause; }
 
 }  // namespace game

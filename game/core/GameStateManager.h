@@ -11,18 +11,18 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
 #include "game/core/GameState.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
 // (current, last, data): the new state, the state it replaced, and the transition's data.
 using StateDelegate = engine::Delegate<GameState, GameState, const engine::Any&>;
 
-class GameStateManager : public engine::Behaviour {
+class GameStateManager : public Singleton<GameStateManager> {
 public:
     GameState lastState = GameState::None;
     GameState current = GameState::None;
 
-    static inline engine::Ref<GameStateManager> instance;
     static inline engine::Event<GameState, GameState, const engine::Any&> OnStateChanged;
     // Data of the most recent transition call; not cleared afterwards.
     static inline engine::Any stateChangedData;
@@ -60,13 +60,11 @@ public:
     // Enters GameState::LuckySpin.
     static void LuckyWheel(engine::Any data = {});
 
-    void Awake() override;
     void OnApplicationPause(bool pause) override;
 
 private:
     static void Transition(GameState state, engine::Any data);
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         OnStateChanged.Clear();
         stateChangedData.reset();
         isBusy = false;

@@ -1,17 +1,15 @@
 #include "game/core/MainThreadDispatcher.h"
 
-#include <stdexcept>
-
 #include "engine/async/MainThreadQueue.h"
 
 namespace game {
 
-MainThreadDispatcher& MainThreadDispatcher::Instance() {
+MainThreadDispatcher* MainThreadDispatcher::Instance() {
     if (!_instance)
-        throw std::logic_error(
+        engine::Debug::LogError(
             "MainThreadDispatcher could not find the MainThreadDispatcher object. Please ensure you have added "
             "the MainThreadDispatcher object with this script to your scene.");
-    return *_instance;
+    return _instance.Get();
 }
 
 bool MainThreadDispatcher::Exists() { return static_cast<bool>(_instance); }
@@ -49,14 +47,7 @@ void MainThreadDispatcher::Update() {
 }
 
 void MainThreadDispatcher::Awake() {
-    if (!_instance) {
-        _instance = this;
-        if (keepAcrossScenes) Object::DontDestroyOnLoad(gameObject());
-    }
-}
-
-void MainThreadDispatcher::OnDestroy() {
-    if (_instance.Get() == this) _instance.Reset();
+    if (RegisterInstance() && keepAcrossScenes) Object::DontDestroyOnLoad(gameObject());
 }
 
 }  // namespace game

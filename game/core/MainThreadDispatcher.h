@@ -7,15 +7,16 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
-class MainThreadDispatcher : public engine::Behaviour {
+class MainThreadDispatcher : public Singleton<MainThreadDispatcher, Duplicate::IsIgnored> {
 public:
     bool keepAcrossScenes = false;
 
-    // The registered dispatcher; throws std::logic_error when the scene has none.
-    static MainThreadDispatcher& Instance();
+    // The registered dispatcher; null, with an error, when the scene has none.
+    static MainThreadDispatcher* Instance();
     static bool Exists();
 
     // Queues a routine that runs `action` and then waits one frame. Safe from any thread.
@@ -25,7 +26,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     using Entry = std::function<void(MainThreadDispatcher&)>;
@@ -34,13 +34,11 @@ private:
     static void RunOrKeep(Entry& entry);
     static engine::Task<> ActionWrapper(std::function<void()> action);
 
-    static inline engine::Ref<MainThreadDispatcher> _instance;
+    // The registered dispatcher (Singleton::instance, under the dispatcher's own name).
+    static inline engine::Ref<MainThreadDispatcher>& _instance = Singleton::instance;
     // Entries that found no active dispatcher when their frame came; main thread only.
     static inline std::vector<Entry> _waiting;
-    static inline engine::ResetHook reset_{[] {
-        _instance.Reset();
-        _waiting.clear();
-    }};
+    static inline engine::ResetHook reset_{[] { _waiting.clear(); }};
 };
 
 }  // namespace game

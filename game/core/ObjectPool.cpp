@@ -88,7 +88,7 @@ ObjectPool* ObjectPool::instance() {
 }
 
 void ObjectPool::Awake() {
-    _instance = this;
+    RegisterInstance();
     if (startupPoolMode == StartupPoolMode::Awake) CreateStartupPools();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/async/Task.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -21,13 +22,14 @@ struct StartupPool {
     engine::TemplatePtr prefab;  // the template
 };
 
-class ObjectPool : public engine::Behaviour {
+class ObjectPool : public Singleton<ObjectPool> {
 public:
     StartupPoolMode startupPoolMode = StartupPoolMode::Awake;
     std::vector<StartupPool> startupPools;
     bool startupPoolsCreated = false;
 
-    static inline engine::Ref<ObjectPool> _instance;
+    // The registered pool (Singleton::instance, under the pool's own name).
+    static inline engine::Ref<ObjectPool>& _instance = Singleton::instance;
     // Scratch list of the recycle-all operations, cleared after use.
     static inline std::vector<engine::Ref<engine::GameObject>> tempList;
 

@@ -1,10 +1,16 @@
 #pragma once
 // Singleton bases for components.
+//   Singleton<T, rule>: the single-instance managers. A component registers in the class-wide
+//     `instance` at creation; `rule` says how it meets one already registered (the last one
+//     created wins, the first stays and the newcomer is ignored or destroys its object, or the
+//     newcomer replaces the first and destroys its object). `instance` reads null once the
+//     registered component is destroyed, and is cleared for a new engine.
 //   PersistentLazySingleton<T>: created on first access when the scenes hold none, kept across
 //     scene loads; once destroyed (on quit) it is never created again in this run.
 //   LazySingleton<T>: created on first access; a second instance destroys itself.
-//   SimpleSingleton<T>: the last one created wins.
-// Derived classes that override Awake or OnDestroy must call the base's.
+//   SimpleSingleton<T>: the last one created wins; created on first access when there is none.
+// Derived classes that override Awake or OnDestroy must call the base's (for Singleton,
+// RegisterInstance in Awake, at the point where the component takes the place).
 
 #include <mutex>
 #include <string>
@@ -14,6 +20,52 @@
 #include "engine/core/Log.h"
 
 namespace game {
+
+// How a component meets another of its kind already registered when it is created.
+enum class Duplicate {
+    Replaces,                // it becomes the instance; the other is left as it is
+    IsIgnored,               // the other stays the instance; this one is neither registered nor removed
+    DestroysItself,          // the other stays the instance; this one's object is destroyed
+    ReplacesAndDestroysOld,  // it becomes the instance; the other's object is destroyed
+};
+
+template <class T, Duplicate rule = Duplicate::Replaces>
+class Singleton : public engine::Behaviour {
+public:
+    static inline engine::Ref<T> instance;
+
+    // The registered instance, or null with the error "[Singleton] <caller>: no <T>".
+    static T* Require(const char* caller) {
+        if (T* t = instance.Get()) return t;
+        engine::Debug::LogError(std::string("[Singleton] ") + caller + ": no " + engine::TypeNameOf<T>());
+        return nullptr;
+    }
+
+    void Awake() override { RegisterInstance(); }
+
+protected:
+    Singleton() { (void)&reset_; }  // makes sure the reset hook is instantiated and registered
+
+    // Registers this component by `rule`; false when another one stays the instance (after
+    // DestroysItself this one's object is on its way out).
+    bool RegisterInstance() {
+        T* self = static_cast<T*>(this);
+        T* other = instance.Get();
+        if (other && other != self) {
+            if constexpr (rule == Duplicate::IsIgnored) return false;
+            if constexpr (rule == Duplicate::DestroysItself) {
+                engine::Object::Destroy(gameObject());
+                return false;
+            }
+            if constexpr (rule == Duplicate::ReplacesAndDestroysOld) engine::Object::Destroy(other->gameObject());
+        }
+        instance = self;
+        return true;
+    }
+
+private:
+    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
+};
 
 template <class T>
 class PersistentLazySingleton : public engine::Behaviour {
@@ -109,18 +161,13 @@ private:
 };
 
 template <class T>
-class SimpleSingleton : public engine::Behaviour {
+class SimpleSingleton : public Singleton<T, Duplicate::Replaces> {
 public:
     static T* Instance() {
+        auto& instance = Singleton<T, Duplicate::Replaces>::instance;
         if (!instance) instance = engine::GameObject::Create(engine::TypeNameOf<T>())->template AddComponent<T>();
         return instance.Get();
     }
-
-    void Awake() override { instance = static_cast<T*>(this); }
-
-protected:
-    // A Ref: reads null once the registered component is destroyed.
-    static inline engine::Ref<T> instance;
 };
 
 }  // namespace game

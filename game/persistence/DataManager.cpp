@@ -11,14 +11,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Preferences.h"
-#include "game/ads/AdsManager.h"
-#include "game/analytics/FirebaseManager.h"
-#include "game/analytics/ProfileLink.h"
 #include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
-#include "game/ui/Toasts.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -45,38 +40,11 @@ int32_t Incremented(int32_t value) {
     return value == std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::min() : value + 1;
 }
 
-// The live profile as the ads and analytics see it.
-class LiveProfile final : public ProfileView {
-public:
-    int32_t TotalWin() const override { return U().TotalWin(); }
-    int64_t TotalPlay() const override { return U().TotalPlay(); }
-    int32_t Session() const override { return U().Session(); }
-    bool isVIP() const override { return U().isVIP(); }
-    bool isRemovedAds() const override { return U().isRemovedAds(); }
-    int64_t TotalAdInterstitial() const override { return U().TotalAdInterstitial(); }
-    void SetTotalAdInterstitial(int64_t value) override { U().SetTotalAdInterstitial(value); }
-    int64_t TotalAdRewarded() const override { return U().TotalAdRewarded(); }
-    void SetTotalAdRewarded(int64_t value) override { U().SetTotalAdRewarded(value); }
-    int32_t totalCoin() const override { return U().totalCoin(); }
-    int32_t totalStar() const override { return U().totalStar(); }
-
-private:
-    // Only handed out while the profile exists.
-    static game::UserData& U() { return *DataManager::UserData(); }
-};
-
-void ReportUserProperty(const std::string& title, const std::string& value) { FirebaseManager::SetUser(title, value); }
-
-// Adds `d` once, however many managers are made.
-template <class... Args>
-void AddOnce(engine::Event<Args...>& event, const engine::Delegate<Args...>& d) {
-    event -= d;
-    event += d;
-}
-
 }  // namespace
 
-int32_t DataManager::BuildNumber() { return UIManager::instance ? UIManager::BundleVersion() : kDefaultBuildNumber; }
+int32_t DataManager::BuildNumber() {
+    return instance && instance->buildInfo ? instance->buildInfo->BundleVersion() : kDefaultBuildNumber;
+}
 
 game::UserData* DataManager::UserData() { return gameData ? gameData->user.get() : nullptr; }
 
@@ -92,25 +60,6 @@ std::shared_ptr<ItemIngameData> DataManager::CurrentItem() {
 
 void DataManager::SetCurrentItem(const std::shared_ptr<ItemIngameData>& item) {
     if (ItemsInGameAsset) ItemsInGameAsset->SetCurrent(item);
-}
-
-void DataManager::Awake() {
-    instance = this;
-    // The profile's notifications reach the services that act on them: error toasts
-    // ("Don't do that!") the UI, user properties analytics, the VIP and removed-ads flags the
-    // ads manager. The ads and analytics read the profile through ProfileLink.
-    AddOnce(game::UserData::OnErrorToast, engine::Delegate<const std::string&>::FromFunction<&UIToast::ShowError>());
-    AddOnce(game::UserData::OnUserProperty,
-            engine::Delegate<const std::string&, const std::string&>::FromFunction<&ReportUserProperty>());
-    AddOnce(game::UserData::OnVIPChanged, engine::Delegate<bool>::FromFunction<&AdsManager::UserData_OnVIPChanged>());
-    AddOnce(game::UserData::OnRemovedAdsChanged,
-            engine::Delegate<bool>::FromFunction<&AdsManager::UserData_OnRemovedAdsChanged>());
-    static LiveProfile live;
-    ProfileLink::userData = []() -> ProfileView* { return UserData() ? &live : nullptr; };
-    ProfileLink::gameConfigJson = [] {
-        game::GameConfig* config = GameConfig();
-        return config ? config->ToJson().dump() : std::string("{}");
-    };
 }
 
 void DataManager::Load() {

@@ -15,23 +15,24 @@
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
 #include "game/content/ItemsInGameAsset.h"
+#include "game/core/BuildInfo.h"
+#include "game/core/Singletons.h"
 #include "game/persistence/GameData.h"
 
 namespace game {
 
 using LoadedDelegate = engine::Delegate<const std::shared_ptr<GameData>&>;
 
-class DataManager : public engine::Behaviour {
+class DataManager : public Singleton<DataManager> {
 public:
-    // The build number recorded in the profile when there is no UI manager to give its
-    // BundleVersion; the value that manager is authored with.
+    // The build number recorded in the profile without a BuildInfo; the value the UI manager
+    // is authored with.
     static constexpr int32_t kDefaultBuildNumber = 100000;
     // Reopening the game at least this long after the last save starts a new session.
     static constexpr double kSessionGapSeconds = 900;
 
     // The live graph: set by Load, never cleared.
     static inline std::shared_ptr<GameData> gameData;
-    static inline engine::Ref<DataManager> instance;
     // Level chosen for a replay; -1 plays the current level.
     static inline int32_t selectedLevel = -1;
     // True when the loaded profile had never been played.
@@ -47,6 +48,9 @@ public:
     std::shared_ptr<game::ItemsInGameAsset> itemsInGameAsset;
     bool saveOnPause = true;
     bool saveOnQuit = true;
+    // Where the running build number comes from (the UI manager's BundleVersion, handed over by
+    // the app); unset: kDefaultBuildNumber.
+    std::shared_ptr<const BuildInfo> buildInfo;
 
     // gameData's profile; null while there is none.
     static game::UserData* UserData();
@@ -73,12 +77,11 @@ public:
     static void Reset();
     static void ResetAndUpdateData();
 
-    void Awake() override;
     void OnApplicationPause(bool pause) override;
     void OnApplicationQuit() override;
 
 private:
-    // The running build number: the UI manager's BundleVersion (its default without one).
+    // The running build number: buildInfo's, else kDefaultBuildNumber.
     static int32_t BuildNumber();
     // Moves an unreadable save file aside; when it cannot be moved, this run saves nothing.
     static void SetAsideUnreadable();
@@ -88,7 +91,6 @@ private:
 
     static inline engine::ResetHook reset_{[] {
         gameData.reset();
-        instance.Reset();
         selectedLevel = -1;
         IsFirstTime = false;
         adInterOrRewardClicked = false;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/persistence/SaveData.h"
+#include "game/content/SaveData.h"
 #include "game/persistence/UserData.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/persistence/SaveData.h"
+#include "game/content/SaveData.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/DateTime.h"
-#include "game/persistence/SaveData.h"
+#include "game/content/SaveData.h"
 #include "game/persistence/UserData.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/EventSystem.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
+#include "game/player/ControlsToggles.h"
 #include "game/player/WeaponLink.h"
 #include "game/ui/Settings.h"
 #include "game/ui/UIManager.h"
@@ -77,7 +77,7 @@ bool InputManager::IsPointerOverUIObject(const Vector2& screenPoint) {
 IPlayerWeapon* InputManager::weapon() const { return dynamic_cast<IPlayerWeapon*>(weapon_.Get()); }
 
 void InputManager::Awake() {
-    instance = this;
+    RegisterInstance();
     shooting = false;
     actions_ = std::make_unique<engine::InputActionAsset>(engine::InputActionAsset::Load("input/PlayerActions"));
 }
@@ -151,13 +151,14 @@ void InputManager::DesktopPass() {
         const Vector2 v = a->ReadVector2();
         if (v.x != 0 || v.y != 0) LookDeltaInput(v * (kStickLookPixelsPerSecond * engine::Time::unscaledDeltaTime()));
     }
+    auto* panel = dynamic_cast<ControlsToggles*>(controlsPanel.Get());
     if (const auto* a = action("OnFoot/Aiming")) {
-        if (a->WasPressedThisFrame() && !UIController::SetAimToggle(true)) AimInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetAimToggle(false)) AimInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnAimToggle(true))) AimInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnAimToggle(false))) AimInput(false);
     }
     if (const auto* a = action("OnFoot/Sprinting")) {
-        if (a->WasPressedThisFrame() && !UIController::SetSprintToggle(true)) SprintInput(true);
-        if (a->WasReleasedThisFrame() && !UIController::SetSprintToggle(false)) SprintInput(false);
+        if (a->WasPressedThisFrame() && !(panel && panel->TurnSprintToggle(true))) SprintInput(true);
+        if (a->WasReleasedThisFrame() && !(panel && panel->TurnSprintToggle(false))) SprintInput(false);
     }
     if (const auto* a = action("OnFoot/Firing")) {
         // The mouse button fires only while the game holds the mouse: the click that takes it

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class InputActionAsset;
@@ -21,10 +22,8 @@ class PlayerController;
 class IPlayerWeapon;
 class UISlider;
 
-class InputManager : public engine::Behaviour {
+class InputManager : public Singleton<InputManager> {
 public:
-    static inline engine::Ref<InputManager> instance;
-
     static inline bool shooting = false;
     static inline bool reloading = false;
     static inline bool aiming = false;
@@ -67,6 +66,9 @@ public:
     float sensitivityX = 30;
     float sensitivityY = 30;
     engine::GameObject* playerGo = nullptr;
+    // The controls panel whose toggles the desktop aim and sprint keys turn (a component that
+    // is a ControlsToggles); unset: the keys set the input state directly.
+    engine::Ref<engine::Component> controlsPanel;
     PlayerController* player = nullptr;
     bool hasPlayer = false;
     bool hasWeapon = false;
@@ -112,7 +114,6 @@ private:
     engine::Vector2 mouseCarry_{0, 0};
 
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         shooting = reloading = aiming = jumping = sprinting = false;
         move = look = {0, 0};
         x = y = mouseX = mouseY = controllerX = controllerY = 0;

@@ -32,7 +32,7 @@ Quaternion Nlerp(const Quaternion& a, Quaternion b, float t) {
     return glm::normalize(a * (1 - t) + b * t);
 }
 
-bool Aiming(const IPlayerWeapon* w) { return w && w->IsAiming(); }
+bool Aiming(const IPlayerWeapon* w) { return w && w->isAiming(); }
 
 }  // namespace
 
@@ -188,7 +188,7 @@ void Breathing::Update() {
 // ---- CameraShake ----
 
 void CameraShake::Awake() {
-    instance = this;
+    RegisterInstance();
     SetAmplitude(0);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/AnimationCurve.h"
 #include "game/core/GameState.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class Rigidbody;
@@ -126,9 +127,8 @@ public:
     void Update() override;
 };
 
-class CameraShake : public engine::Behaviour {
+class CameraShake : public Singleton<CameraShake> {
 public:
-    static inline engine::Ref<CameraShake> instance;
     engine::VirtualCamera* cm = nullptr;
     float shakeTimer = 0;
 
@@ -142,7 +142,6 @@ public:
 
 private:
     void SetAmplitude(float a);
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 class CameraFOV : public engine::Behaviour {

@@ -10,7 +10,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"
@@ -233,7 +233,7 @@ void PlayerManager::OnChangePlanet(const engine::Any& payload) {
 }
 
 void PlayerManager::OnWeaponUpdate(const engine::Any& payload) {
-    auto view = ReadWeaponUpdate(payload);
+    auto view = ReadWeaponUpdate(payload, dynamic_cast<const IPlayerWeapon*>(weapon));
     if (!view || !view->instance || !player) return;
     auto* sway = view->instance->GetComponentInChildren<WeaponSway>(true);
     if (!sway) return;

@@ -1,10 +1,8 @@
 #pragma once
 // What the player side needs of the weapon controller and of its weapon updates. The weapon
-// controller implements IPlayerWeapon; the weapon module installs the reader that turns its
-// OnUIWeaponUpdate payload into a WeaponUpdateView. Until then a WeaponUpdateView posted
-// directly is read as it is. Main thread only.
+// controller implements IPlayerWeapon, and reads its own OnUIWeaponUpdate payloads into a
+// WeaponUpdateView; a WeaponUpdateView posted directly is read as it is. Main thread only.
 
-#include <functional>
 #include <optional>
 
 #include "engine/core/Any.h"
@@ -16,10 +14,12 @@ class GameObject;
 
 namespace game {
 
+struct WeaponUpdateView;
+
 class IPlayerWeapon {
 public:
     virtual ~IPlayerWeapon() = default;
-    virtual bool IsAiming() const = 0;
+    virtual bool isAiming() const = 0;
     // Aiming with a current definition.
     virtual bool IsAimingWithDefinition() const = 0;
     // The current definition's walking speed while aiming, when it sets one.
@@ -27,6 +27,8 @@ public:
     virtual void SelectWeapon(int index) = 0;
     virtual int CurrentWeaponIndex() const = 0;
     virtual int WeaponCount() const = 0;
+    // The view of one of this weapon's OnUIWeaponUpdate payloads; nullopt for anything else.
+    virtual std::optional<WeaponUpdateView> ReadUpdate(const engine::Any& payload) const = 0;
 };
 
 // The parts of a weapon update the controls panel and the player manager read.
@@ -41,15 +43,10 @@ struct WeaponUpdateView {
     engine::GameObject* instance = nullptr;  // the weapon's scene object, if any
 };
 
-using WeaponUpdateReader = std::function<std::optional<WeaponUpdateView>(const engine::Any&)>;
-
-// Installed by the weapon module; empty: the payload must be a WeaponUpdateView.
-inline WeaponUpdateReader weaponUpdateReader;
-
-inline std::optional<WeaponUpdateView> ReadWeaponUpdate(const engine::Any& payload) {
-    if (weaponUpdateReader) return weaponUpdateReader(payload);
+// A WeaponUpdateView posted as it is, else the payload as `weapon` reads it (nullopt without one).
+inline std::optional<WeaponUpdateView> ReadWeaponUpdate(const engine::Any& payload, const IPlayerWeapon* weapon) {
     if (const auto* v = engine::any_cast<WeaponUpdateView>(&payload)) return *v;
-    return std::nullopt;
+    return weapon ? weapon->ReadUpdate(payload) : std::nullopt;
 }
 
 }  // namespace game

@@ -46,8 +46,7 @@ std::string LocalizedManager::CodeForSystemLanguage(engine::SystemLanguage l) {
 }
 
 void LocalizedManager::Awake() {
-    if (instance_) return;
-    instance_ = this;
+    if (!RegisterInstance()) return;  // a second manager does nothing
     if (dontDestroyOnLoad) engine::Object::DontDestroyOnLoad(gameObject());
 }
 

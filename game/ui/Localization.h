@@ -14,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/Device.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -32,7 +33,7 @@ struct LocalizationItem {
 
 class UILocalizedText;
 
-class LocalizedManager : public engine::Behaviour {
+class LocalizedManager : public Singleton<LocalizedManager, Duplicate::IsIgnored> {
 public:
     // Folder of the language files inside the assets directory.
     static constexpr const char* kFolder = "localization";
@@ -77,7 +78,8 @@ private:
 
     static inline std::string stringCode_;
     static inline std::optional<LocalizationCode> current_;
-    static inline engine::Ref<LocalizedManager> instance_;
+    // The registered instance, which instance() reads.
+    static inline engine::Ref<LocalizedManager>& instance_ = Singleton::instance;
     static inline engine::ResetHook reset_{[] {
         currentName.Reset();
         stringCode_.clear();
@@ -85,7 +87,6 @@ private:
         localizedData.clear();
         uiTextList.clear();
         onSetLocalized.Clear();
-        instance_.Reset();
     }};
 };
 

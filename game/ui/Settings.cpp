@@ -20,7 +20,7 @@ using engine::Preferences;
 // UIToggle
 
 void UIToggle::SetupAwake() {
-    instance = this;
+    RegisterInstance();
     if (!toggle) toggle = GetComponent<engine::ui::Toggle>();
     if (toggle && autoSaveLoad) toggle->SetIsOn(Preferences::GetInt(name(), toggle->isOn() ? 1 : 0) == 1);
 }

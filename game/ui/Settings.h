@@ -12,11 +12,12 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/Singletons.h"
 #include "game/ui/Localization.h"
 
 namespace game {
 
-class UIToggle : public engine::Behaviour {
+class UIToggle : public Singleton<UIToggle> {
 public:
     engine::ui::Toggle* toggle = nullptr;
     UILocalizedText* status = nullptr;
@@ -25,7 +26,6 @@ public:
     bool autoSaveLoad = false;
     engine::GameObject* onObj = nullptr;   // shown while off
     engine::GameObject* objOff = nullptr;  // shown while on
-    static inline engine::Ref<UIToggle> instance;
 
     bool isOn() const { return toggle && toggle->isOn(); }
     void SetIsOn(bool value) {
@@ -43,9 +43,6 @@ public:
 protected:
     virtual void SetupAwake();
     virtual void SetupStart();
-
-private:
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 class UIVibrate : public UIToggle {
@@ -105,7 +102,7 @@ private:
 enum class Quality { Unknown = -1, Low = 0, Normal = 1, High = 2, Ultra = 3 };
 const char* QualityName(Quality q);
 
-class QualityManager : public engine::Behaviour {
+class QualityManager : public Singleton<QualityManager> {
 public:
     UILocalizedText* qualityStatus = nullptr;
     UISlider* graphicSlider = nullptr;
@@ -125,15 +122,14 @@ public:
     // Authoring: the level slider takes whole numbers 0 to 3, at 3.
     void Reset();
 
-    void Awake() override { instance_ = this; }
     void Start() override;
 
 private:
     static inline Quality quality_ = Quality::Unknown;
-    static inline engine::Ref<QualityManager> instance_;
+    // The registered instance, which instance() reads.
+    static inline engine::Ref<QualityManager>& instance_ = Singleton::instance;
     static inline engine::ResetHook reset_{[] {
         quality_ = Quality::Unknown;
-        instance_.Reset();
         OnQualityChanged.Clear();
     }};
 };

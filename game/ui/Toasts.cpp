@@ -83,7 +83,8 @@ void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, e
     } else if (iconImage) {
         iconImage->SetSprite(icon);
     }
-    if (!soundEffect.empty() && PlaySound) PlaySound(soundEffect);
+    // Asked for on the bus, where the sound effects listen.
+    UIAnimation::SoundPlay(soundEffect);
 
     std::string text = Trim(mes);
     if (Status == UIAnimStatus::IsShow && message->text() == text) {
@@ -241,7 +242,7 @@ void UIPerfectToast::Awake() {
     textColor_ = textMes->color();
     textMes->SetText("");
     beginTranY_ = textMesRectTransform->anchoredPosition().y;
-    instance = this;
+    RegisterInstance();
 }
 
 void UIPerfectToast::StopTweens(bool complete) {

@@ -17,13 +17,14 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Singletons.h"
 #include "game/ui/UIAnimation.h"
 
 namespace game {
 
 enum class ToastType { Loading = 0, Notification = 1, Error = 2, Unlock = 3 };
 
-class UIToast : public engine::Behaviour {
+class UIToast : public Singleton<UIToast> {
 public:
     engine::ui::RectTransform* mainTransform = nullptr;
     engine::ui::RectTransform* contentTransform = nullptr;
@@ -37,12 +38,9 @@ public:
     engine::SpritePtr iconLoading, iconNotification, iconError, iconUnlock, iconTip;
     std::string soundNotification, soundError, soundUnlock;
 
-    static inline engine::Ref<UIToast> instance;
     static inline ToastType toastType = ToastType::Notification;
     static inline float elapsedTime = 0;
     static inline UIAnimStatus Status = UIAnimStatus::IsHide;
-    // Plays a sound by name; the sound manager installs it.
-    static inline std::function<void(const std::string&)> PlaySound;
 
     static void ShowNotice(const std::string& mes);
     static void ShowError(const std::string& mes);
@@ -61,7 +59,6 @@ public:
     // Developer check: seven sample texts in turn.
     void Test();
 
-    void Awake() override { instance = this; }
     void Start() override;
 
 private:
@@ -69,15 +66,13 @@ private:
     engine::Task<> TestRoutine();
     void SetLabel(bool messageShown);
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         toastType = ToastType::Notification;
         elapsedTime = 0;
         Status = UIAnimStatus::IsHide;
-        PlaySound = nullptr;
     }};
 };
 
-class PopupMes : public engine::Behaviour {
+class PopupMes : public Singleton<PopupMes> {
 public:
     UIAnimation* anim = nullptr;
     engine::ui::Text* title = nullptr;
@@ -87,7 +82,6 @@ public:
     engine::ui::Button* cancelButton = nullptr;
     engine::ui::Text* cancelButtonContent = nullptr;
 
-    static inline engine::Ref<PopupMes> instance;
     static inline bool CanHideOnHardwareButtonClick = true;
     static inline UICallback actionOnHide;
 
@@ -98,25 +92,22 @@ public:
     static UIAnimStatus Status();
     static bool IsAnimation();
 
-    void Awake() override { instance = this; }
     void LateUpdate() override;
 
 private:
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         CanHideOnHardwareButtonClick = true;
         actionOnHide = nullptr;
     }};
 };
 
-class UIPerfectToast : public engine::Behaviour {
+class UIPerfectToast : public Singleton<UIPerfectToast> {
 public:
     UIAnimType type = UIAnimType::Scale;
     float maxTranY = 0;
     engine::ui::Text* textMes = nullptr;
     engine::ui::RectTransform* textMesRectTransform = nullptr;
 
-    static inline engine::Ref<UIPerfectToast> instance;
     static inline engine::Vector3 scaleMax{1, 1, 1};
     static inline engine::Vector3 scaleRe{0.55f, 0.55f, 0.55f};
     static inline engine::Vector3 scaleMin{0.5f, 0.5f, 0.5f};
@@ -138,7 +129,6 @@ private:
     engine::Color textColor_;
     float beginTranY_ = 0;
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         isAnimation = false;
         waitAnimationDone = false;
         timeIn = 0.25f;

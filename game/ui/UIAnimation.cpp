@@ -9,7 +9,9 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITweens.h"
+#include "game/core/EventDispatcher.h"
 #include "game/ui/TextFormat.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -44,21 +46,21 @@ void Run(const UICallback& c) {
 }
 }  // namespace
 
-void UIAnimation::DefaultSlideAnim(RectTransform* rect, Vector2 to, float time, float delay, UICallback onStart,
+void UIAnimation::SlideAnim(RectTransform* rect, Vector2 to, float time, float delay, UICallback onStart,
                                    UICallback onDone, Ease ease) {
     auto t = UITweens::DOAnchorPos(rect, to, time)->SetDelay(delay)->SetEase(ease)->SetUpdate(true);
     if (onStart) t->OnStart(std::move(onStart));
     if (onDone) t->OnComplete(std::move(onDone));
 }
 
-void UIAnimation::DefaultFadeCanvasAnim(CanvasGroup* group, float time, float delay, float end, UICallback onStart,
+void UIAnimation::FadeCanvasAnim(CanvasGroup* group, float time, float delay, float end, UICallback onStart,
                                         UICallback onDone, Ease ease) {
     auto t = UITweens::DOFade(group, end, time)->SetDelay(delay)->SetEase(ease)->SetUpdate(true);
     if (onStart) t->OnStart(std::move(onStart));
     if (onDone) t->OnComplete(std::move(onDone));
 }
 
-void UIAnimation::DefaultFadeImageAnim(engine::ui::Image* image, float time, float delay, float end, UICallback onStart,
+void UIAnimation::FadeImageAnim(engine::ui::Image* image, float time, float delay, float end, UICallback onStart,
                                        UICallback onDone, Ease ease) {
     if (!image) {
         Debug::LogError("[UIAnimation] FadeImageAnim: image NULL");
@@ -70,23 +72,14 @@ void UIAnimation::DefaultFadeImageAnim(engine::ui::Image* image, float time, flo
     if (onDone) t->OnComplete(std::move(onDone));
 }
 
-void UIAnimation::ClearHooks() {
-    SlideAnim = nullptr;
-    FadeCanvasAnim = nullptr;
-    FadeImageAnim = nullptr;
-    DoStartRoutine = nullptr;
-    CheckScreenExist = nullptr;
-    CheckPopupExist = nullptr;
-    AddNewScreen = nullptr;
-    AddNewPopup = nullptr;
-    GetUIParent = nullptr;
-    SoundPlay = nullptr;
-    startAnchoredPosition2D = {0, 0};
+void UIAnimation::SoundPlay(const std::string& name) {
+    if (name.empty()) return;
+    if (auto* bus = EventDispatcher::Current()) bus->PostEvent(EventID::OnUISound, name);
 }
 
 void UIAnimation::RunRoutine(engine::Task<> routine) {
-    if (DoStartRoutine)
-        DoStartRoutine(std::move(routine));
+    if (UIManager* manager = UIManager::instance.Get())
+        manager->StartCoroutine(std::move(routine));
     else
         routine.Start();
 }
@@ -126,8 +119,7 @@ void UIAnimation::Hide(UICallback onCompleted) { RunRoutine(HideRoutine(std::mov
 
 engine::Task<> UIAnimation::ShowRoutine(bool playback, UICallback onStart, UICallback onCompleted) {
     Ref<UIAnimation> self(this);
-    if ((CheckScreenExist && CheckScreenExist(navigation)) || (CheckPopupExist && CheckPopupExist(navigation)))
-        co_return;
+    if (UIManager::IsAnyShowing(navigation)) co_return;
     while (self && self->IsAnimation()) co_await engine::NextFrame{};
     if (!self || self->status_ == UIAnimStatus::IsShow) co_return;
     self->SetStatus(UIAnimStatus::IsAnimationShow);
@@ -144,8 +136,7 @@ engine::Task<> UIAnimation::HideRoutine(UICallback onCompleted) {
 
 void UIAnimation::Play(Type type, bool playBack, UICallback onStart, UICallback onShowCompleted, UICallback onHideDone) {
     try {
-        if (navigation == NavigationType::Popup && AddNewPopup) AddNewPopup(this);
-        if (navigation == NavigationType::Screen && AddNewScreen) AddNewScreen(this);
+        UIManager::Register(this);
         switch (type) {
             case Type::SlideIn:
                 SlideIn(GetPosition(playBack ? endPos : startPos), std::move(onStart), std::move(onShowCompleted));
@@ -225,18 +216,16 @@ void UIAnimation::SlideIn(Vector2 from, UICallback onStart, UICallback onComplet
     // The old slide is dropped, not finished: its callbacks must not run, and the position is set anew.
     engine::Tweens::Kill(rect, false);
     rect->SetAnchoredPosition(from);
-    auto slide = SlideAnim ? SlideAnim : SlideAnimHook(&DefaultSlideAnim);
-    slide(rect, startAnchoredPosition2D, timeAnimationIn, timeDelayIn, ShowStart(std::move(onStart)),
-          ShowDone(std::move(onCompleted)), Ease::OutCubic);
+    SlideAnim(rect, startAnchoredPosition2D, timeAnimationIn, timeDelayIn, ShowStart(std::move(onStart)),
+              ShowDone(std::move(onCompleted)), Ease::OutCubic);
 }
 
 void UIAnimation::SlideOut(Vector2 to, UICallback onCompleted) {
     RectTransform* rect = GetRectTransform();
     engine::Tweens::Kill(rect, true);
     Ref<UIAnimation> self(this);
-    auto slide = SlideAnim ? SlideAnim : SlideAnimHook(&DefaultSlideAnim);
-    slide(rect, to, timeAnimationOut, timeDelayOut, [self] { if (self) self->m_HideStartEvent.Invoke(); },
-          HideDone(std::move(onCompleted)), Ease::InCubic);
+    SlideAnim(rect, to, timeAnimationOut, timeDelayOut, [self] { if (self) self->m_HideStartEvent.Invoke(); },
+              HideDone(std::move(onCompleted)), Ease::InCubic);
     HideElements(nullptr);
 }
 
@@ -251,23 +240,21 @@ void UIAnimation::FadeIn(UICallback onStart, UICallback onCompleted) {
     Ref<CanvasGroup> groupRef(group);
     auto start = ShowStart(std::move(onStart));
     auto done = ShowDone(std::move(onCompleted));
-    auto slide = SlideAnim ? SlideAnim : SlideAnimHook(&DefaultSlideAnim);
-    slide(rect, startAnchoredPosition2D, 0, 0, nullptr,
-          [self, groupRef, start, done] {
-              if (!self || !groupRef) return;
-              auto fade = FadeCanvasAnim ? FadeCanvasAnim : FadeCanvasHook(&DefaultFadeCanvasAnim);
-              fade(groupRef.Get(), self->timeAnimationIn, self->timeDelayIn, 1, start, done, Ease::OutCubic);
-          },
-          Ease::Linear);
+    SlideAnim(rect, startAnchoredPosition2D, 0, 0, nullptr,
+              [self, groupRef, start, done] {
+                  if (!self || !groupRef) return;
+                  FadeCanvasAnim(groupRef.Get(), self->timeAnimationIn, self->timeDelayIn, 1, start, done,
+                                 Ease::OutCubic);
+              },
+              Ease::Linear);
 }
 
 void UIAnimation::FadeOut(UICallback onCompleted) {
     CanvasGroup* group = GroupOrAdd();
     engine::Tweens::Kill(group, true);
     Ref<UIAnimation> self(this);
-    auto fade = FadeCanvasAnim ? FadeCanvasAnim : FadeCanvasHook(&DefaultFadeCanvasAnim);
-    fade(group, timeAnimationOut, timeDelayOut, 0, [self] { if (self) self->m_HideStartEvent.Invoke(); },
-         HideDone(std::move(onCompleted)), Ease::InCubic);
+    FadeCanvasAnim(group, timeAnimationOut, timeDelayOut, 0, [self] { if (self) self->m_HideStartEvent.Invoke(); },
+                   HideDone(std::move(onCompleted)), Ease::InCubic);
     HideElements(nullptr);
 }
 
@@ -304,10 +291,7 @@ Vector2 UIAnimation::GetPosition(MovePosition movePosition) {
     try {
         RectTransform* self = GetRectTransform();
         RectTransform* parent = self->parentRect();
-        if (!parent) {
-            if (!GetUIParent) throw std::runtime_error("no parent rectangle and no UI parent hook");
-            parent = GetUIParent();
-        }
+        if (!parent) throw std::runtime_error("no parent rectangle");
         Vector2 S = startAnchoredPosition2D;
         engine::ui::Canvas* root = nullptr;
         if (auto* own = self->canvas()) root = own->rootCanvas();
@@ -382,9 +366,8 @@ void UIAnimation::DoRotateZ(engine::Transform* t, float to, float time, float de
 
 void UIAnimation::DoAlpha(engine::ui::Image* image, float from, float to, float time, float delay, bool autoRevese,
                           UICallback onDone) {
-    auto fade = FadeImageAnim ? FadeImageAnim : FadeImageHook(&DefaultFadeImageAnim);
     if (!image) {
-        fade(nullptr, 0, 0, from, nullptr, nullptr, Ease::Linear);  // the hook reports it
+        FadeImageAnim(nullptr, 0, 0, from, nullptr, nullptr, Ease::Linear);  // which reports it
         return;
     }
     // The start alpha applies now; a zero-length tween would be killed by the fade below first.
@@ -392,13 +375,13 @@ void UIAnimation::DoAlpha(engine::ui::Image* image, float from, float to, float 
     image->SetAlpha(from);
     Ref<engine::ui::Image> ref(image);
     if (autoRevese) {
-        fade(image, 0.7f * time, delay, to, nullptr,
-             [ref, fade, from, time, onDone] {
-                 if (ref) fade(ref.Get(), 0.3f * time, 0, from, nullptr, onDone, Ease::OutCubic);
-             },
-             Ease::Linear);
+        FadeImageAnim(image, 0.7f * time, delay, to, nullptr,
+                      [ref, from, time, onDone] {
+                          if (ref) FadeImageAnim(ref.Get(), 0.3f * time, 0, from, nullptr, onDone, Ease::OutCubic);
+                      },
+                      Ease::Linear);
     } else {
-        fade(image, time, 0, to, nullptr, onDone, Ease::OutCubic);
+        FadeImageAnim(image, time, 0, to, nullptr, onDone, Ease::OutCubic);
     }
 }
 
@@ -420,9 +403,7 @@ void UIAnimation::DoNumber(engine::ui::Text* text, float startValue, float endVa
     text->SetText(PlainNumber(startValue));
     auto value = std::make_shared<float>(startValue);
     auto last = std::make_shared<double>(std::floor(startValue));
-    auto play = [](const std::string& sound) {
-        if (!sound.empty() && SoundPlay) SoundPlay(sound);
-    };
+    auto play = [](const std::string& sound) { SoundPlay(sound); };
     engine::Tweens::To<float>([value] { return *value; }, [value](float v) { *value = v; }, endValue,
                               DoNumberDuration(endValue, scale))
         ->SetLink(text)
@@ -454,9 +435,7 @@ void UITextNumber::Awake() {
 void UITextNumber::DOAnimation(float startValue, float endValue, float timeAnimation, float delayTime,
                                const std::string& fomat) {
     std::string count = soundCount, done = soundCompleted;
-    auto play = [](const std::string& s) {
-        if (!s.empty() && UIAnimation::SoundPlay) UIAnimation::SoundPlay(s);
-    };
+    auto play = [](const std::string& s) { UIAnimation::SoundPlay(s); };
     TextExtend::DOCount(uiText, startValue, endValue, timeAnimation, delayTime, fomat,
                         [count, play](int) { play(count); }, [done, play] { play(done); });
 }
@@ -494,8 +473,7 @@ void TextExtend::DOCount(engine::ui::Text* text, float startValue, float endValu
 // UI root record.
 
 void UIAnimManager::Awake() {
-    if (instance && instance.Get() != this) engine::Object::Destroy(instance->gameObject());
-    instance = this;
+    RegisterInstance();
     RootTransform = transform();
     RootRectTransform = RectTransform::Of(gameObject());
     // The root's own transform heads its hierarchy; the named object is the fallback.

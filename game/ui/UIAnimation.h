@@ -1,10 +1,12 @@
 #pragma once
 // The show and hide component of every screen, popup, toast and animated panel: slides or
 // fades its object in and out, keeps a four-valued status that other code polls, runs its
-// authored events, and plays the animations of its direct children with its own. It reaches
-// the outside only through static hooks, which the UI manager installs; until then the hooks
-// run the same tweens on their own and register nothing. Also: the static tween helpers screens
-// use, the counting label and UIAnimManager.
+// authored events, and plays the animations of its direct children with its own. While a UI
+// manager lives, the show and hide routines run on it and screens and popups register with it
+// (its registry drops a show while another of the kind animates in); without one the routines
+// run on their own and nothing registers. Sounds (the counting sounds) are asked for on the
+// event bus (OnUISound). Also: the static tween helpers screens use, the counting label and
+// UIAnimManager.
 
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvent.h"
+#include "game/core/Singletons.h"
 
 namespace game {
 
@@ -64,33 +67,17 @@ public:
     engine::ui::RectTransform* rectTransform = nullptr;
     engine::ui::CanvasGroup* canvasGroup = nullptr;
 
-    // Static hooks, installed by the UI manager.
-    using SlideAnimHook = std::function<void(engine::ui::RectTransform*, engine::Vector2 to, float time, float delay,
-                                             UICallback onStart, UICallback onDone, engine::Ease ease)>;
-    using FadeCanvasHook = std::function<void(engine::ui::CanvasGroup*, float time, float delay, float end,
-                                              UICallback onStart, UICallback onDone, engine::Ease ease)>;
-    using FadeImageHook = std::function<void(engine::ui::Image*, float time, float delay, float end, UICallback onStart,
-                                             UICallback onDone, engine::Ease ease)>;
-    static inline SlideAnimHook SlideAnim;
-    static inline FadeCanvasHook FadeCanvasAnim;
-    static inline FadeImageHook FadeImageAnim;
-    static inline std::function<void(engine::Task<>)> DoStartRoutine;
-    static inline std::function<bool(NavigationType)> CheckScreenExist;
-    static inline std::function<bool(NavigationType)> CheckPopupExist;
-    static inline std::function<void(UIAnimation*)> AddNewScreen;
-    static inline std::function<void(UIAnimation*)> AddNewPopup;
-    static inline std::function<engine::ui::RectTransform*()> GetUIParent;
+    // The rest position that shows slide to; the UI manager sets its own at creation.
     static inline engine::Vector2 startAnchoredPosition2D{0, 0};
-    static inline std::function<void(const std::string&)> SoundPlay;
-    // What the tween hooks do when no manager has installed them (and what the UI manager
-    // installs): tweens on real time for slides and group fades, game time for image fades.
-    static void DefaultSlideAnim(engine::ui::RectTransform* rect, engine::Vector2 to, float time, float delay,
-                                 UICallback onStart, UICallback onDone, engine::Ease ease);
-    static void DefaultFadeCanvasAnim(engine::ui::CanvasGroup* group, float time, float delay, float end,
-                                      UICallback onStart, UICallback onDone, engine::Ease ease);
-    static void DefaultFadeImageAnim(engine::ui::Image* image, float time, float delay, float end, UICallback onStart,
-                                     UICallback onDone, engine::Ease ease);
-    static void ClearHooks();
+    // The tweens of slides (real time), group fades (real time) and image fades (game time).
+    static void SlideAnim(engine::ui::RectTransform* rect, engine::Vector2 to, float time, float delay,
+                          UICallback onStart, UICallback onDone, engine::Ease ease);
+    static void FadeCanvasAnim(engine::ui::CanvasGroup* group, float time, float delay, float end,
+                               UICallback onStart, UICallback onDone, engine::Ease ease);
+    static void FadeImageAnim(engine::ui::Image* image, float time, float delay, float end, UICallback onStart,
+                              UICallback onDone, engine::Ease ease);
+    // Asks for a sound effect by name on the bus (nothing without a bus or an empty name).
+    static void SoundPlay(const std::string& name);
 
     void Awake() override;
     void Start() override;
@@ -152,7 +139,7 @@ private:
     static void RunRoutine(engine::Task<> routine);
 
     UIAnimStatus status_ = UIAnimStatus::IsHide;
-    static inline engine::ResetHook reset_{[] { ClearHooks(); }};
+    static inline engine::ResetHook reset_{[] { startAnchoredPosition2D = {0, 0}; }};
 };
 
 // A label that counts up to a number.
@@ -178,9 +165,8 @@ public:
 };
 
 // Records the root of the UI for other code.
-class UIAnimManager : public engine::Behaviour {
+class UIAnimManager : public Singleton<UIAnimManager, Duplicate::ReplacesAndDestroysOld> {
 public:
-    static inline engine::Ref<UIAnimManager> instance;
     static inline engine::Ref<engine::Transform> RootTransform;
     static inline engine::Ref<engine::ui::RectTransform> RootRectTransform;
     static inline engine::Ref<engine::Transform> SafeAreaTransform;
@@ -193,7 +179,6 @@ public:
 
 private:
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         RootTransform.Reset();
         RootRectTransform.Reset();
         SafeAreaTransform.Reset();

@@ -1,4 +1,4 @@
-// The UI root: animation hooks and registry, size and orientation tracking, device services.
+// The UI root: the routines and registry of every UIAnimation, size and orientation tracking, device services.
 #include "game/ui/UIManager.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Screen.h"
 #include "engine/tween/Tween.h"
+#include "game/core/EventDispatcher.h"
 #include "game/ui/Settings.h"
 #include "game/ui/TextFormat.h"
 #include "game/ui/Toasts.h"
@@ -86,34 +87,37 @@ void UIManager::SetCurPopup(UIAnimation* a) {
 // Life cycle.
 
 void UIManager::Awake() {
-    instance = this;
+    RegisterInstance();
     engine::Screen::SetAutorotateToLandscapeLeft(false);
     engine::Screen::SetAutorotateToLandscapeRight(false);
-    InstallHooks();
+    UIAnimation::startAnchoredPosition2D = startAnchoredPosition2D;
 }
 
-void UIManager::InstallHooks() {
-    UIAnimation::startAnchoredPosition2D = startAnchoredPosition2D;
-    UIAnimation::DoStartRoutine = [](engine::Task<> routine) {
-        if (instance)
-            instance->StartCoroutine(std::move(routine));
-        else
-            routine.Start();
-    };
-    UIAnimation::CheckScreenExist = [](NavigationType n) { return AnyShowing(listScreen, n); };
-    UIAnimation::CheckPopupExist = [](NavigationType n) { return AnyShowing(listPopup, n); };
-    UIAnimation::AddNewScreen = [](UIAnimation* a) {
-        if (!Contains(listScreen, a)) listScreen.push_back(a);
-        SetCurScreen(a);
-    };
-    UIAnimation::AddNewPopup = [](UIAnimation* a) {
+bool UIManager::IsAnyShowing(NavigationType n) { return AnyShowing(listScreen, n) || AnyShowing(listPopup, n); }
+
+void UIManager::Register(UIAnimation* a) {
+    if (!instance || !a) return;
+    if (a->Navigation() == NavigationType::Popup) {
         if (!Contains(listPopup, a)) listPopup.push_back(a);
         SetCurPopup(a);
-    };
-    UIAnimation::SlideAnim = &UIAnimation::DefaultSlideAnim;
-    UIAnimation::FadeCanvasAnim = &UIAnimation::DefaultFadeCanvasAnim;
-    UIAnimation::FadeImageAnim = &UIAnimation::DefaultFadeImageAnim;
-    UIAnimation::SoundPlay = [](const std::string& name) { Debug::LogWarning("Play sound '" + name + "'"); };
+    } else if (a->Navigation() == NavigationType::Screen) {
+        if (!Contains(listScreen, a)) listScreen.push_back(a);
+        SetCurScreen(a);
+    }
+}
+
+void UIManager::OnEnable() {
+    EventDispatcher::Instance()->RegisterListener(EventID::OnUISound, EventCallback::Bind<&UIManager::OnUISound>(this));
+}
+
+void UIManager::OnDisable() {
+    if (auto* bus = EventDispatcher::Current())
+        bus->RemoveListener(EventID::OnUISound, EventCallback::Bind<&UIManager::OnUISound>(this));
+}
+
+void UIManager::OnUISound(const engine::Any& payload) {
+    // Until the audio room plays them, each request is noted.
+    if (const auto* name = engine::any_cast<std::string>(&payload)) Debug::LogWarning("Play sound '" + *name + "'");
 }
 
 void UIManager::Start() {
@@ -139,10 +143,6 @@ void UIManager::Start() {
     }
     StartCoroutine(ScreenSizeRoutine());
     StartCoroutine(OrientationRoutine());
-}
-
-void UIManager::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 engine::Task<> UIManager::ScreenSizeRoutine() {
@@ -354,7 +354,7 @@ engine::Task<> UIManager::TakeScreenShotRoutine(float delayTime, bool save, std:
                                                 bool destroyOnDone) {
     co_await engine::WaitForSeconds(delayTime);
     co_await engine::WaitForEndOfFrame{};
-    screenshotTexture = CaptureScreen ? CaptureScreen() : nullptr;
+    screenshotTexture = instance && instance->screenCapture ? instance->screenCapture->Capture() : nullptr;
     if (!screenshotTexture) {
         // No pixels to capture (no renderer): report the failure, never a success.
         Debug::LogError("[UIManager] TakeScreenShot: the screen cannot be captured without a renderer");
@@ -411,8 +411,8 @@ void UIManager::ShareScreenshotInGame(const std::string& subject, const std::str
 
 void UIManager::TakeAndShareScreenshot(const std::string& subject, const std::string& description) {
     // The engine writes the capture itself when it can.
-    if (CaptureScreen) {
-        if (auto t = CaptureScreen()) engine::ui::Textures::SavePng(*t, screenshotPath());
+    if (instance && instance->screenCapture) {
+        if (auto t = instance->screenCapture->Capture()) engine::ui::Textures::SavePng(*t, screenshotPath());
     }
     DoStartRoutine(WaitForScreenshotFile(subject, description));
 }

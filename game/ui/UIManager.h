@@ -1,9 +1,8 @@
 #pragma once
-// The component on the UI root: installs the hooks through which every UIAnimation registers
-// and animates (and so keeps the registry of screens and popups), tracks the UI's size and
-// orientation, scales a list of transforms by the screen's aspect ratio, holds the application
-// identity the UI shows, and offers device services to buttons: opening an address, the
-// feedback mail and screenshots.
+// The component on the UI root: runs the show and hide routines of every UIAnimation and keeps
+// the registry of screens and popups, tracks the UI's size and orientation, scales a list of
+// transforms by the screen's aspect ratio, holds the application identity the UI shows, and
+// offers device services to buttons: opening an address, the feedback mail and screenshots.
 
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "engine/core/Any.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Rect.h"
@@ -33,12 +33,20 @@ enum class Position {
 enum class Orientation { Landscape = 0, Portrait = 1, Unknown = 2 };
 const char* OrientationName(Orientation o);
 
+// The screen's pixels, from whoever has a renderer. Main thread only.
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+    // Null when nothing can be captured.
+    virtual engine::TexturePtr Capture() = 0;
+};
+
 struct UIScreenRect {
     engine::Vector2 size{0, 0};
     engine::Vector2 position{0, 0};
 };
 
-class UIManager : public engine::Behaviour {
+class UIManager : public Singleton<UIManager> {
 public:
     // Authored.
     engine::ui::RectTransform* uiContainer = nullptr;
@@ -53,10 +61,12 @@ public:
     std::vector<engine::GameObject*> iOSList;
     std::optional<std::vector<engine::Transform*>> scaleRatioTransform;
     engine::Rect uiRect;
+    // Captures the screen's pixels (handed over by whoever has a renderer); without it a capture
+    // fails.
+    std::shared_ptr<ScreenCapture> screenCapture;
 
     // The product name used in the feedback mail and the screenshot file name.
     static inline std::string productName = "Grimfield";
-    static inline engine::Ref<UIManager> instance;
     static inline std::string shareUrl = "https://grimfield.example/";
     static inline std::vector<engine::Ref<UIAnimation>> listScreen;
     static inline std::vector<engine::Ref<UIAnimation>> listPopup;
@@ -68,8 +78,6 @@ public:
     static inline float screenRatio = 1.78f;
     static inline Orientation currentOrientation = Orientation::Unknown;
     static inline engine::TexturePtr screenshotTexture;
-    // Captures the screen's pixels; the renderer installs it. Without it a capture fails.
-    static inline std::function<engine::TexturePtr()> CaptureScreen;
 
     static engine::ui::RectTransform* UIContainer();
     static void SetUIContainer(engine::ui::RectTransform* r);
@@ -93,6 +101,11 @@ public:
     static void ChangeOrientation(Orientation value);
     static void DoStartRoutine(engine::Task<> routine);
     static void DoStopRoutine(const engine::Task<>& routine);
+    // The registry of every UIAnimation: whether a registered screen or popup of kind `n` is
+    // animating in (a show of that kind waits its turn by being dropped), and the registration
+    // of a screen or popup that plays, while a manager lives.
+    static bool IsAnyShowing(NavigationType n);
+    static void Register(UIAnimation* animation);
     void OpenUrl(const std::string& url);
     static std::string escapeURL(const std::string& url);
     void SupportLandScape(UIToggle* toggle);
@@ -121,9 +134,10 @@ public:
                                         const std::string& img = "", const std::string& url = "");
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
 private:
     engine::Task<> ScreenSizeRoutine();
@@ -132,12 +146,11 @@ private:
                                                 bool destroyOnDone);
     static engine::Task<> SaveRoutine(std::function<void(bool)> onDone, bool destroyOnDone);
     static engine::Task<> WaitForScreenshotFile(std::string subject, std::string description);
-    void InstallHooks();
+    void OnUISound(const engine::Any& payload);
 
     static inline engine::Ref<UIAnimation> curScreen_;
     static inline engine::Ref<UIAnimation> curPopup_;
     static inline engine::ResetHook reset_{[] {
-        instance.Reset();
         shareUrl = "https://grimfield.example/";
         listScreen.clear();
         listPopup.clear();
@@ -149,7 +162,6 @@ private:
         screenRatio = 1.78f;
         currentOrientation = Orientation::Unknown;
         screenshotTexture.reset();
-        CaptureScreen = nullptr;
         curScreen_.Reset();
         curPopup_.Reset();
     }};

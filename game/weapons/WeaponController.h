@@ -2,7 +2,10 @@
 // The player's weapons: the inventory of weapon instances under the holder, selection and
 // unholstering, the trigger by shooting method, hitscan rays and their damage, spawn and buff
 // requests, ammunition and reloads, the aiming pose and zoom, recoil on the camera pivot.
-// Everything is timed in game time. Main thread only.
+// Impacts are announced on the bus (OnImpact) for the effects. Everything is timed in game
+// time. Inside, the controller keeps the inventory and the selection and hands the rest to
+// three parts (game/weapons/internal/): trigger and ammunition, shot and damage, presentation.
+// A steady firing frame allocates nothing. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -11,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/async/Task.h"
 #include "engine/core/Any.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -23,8 +25,12 @@
 #include "engine/physics/Physics.h"
 #include "game/core/GameState.h"
 #include "game/player/WeaponLink.h"
+#include "game/weapons/WeaponAssets.h"
 #include "game/weapons/WeaponIdentification.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/weapons/internal/WeaponPresentation.h"
+#include "game/weapons/internal/WeaponShot.h"
+#include "game/weapons/internal/WeaponTrigger.h"
+#include "game/content/WeaponSO.h"
 
 namespace engine {
 class Camera;
@@ -55,19 +61,17 @@ using WeaponPickup = std::pair<int, std::shared_ptr<const WeaponSO>>;
 
 // The view of a weapon update the player side reads.
 WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m);
+// An OnUIWeaponUpdate payload, a MessageWeapon or a posted WeaponUpdateView, as that view.
+std::optional<WeaponUpdateView> ReadWeaponUpdate(const engine::Any& payload);
 
 class WeaponController : public engine::Behaviour, public IPlayerWeapon {
 public:
     static constexpr float kDefaultFOV = 60;
     static constexpr float kSelectTime = 0.5f;
 
-    // Weapon and impact-mark templates by asset address. Until the asset store serves templates
-    // synchronously nothing answers; a weapon without a template gets a bare instance that
-    // carries its definition and ammunition.
-    static inline std::function<engine::TemplatePtr(std::string_view address)> TemplateByAddress;
-    // The effect manager's impact effect for a surface layer at a point (set by the effects).
-    static inline std::function<void(int layer, const engine::Vector3& point, const engine::Vector3& normal)>
-        ImpactEffect;
+    // Weapon, shell, flash and impact-mark templates and the weapons' pictures (handed on to
+    // every instance made here); without them a weapon gets a bare instance.
+    std::shared_ptr<const WeaponAssets> assets;
 
     std::vector<std::shared_ptr<const game::WeaponSO>> allWeapons;
     std::vector<std::shared_ptr<const game::WeaponSO>> initialWeapons;
@@ -100,7 +104,7 @@ public:
     bool Reloading() const { return reloading_; }
     void SetReloading(bool v) { reloading_ = v; }
     bool CanShoot() const { return canShoot_; }
-    bool isAiming() const { return isAiming_; }
+    bool isAiming() const override { return isAiming_; }
     void SetIsAiming(bool v) { isAiming_ = v; }
     const std::shared_ptr<const game::WeaponSO>& WeaponSO() const { return weaponSO_; }
     WeaponIdentification* WeaponID() const { return weaponID_.Get(); }
@@ -113,12 +117,12 @@ public:
     // Development commands: allWeapons entry n into slot 1.
     void PickUpDev(int n);
 
-    // IPlayerWeapon
-    bool IsAiming() const override { return isAiming_; }
+    // IPlayerWeapon (and isAiming above)
     bool IsAimingWithDefinition() const override { return isAiming_ && weaponSO_; }
     std::optional<float> MovementSpeedWhileAiming() const override;
     int CurrentWeaponIndex() const override { return currentWeaponIndex; }
     int WeaponCount() const override { return static_cast<int>(inventory.size()); }
+    std::optional<WeaponUpdateView> ReadUpdate(const engine::Any& payload) const override;
 
     // Damage after the distance reduction of `so` at `distance` metres.
     static float DistanceFactor(const game::WeaponSO& so, float distance);
@@ -131,8 +135,14 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+    // The waits of the trigger, reload and selection that are due this frame.
+    void LateUpdate() override;
 
 private:
+    friend class WeaponTrigger;
+    friend class WeaponShot;
+    friend class WeaponPresentation;
+
     void OnStateChanged(GameState current, GameState last, const engine::Any& data);
     void OnWeaponPickup(const engine::Any& payload);
     void OnDeath(const engine::Any& payload);
@@ -141,34 +151,15 @@ private:
     void Unholster(WeaponIdentification* instance);
     WeaponIdentification* CreateInstance(const std::shared_ptr<const game::WeaponSO>& so);
     void PostUpdate(const MessageWeapon& m);
-    void Trigger();
-    void Shoot();
-    void Aim(float dt);
-    void StopAim(float dt);
-    void Recoil(float dt);
-    void AdvanceRecoil();
-    void CancelReload();
-    void HitscanShot();
-    void ProjectileShot();
-    void DamagingHit(const engine::RaycastHit& h, float damage);
-    engine::Transform* ShotTransform() const;
-    engine::Vector3 ShotOrigin() const;
-    void AddFOV(float delta);
-
-    engine::Task<> Cooldown(float seconds);
-    engine::Task<> SelectionDone();
-    engine::Task<> ShootingRoutine(bool melee);
-    engine::Task<> SpawnerRoutine();
-    engine::Task<> ReloadRoutine();
 
     std::shared_ptr<const game::WeaponSO> weaponSO_;
     engine::Ref<WeaponIdentification> weaponID_;
     bool canShoot_ = false;
     bool reloading_ = false;
     bool isAiming_ = false;
-    engine::Task<> reloadTask_;
-    engine::Task<> selectTask_;
-    int reloadGeneration_ = 0;
+    WeaponTrigger trigger_{*this};
+    WeaponShot shot_{*this};
+    WeaponPresentation presentation_{*this};
 };
 
 }  // namespace game

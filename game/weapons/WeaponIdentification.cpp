@@ -12,8 +12,8 @@ void WeaponIdentification::InitAmmo() {
     magazineSize = weapon->magazineSize;
     bulletsLeftInMagazine = magazineSize;
     totalBullets = weapon->limitedMagazines ? magazineSize * totalMagazines : magazineSize;
-    if (auto* picture = spr.Get(); picture && SpriteByAddress && !weapon->iconPickup.empty())
-        if (auto sprite = SpriteByAddress(weapon->iconPickup)) picture->SetSprite(std::move(sprite));
+    if (auto* picture = spr.Get(); picture && assets && !weapon->iconPickup.empty())
+        if (auto sprite = assets->Sprite(weapon->iconPickup)) picture->SetSprite(std::move(sprite));
     if (auto* label = tmp.Get()) label->SetText(weapon->_name.value_or(""));
 }
 

@@ -4,7 +4,6 @@
 // weapon controller reads and spends the counts. Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -15,7 +14,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
+#include "game/weapons/WeaponAssets.h"
 
 namespace game {
 
@@ -35,9 +35,9 @@ public:
     int32_t bulletsLeftInMagazine = 0;
     int32_t totalBullets = 0;  // reserve
 
-    // Sprites by asset address, for the pickup picture. Until the asset store serves sprites
-    // nothing answers and the picture is left as authored.
-    static inline std::function<engine::SpritePtr(std::string_view address)> SpriteByAddress;
+    // Pictures by asset address, for the pickup picture: set by whoever makes the instance
+    // (the weapon controller hands on its own). Without them the picture is left as authored.
+    std::shared_ptr<const WeaponAssets> assets;
 
     // Copies the magazine figures from the definition and fills the magazine; the reserve is
     // magazineSize x totalMagazines with limited magazines, else one magazine. The picture

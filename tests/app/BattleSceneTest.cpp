@@ -10,15 +10,15 @@
 #include "app/ScriptedRun.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/OnScreenControls.h"
-#include "game/ai/EffectManager.h"
-#include "game/ai/InteractiveForDeath.h"
+#include "game/combat/EffectManager.h"
+#include "game/combat/InteractiveForDeath.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
 #include "game/player/PlayerController.h"
-#include "game/player/UIController.h"
-#include "game/ui/Crosshair.h"
+#include "game/hud/UIController.h"
+#include "game/hud/Crosshair.h"
 #include "game/ui/Settings.h"
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
@@ -97,13 +97,12 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
     EXPECT_FALSE(wc->hitLayer.Contains(manager->player->gameObject()->layer()));
     EXPECT_TRUE(wc->hitLayer.Contains(0));
     EXPECT_TRUE(wc->hitLayer.Contains(13));
-    ASSERT_TRUE(game::WeaponController::TemplateByAddress);
-    ASSERT_TRUE(game::WeaponController::ImpactEffect);
+    ASSERT_TRUE(wc->assets);
 
     // Every definition's weapon and effects resolve; each weapon carries its definition's needs.
     for (const auto& so : wc->allWeapons) {
         SCOPED_TRACE(so->weaponObject);
-        auto tmpl = game::WeaponController::TemplateByAddress(so->weaponObject);
+        auto tmpl = wc->assets->Template(so->weaponObject);
         ASSERT_NE(tmpl, nullptr);
         GameObject* go = engine::Object::Instantiate(*tmpl);
         auto* id = go->GetComponent<game::WeaponIdentification>();
@@ -119,14 +118,14 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
             EXPECT_TRUE(controller->FindState(engine::Animator::StringToHash(state), 0, layer, index)) << state;
         }
         if (!so->muzzleVFX.empty()) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->muzzleVFX), nullptr);
+            EXPECT_NE(wc->assets->Template(so->muzzleVFX), nullptr);
         }
         if (so->showBulletShells) {
-            EXPECT_NE(game::WeaponController::TemplateByAddress(so->bulletGraphics), nullptr);
+            EXPECT_NE(wc->assets->Template(so->bulletGraphics), nullptr);
         }
         for (int layer = 0; layer < 14; ++layer) {
             if (const std::string* mark = game::WeaponController::ImpactMarkFor(*so, layer); mark && !mark->empty()) {
-                EXPECT_NE(game::WeaponController::TemplateByAddress(*mark), nullptr) << *mark;
+                EXPECT_NE(wc->assets->Template(*mark), nullptr) << *mark;
             }
         }
     }

@@ -19,7 +19,6 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
-#include "game/analytics/ProfileLink.h"
 #include "game/content/GameConfig.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
@@ -308,7 +307,7 @@ TEST(CoreStartup, AnInterstitialFollowsTheProfilesWinsAndIsCountedAndSaved) {
     game::DataManager::GameConfig()->SetAdShowFromLevel(2);
     game::UserData* user = game::DataManager::UserData();
     ASSERT_TRUE(user);
-    ASSERT_EQ(game::ProfileLink::UserData()->TotalWin(), user->TotalWin()) << "the ads see the live profile";
+    ASSERT_EQ(game::AdsManager::DataLink()->UserData()->TotalWin(), user->TotalWin()) << "the ads see the live profile";
     user->SetTotalWin(1);
     std::vector<game::AdEvent> answers;
     auto record = [&](game::AdEvent e, game::AdType) { answers.push_back(e); };

@@ -55,7 +55,7 @@ TEST_F(AdsBannerTest, TopBannerLowersTheTopEdgeAndAdFreeRestoresIt) {
     Step();
     auto* go = engine::GameObject::Create("AdsManager");
     go->SetActive(false);
-    AdsSetup::Build(*go)->removeAdsToggle = toggle;
+    AdsSetup::Build(*go, link)->removeAdsToggle = toggle;
     go->SetActive(true);
     Step();
     toggle->SetIsOn(true);
@@ -128,13 +128,16 @@ TEST_F(AdsBannerTest, PlaceholderFitsItsParent) {
 }
 
 TEST_F(AdsBannerTest, FirstAppOpenComponentStaysTheInstance) {
-    EXPECT_THROW(AdOpen::DOInit(nullptr), std::runtime_error);
+    AdOpen::DOInit(nullptr);
+    EXPECT_TRUE(log.Contains("[ADOPEN] AdOpen object is missing: add one to the core scene"));
+    log.Clear();
     auto* first = engine::GameObject::Create("AdOpen")->AddComponent<AdOpen>();
     engine::Ref<AdOpen> second(engine::GameObject::Create("AdOpen2")->AddComponent<AdOpen>());
     Step();
     EXPECT_EQ(AdOpen::instance.Get(), first);
     EXPECT_FALSE(second);
-    EXPECT_NO_THROW(AdOpen::DOInit(nullptr));
+    AdOpen::DOInit(nullptr);
+    EXPECT_FALSE(log.Contains("[ADOPEN] AdOpen object is missing: add one to the core scene"));
 }
 
 TEST_F(AdsBannerTest, InGamePlacementRemovesItselfWhenSwitchedOn) {

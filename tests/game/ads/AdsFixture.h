@@ -1,6 +1,7 @@
 #pragma once
 // A core scene with analytics up, the ads manager with its adapters, a 1920x1080 UI root with
-// a toast, and a profile and a configuration linked in; saves are counted.
+// a toast, and a profile and a configuration linked in through the managers' link; saves are
+// counted.
 
 #include <string>
 #include <vector>
@@ -21,16 +22,8 @@ namespace game::test {
 
 class AdsFixture : public AnalyticsFixture {
 protected:
-    AdsFixture() {
-        ProfileLink::userData = [this] { return &profile; };
-        AdsDataLink::gameConfig = [this] { return std::optional<AdsGameConfig>(config); };
-        AdsDataLink::save = [this] { ++saves; };
-        profile.totalWin = 1;
-    }
+    AdsFixture() { profile.totalWin = 1; }
     ~AdsFixture() override {
-        ProfileLink::userData = nullptr;
-        AdsDataLink::gameConfig = nullptr;
-        AdsDataLink::save = nullptr;
         AdsSetup::simulator.reset();
         AdsSettings::ResetCache();
     }
@@ -42,9 +35,10 @@ protected:
         uiRoot->AddComponent<engine::ui::Canvas>();
         uiRoot->AddComponent<UIAnimManager>();
         toast = BuildToast(uiRoot->transform());
+        AddFirebase(false)->profileLink = link;
         InitServices();
         AdsSetup::simulator = sim;
-        AdsSetup::Build(*engine::GameObject::Create("AdsManager"));
+        AdsSetup::Build(*engine::GameObject::Create("AdsManager"), link);
         Step();
     }
 
@@ -65,6 +59,17 @@ protected:
     FreshProfile profile;
     AdsGameConfig config;
     int saves = 0;
+    // The profile's owner as the ads and analytics see it: this profile and configuration, with
+    // the saves counted.
+    struct Link final : AdsDataLink {
+        AdsFixture& f;
+        explicit Link(AdsFixture& fixture) : f(fixture) {}
+        ProfileView* UserData() override { return &f.profile; }
+        std::string GameConfigJson() override { return "{}"; }
+        std::optional<AdsGameConfig> GameConfig() override { return f.config; }
+        void Save() override { ++f.saves; }
+    };
+    std::shared_ptr<Link> link = std::make_shared<Link>(*this);
     engine::GameObject* uiRoot = nullptr;
     UIToast* toast = nullptr;
     std::vector<Call> calls;

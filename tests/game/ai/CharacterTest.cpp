@@ -6,7 +6,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/physics/Collider.h"
 #include "game/ai/AnimationHelper.h"
-#include "game/ai/AnimatorConstants.h"
+#include "game/core/AnimatorConstants.h"
 #include "game/ai/AttackConfiguration.h"
 #include "game/ai/OutfitController.h"
 #include "tests/support/EngineTest.h"

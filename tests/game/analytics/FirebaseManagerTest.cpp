@@ -256,11 +256,16 @@ TEST_F(FirebaseManagerTest, UserIdIsTheKeptRandomId) {
     profile.totalPlay = 7;
     profile.totalWin = 2;
     profile.coin = 40;
-    ProfileLink::userData = [&] { return &profile; };
+    struct Link final : ProfileLink {
+        FreshProfile* profile;
+        explicit Link(FreshProfile* p) : profile(p) {}
+        ProfileView* UserData() override { return profile; }
+        std::string GameConfigJson() override { return "{}"; }
+    };
+    AddFirebase(false)->profileLink = std::make_shared<Link>(&profile);
     InitServices();
     FirebaseManager::SetUserId();
     FirebaseManager::LogIAP("remove_ads", IAPEvent::Success);
-    ProfileLink::userData = nullptr;
 
     const std::string id = engine::AnalyticsSink::UserId();
     auto lines = AnalyticsLines();

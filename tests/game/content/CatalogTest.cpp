@@ -10,7 +10,7 @@
 #include "game/content/AuthoringAssets.h"
 #include "game/content/BaseAsset.h"
 #include "game/content/ItemsInGameAsset.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 
 namespace game {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/content/GameConfig.h"
 #include "game/content/GameContent.h"
 #include "game/content/ItemsInGameAsset.h"
-#include "game/weapons/WeaponSO.h"
+#include "game/content/WeaponSO.h"
 #include "tests/engine/platform/TempDir.h"
 #include "tests/support/EngineTest.h"
 

@@ -21,14 +21,17 @@ class MainThreadDispatcherTest : public engine::test::EngineTest {};
 
 TEST_F(MainThreadDispatcherTest, AnActionFromAnotherThreadRunsInTheNextFrame) {
     EXPECT_FALSE(MainThreadDispatcher::Exists());
-    EXPECT_THROW(MainThreadDispatcher::Instance(), std::logic_error);
+    EXPECT_EQ(MainThreadDispatcher::Instance(), nullptr);
+    EXPECT_TRUE(log.Contains("MainThreadDispatcher could not find the MainThreadDispatcher object. Please ensure you "
+                             "have added the MainThreadDispatcher object with this script to your scene."))
+        << "a missing dispatcher is logged, not thrown";
     GameObject::Create("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
     Step();
 
     std::thread::id ranOn;
     int frameRan = -1;
     std::thread worker([&] {
-        MainThreadDispatcher::Instance().Enqueue([&] {
+        MainThreadDispatcher::Instance()->Enqueue([&] {
             ranOn = std::this_thread::get_id();
             frameRan = engine::Time::frameCount();
         });
@@ -41,12 +44,12 @@ TEST_F(MainThreadDispatcherTest, AnActionFromAnotherThreadRunsInTheNextFrame) {
 
     // An action may queue more; those run in the same update.
     std::vector<int> order;
-    auto& d = MainThreadDispatcher::Instance();
-    d.Enqueue([&] {
+    auto* d = MainThreadDispatcher::Instance();
+    d->Enqueue([&] {
         order.push_back(1);
-        d.Enqueue([&] { order.push_back(3); });
+        d->Enqueue([&] { order.push_back(3); });
     });
-    d.Enqueue([&] { order.push_back(2); });
+    d->Enqueue([&] { order.push_back(2); });
     Step();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
@@ -88,6 +91,61 @@ TEST_F(SingletonTest, LazySingletonKeepsTheFirstAndStaysGoneOnceDestroyed) {
     Step();
     EXPECT_EQ(Lazy::Instance(), nullptr);
     EXPECT_TRUE(log.Contains("[Singleton] Singleton was already destroyed by quiting game. Returning null"));
+}
+
+template <Duplicate rule>
+struct Manager : Singleton<Manager<rule>, rule> {
+    static inline int awake = 0;
+    void Awake() override {
+        if (this->RegisterInstance()) ++awake;
+    }
+};
+
+class SingletonRuleTest : public engine::test::EngineTest {
+protected:
+    // Who is the instance, and who is left, when a second manager is made next to the first.
+    template <Duplicate rule>
+    void CheckSecond(bool secondIsInstance, bool firstLives, bool secondLives) {
+        using M = Manager<rule>;
+        M::awake = 0;
+        engine::Ref<M> first(GameObject::Create("first")->AddComponent<M>());
+        engine::Ref<M> second(GameObject::Create("second")->AddComponent<M>());
+        Step();
+        EXPECT_EQ(M::instance.Get(), secondIsInstance ? second.Get() : first.Get());
+        EXPECT_EQ(static_cast<bool>(first), firstLives);
+        EXPECT_EQ(static_cast<bool>(second), secondLives);
+        EXPECT_EQ(M::awake, secondIsInstance ? 2 : 1) << "only a component that takes the place goes on waking";
+    }
+};
+
+TEST_F(SingletonRuleTest, TheRuleDecidesWhoStaysWhenASecondIsMade) {
+    {
+        SCOPED_TRACE("Replaces");
+        CheckSecond<Duplicate::Replaces>(true, true, true);
+    }
+    {
+        SCOPED_TRACE("IsIgnored");
+        CheckSecond<Duplicate::IsIgnored>(false, true, true);
+    }
+    {
+        SCOPED_TRACE("DestroysItself");
+        CheckSecond<Duplicate::DestroysItself>(false, true, false);
+    }
+    {
+        SCOPED_TRACE("ReplacesAndDestroysOld");
+        CheckSecond<Duplicate::ReplacesAndDestroysOld>(true, false, true);
+    }
+}
+
+TEST_F(SingletonRuleTest, AMissingInstanceIsLoggedAndNull) {
+    using M = Manager<Duplicate::Replaces>;
+    EXPECT_EQ(M::Require("Test"), nullptr);
+    EXPECT_TRUE(log.Contains("[Singleton] Test: no " + engine::TypeNameOf<M>()));
+    engine::Ref<M> made(GameObject::Create("made")->AddComponent<M>());
+    EXPECT_EQ(M::Require("Test"), made.Get());
+    engine::Object::Destroy(made->gameObject());
+    Step();
+    EXPECT_EQ(M::Require("Test"), nullptr) << "a destroyed instance reads null";
 }
 
 TEST_F(SingletonTest, SimpleSingletonTakesTheLastCreated) {

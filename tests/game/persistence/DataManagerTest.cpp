@@ -15,7 +15,6 @@
 
 #include "engine/core/DateTime.h"
 #include "engine/platform/Files.h"
-#include "game/analytics/ProfileLink.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/FileExtend.h"
 #include "game/persistence/SaveFile.h"
@@ -293,24 +292,6 @@ TEST_F(DataManagerTest, PauseSavesOnlyWhenAllowedAndQuitSavesToo) {
     manager->OnApplicationQuit();
     EXPECT_TRUE(fs::exists(SavePath()));
     EXPECT_TRUE(log.Contains("Save cloud is not implement!"));
-}
-
-TEST_F(DataManagerTest, AdsAndAnalyticsReachTheLoadedProfile) {
-    EXPECT_EQ(ProfileLink::UserData(), nullptr) << "no profile before the load";
-    DataManager::Load();
-    ProfileView* view = ProfileLink::UserData();
-    ASSERT_NE(view, nullptr);
-    view->SetTotalAdRewarded(3);
-    EXPECT_EQ(DataManager::UserData()->TotalAdRewarded(), 3);
-    EXPECT_EQ(view->Session(), 1);
-    EXPECT_NE(ProfileLink::gameConfigJson().find("\"_goldByAds\":150"), std::string::npos);
-
-    log.Clear();
-    DataManager::UserData()->SetIsVIP(true);
-    bool adsHeard = false;
-    for (const auto& m : log.Messages()) adsHeard |= m.find("UserData_OnVIPChanged") != std::string::npos;
-    EXPECT_TRUE(adsHeard) << "the ads manager hears the VIP change";
-    EXPECT_TRUE(log.Contains("[Firebase] NULL")) << "the user property went to analytics";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/player/MotionEffects.h"
 #include "tests/game/player/PlayerWorld.h"
 

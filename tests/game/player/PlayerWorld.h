@@ -39,7 +39,7 @@ struct FakeWeapon : engine::Behaviour, IPlayerWeapon {
     int current = 0;
     int count = 4;
     std::vector<int> selected;
-    bool IsAiming() const override { return aiming; }
+    bool isAiming() const override { return aiming; }
     bool IsAimingWithDefinition() const override { return aiming && hasDefinition; }
     std::optional<float> MovementSpeedWhileAiming() const override { return aimSpeed; }
     void SelectWeapon(int index) override {
@@ -48,6 +48,7 @@ struct FakeWeapon : engine::Behaviour, IPlayerWeapon {
     }
     int CurrentWeaponIndex() const override { return current; }
     int WeaponCount() const override { return count; }
+    std::optional<WeaponUpdateView> ReadUpdate(const engine::Any&) const override { return std::nullopt; }
 };
 
 class PlayerWorld : public engine::test::EngineTest {

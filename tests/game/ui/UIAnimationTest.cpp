@@ -3,6 +3,7 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "game/core/EventDispatcher.h"
 #include "tests/game/ui/UITestScene.h"
 
 namespace game {
@@ -11,7 +12,16 @@ namespace {
 using S = UIAnimStatus;
 using engine::Ref;
 
-class UIAnimationTest : public test::UITest {};
+class UIAnimationTest : public test::UITest {
+protected:
+    // Every sound asked for on the bus, in order.
+    std::vector<std::string> sounds;
+    void ListenForSounds() {
+        EventDispatcher::Instance()->RegisterListener(EventID::OnUISound, EventCallback::From([this](const engine::Any& a) {
+            if (const auto* name = engine::any_cast<std::string>(&a)) sounds.push_back(*name);
+        }));
+    }
+};
 
 TEST_F(UIAnimationTest, ShowAndHideRunThroughTheFourStatuses) {
     auto* a = MakeElement("Screen", NavigationType::Screen);
@@ -166,8 +176,7 @@ TEST_F(UIAnimationTest, DoNumberLastsByItsEndValue) {
     for (auto& c : cases) EXPECT_FLOAT_EQ(UIAnimation::DoNumberDuration(c.end, 0.01f), c.seconds) << c.end;
 
     auto* label = engine::GameObject::Create("Score", root->transform())->AddComponent<engine::ui::Text>();
-    std::vector<std::string> sounds;
-    UIAnimation::SoundPlay = [&](const std::string& s) { sounds.push_back(s); };
+    ListenForSounds();
     bool done = false;
     UIAnimation::DoNumber(label, 0, 100, "x{0}", [&] { done = true; });
     EXPECT_EQ(label->text(), "0");
@@ -185,8 +194,7 @@ TEST_F(UIAnimationTest, CountingLabelChangesOnlyAwayFromItsEndValueAndRestartsCl
     auto* counter = go->AddComponent<UITextNumber>();
     counter->soundCount = "tick";
     counter->soundCompleted = "done";
-    std::vector<std::string> sounds;
-    UIAnimation::SoundPlay = [&](const std::string& s) { sounds.push_back(s); };
+    ListenForSounds();
     counter->DOAnimation(0, 5, 0.5f, 0.1f, "{0} coins");
     Run(5, 0.01f);
     EXPECT_EQ(label->text(), "old");  // not set to the start value, and still in its delay

@@ -143,9 +143,10 @@ TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
     Run(3);
     EXPECT_EQ(results, std::vector<bool>{false});
 
-    UIManager::CaptureScreen = [] {
-        return engine::Texture2D::Create(2, 2, std::vector<uint8_t>(16, 200));
+    struct Pixels final : ScreenCapture {
+        engine::TexturePtr Capture() override { return engine::Texture2D::Create(2, 2, std::vector<uint8_t>(16, 200)); }
     };
+    manager->screenCapture = std::make_shared<Pixels>();
     UIManager::TakeScreenShot(0.1f, true, [&](bool ok) { results.push_back(ok); });
     Run(10);
     EXPECT_EQ(results, (std::vector<bool>{false, true}));

@@ -14,9 +14,10 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/VirtualCamera.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/MessageImpact.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
@@ -57,11 +58,9 @@ protected:
         bus->RegisterListener(EventID::OnUIWeaponUpdate, EventCallback::From([this](const engine::Any& a) {
             if (const auto* m = engine::any_cast<MessageWeapon>(&a)) updates.push_back(*m);
         }));
-        WeaponController::TemplateByAddress = [this](std::string_view address) -> engine::TemplatePtr {
-            auto it = templates.find(std::string(address));
-            return it == templates.end() ? nullptr : it->second;
-        };
-        WeaponController::ImpactEffect = [this](int layer, const Vector3&, const Vector3&) { effects.push_back(layer); };
+        bus->RegisterListener(EventID::OnImpact, EventCallback::From([this](const engine::Any& a) {
+            if (const auto* m = engine::any_cast<MessageImpact>(&a)) effects.push_back(m->layer);
+        }));
 
         player = GameObject::Create("Player");
         player->SetActive(false);
@@ -72,15 +71,12 @@ protected:
         cmGo->transform()->SetPosition({0, 1.6f, 0});
         cm = cmGo->AddComponent<engine::VirtualCamera>();
         wc = player->AddComponent<WeaponController>();
+        wc->assets = assets;
         wc->mainCM = cm;
         wc->weaponHolder = holder->transform();
         wc->hitLayer = ~(1 << 8);
         player->SetActive(true);
         Step(kDt);
-    }
-    ~WeaponControllerTest() override {
-        WeaponController::TemplateByAddress = nullptr;
-        WeaponController::ImpactEffect = nullptr;
     }
 
     // A weapon template with `points` fire points and a mark template per address.
@@ -121,7 +117,17 @@ protected:
     GameObject* holder = nullptr;
     engine::VirtualCamera* cm = nullptr;
     WeaponController* wc = nullptr;
-    std::map<std::string, engine::TemplatePtr> templates;
+    // Templates by address, as the app's assets serve them.
+    struct Assets final : WeaponAssets {
+        std::map<std::string, engine::TemplatePtr, std::less<>> templates;
+        engine::TemplatePtr Template(std::string_view address) const override {
+            auto it = templates.find(address);
+            return it == templates.end() ? nullptr : it->second;
+        }
+        engine::SpritePtr Sprite(std::string_view) const override { return nullptr; }
+    };
+    std::shared_ptr<Assets> assets = std::make_shared<Assets>();
+    std::map<std::string, engine::TemplatePtr, std::less<>>& templates = assets->templates;
     std::vector<MessageDamage> hits;
     std::vector<MessageWeapon> updates;
     std::vector<int> effects;
@@ -582,7 +588,7 @@ TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHit
     EXPECT_NEAR(holder->transform()->localPosition().y, -0.2f, 1e-3);
     InputManager::AimInput(false);
     Run(60, kDt);
-    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_FALSE(wc->isAiming());
     EXPECT_NEAR(holder->transform()->localPosition().y, 0, 1e-3);
 
     // Missing and current slots are ignored; the other weapon narrows the hit layers.
@@ -595,7 +601,7 @@ TEST_F(WeaponControllerTest, AimingZoomsAndPosesTheHolderAndEachWeaponSetsItsHit
     // A weapon that does not aim ignores the aim input.
     InputManager::AimInput(true);
     Run(40, kDt);
-    EXPECT_FALSE(wc->IsAiming());
+    EXPECT_FALSE(wc->isAiming());
     InputManager::AimInput(false);
 }
 

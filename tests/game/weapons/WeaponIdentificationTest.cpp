@@ -51,12 +51,18 @@ TEST_F(WeaponIdentificationTest, TheLabelShowsTheNameAndTheAnimatorCrossFades) {
     so->_name = "Shrink Ray";
     so->iconPickup = "UI/Pickups/syringe_shrink";
     auto icon = std::make_shared<engine::Sprite>();
-    WeaponIdentification::SpriteByAddress = [&](std::string_view address) {
-        return address == so->iconPickup ? icon : nullptr;
+    struct Pictures final : WeaponAssets {
+        std::string address;
+        engine::SpritePtr icon;
+        engine::TemplatePtr Template(std::string_view) const override { return nullptr; }
+        engine::SpritePtr Sprite(std::string_view a) const override { return a == address ? icon : nullptr; }
     };
+    auto pictures = std::make_shared<Pictures>();
+    pictures->address = so->iconPickup;
+    pictures->icon = icon;
+    weapon->assets = pictures;
     weapon->weapon = so;
     weapon->InitAmmo();
-    WeaponIdentification::SpriteByAddress = nullptr;
     EXPECT_EQ(label->text(), "Shrink Ray");
     EXPECT_EQ(picture->sprite(), icon);
 

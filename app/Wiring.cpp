@@ -1,0 +1,60 @@
+#include "app/Wiring.h"
+
+#include <string>
+
+#include "app/BattleScene.h"
+#include "app/ProfileLinks.h"
+#include "engine/core/Delegate.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/AdsSetup.h"
+#include "game/analytics/FirebaseManager.h"
+#include "game/hud/Crosshair.h"
+#include "game/hud/UIController.h"
+#include "game/persistence/DataManager.h"
+#include "game/persistence/UserData.h"
+#include "game/player/InputManager.h"
+#include "game/ui/Toasts.h"
+#include "game/weapons/WeaponController.h"
+
+namespace app {
+
+namespace {
+
+void ReportUserProperty(const std::string& title, const std::string& value) {
+    game::FirebaseManager::SetUser(title, value);
+}
+
+// Adds `d` once, however many times the wiring runs.
+template <class... Args>
+void AddOnce(engine::Event<Args...>& event, const engine::Delegate<Args...>& d) {
+    event -= d;
+    event += d;
+}
+
+}  // namespace
+
+void WireProfile(game::DataManager& data) {
+    using game::UserData;
+    AddOnce(UserData::OnErrorToast, engine::Delegate<const std::string&>::FromFunction<&game::UIToast::ShowError>());
+    AddOnce(UserData::OnUserProperty,
+            engine::Delegate<const std::string&, const std::string&>::FromFunction<&ReportUserProperty>());
+    AddOnce(UserData::OnVIPChanged, engine::Delegate<bool>::FromFunction<&game::AdsManager::UserData_OnVIPChanged>());
+    AddOnce(UserData::OnRemovedAdsChanged,
+            engine::Delegate<bool>::FromFunction<&game::AdsManager::UserData_OnRemovedAdsChanged>());
+    data.buildInfo = UIManagerBuildInfo();
+}
+
+void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
+    if (analytics) analytics->profileLink = DataManagerLink();
+    if (ads) ads->dataLink = DataManagerLink();
+    // A manager made later from the template (CheckInstance) gets the same link.
+    game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
+}
+
+void WireBattle(const BattleWiring& battle) {
+    if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
+    if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
+    if (battle.input) battle.input->controlsPanel = battle.panel;
+}
+
+}  // namespace app

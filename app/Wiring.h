@@ -1,0 +1,39 @@
+#pragma once
+// Every connection between the game's rooms is made here, once, when the app builds a scene.
+// The rooms themselves only announce on the event bus or take the typed interfaces handed to
+// them below; none of them fills another's slots.
+//   core scene: the profile's notifications reach the toasts (error toast), analytics (user
+//               properties) and the ads (VIP and removed-ads flags); the data manager reads the
+//               build number from the UI manager; analytics and ads get the data manager as
+//               their ProfileLink and AdsDataLink.
+//   battle:     the weapon controller and the crosshair get the battle's weapon templates and
+//               pictures; the input manager's desktop keys turn the controls panel's toggles.
+// Main thread only.
+
+namespace game {
+class AdsManager;
+class Crosshair;
+class DataManager;
+class FirebaseManager;
+class InputManager;
+class UIController;
+class WeaponController;
+}  // namespace game
+
+namespace app {
+
+// The profile's notifications and the data manager's build number. Once per data manager:
+// a notification reaches each of its listeners once, however many managers are made.
+void WireProfile(game::DataManager& data);
+// The data manager as analytics' and the ads' link to the profile (either may be null).
+void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
+
+struct BattleWiring {
+    game::WeaponController* weapon = nullptr;
+    game::Crosshair* crosshair = nullptr;
+    game::InputManager* input = nullptr;
+    game::UIController* panel = nullptr;
+};
+void WireBattle(const BattleWiring& battle);
+
+}  // namespace app

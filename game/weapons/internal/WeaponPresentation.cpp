@@ -1,0 +1,138 @@
+// WeaponPresentation: aiming pose and zoom, recoil, shells, muzzle flashes, shake and kick.
+
+#include "game/weapons/internal/WeaponPresentation.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/VirtualCamera.h"
+#include "game/core/ObjectPool.h"
+#include "game/player/InputManager.h"
+#include "game/player/MotionEffects.h"
+#include "game/weapons/WeaponController.h"
+
+namespace game {
+
+using engine::Vector3;
+
+WeaponPresentation::WeaponPresentation(WeaponController& controller) : c_(controller) {}
+
+void WeaponPresentation::Update(float dt) {
+    const WeaponSO& so = *c_.weaponSO_;
+    c_.aimingSpeed = so.aimingSpeed;
+    if (c_.isAiming_ && c_.mainCM)
+        c_.mainCM->lens.fieldOfView = engine::Mathf::Lerp(c_.mainCM->lens.fieldOfView, so.aimingFOV,
+                                                          std::clamp(c_.aimingSpeed * dt, 0.0f, 1.0f));
+    Recoil(dt);
+    if (InputManager::aiming && so.allowAim) Aim(dt);
+    else if (!InputManager::aiming) StopAim(dt);
+}
+
+void WeaponPresentation::ThrowShells(const WeaponSO& so) {
+    if (!c_.assets) return;
+    auto shell = c_.assets->Template(so.bulletGraphics);
+    if (!shell) return;
+    engine::Transform* cam = c_.shot_.ShotTransform();
+    for (auto& fp : c_.firePoint) {
+        if (!fp) continue;
+        auto* go = ObjectPool::SpawnInWorld(shell, nullptr, fp->position(), cam->rotation());
+        if (auto* rb = go->GetComponent<engine::Rigidbody>()) {
+            // A reused shell still carries the spin and speed it was recycled with.
+            rb->SetVelocity(Vector3(0));
+            rb->SetAngularVelocity(Vector3(0));
+            rb->AddTorque(cam->right() * static_cast<float>(engine::Random::Range(-15, 15)), engine::ForceMode::Impulse);
+            rb->AddForce(cam->right() * 5.0f, engine::ForceMode::Impulse);
+            rb->AddForce(cam->up() * 5.0f, engine::ForceMode::Impulse);
+        }
+    }
+}
+
+void WeaponPresentation::Swing(const WeaponSO& so) {
+    if (so.camShakeAmount > 0) CameraShake::ShootShake(so.camShakeAmount);
+    if (so.applyFOVEffectOnShooting) AddFOV(-so.FOVValueToSubstract);
+}
+
+void WeaponPresentation::AfterShot(const WeaponSO& so, WeaponIdentification* id, engine::Transform* flashParent,
+                                   bool kick) {
+    if (kick) {
+        if (so.camShakeAmount > 0) CameraShake::ShootShake(so.camShakeAmount);
+        if (so.applyFOVEffectOnShooting)
+            AddFOV(-(c_.isAiming_ ? so.AimingFOVValueToSubstract : so.FOVValueToSubstract));
+    }
+    MuzzleFlashes(so, flashParent);
+    if (id) id->PlayAnim("Shot");
+    AdvanceRecoil();
+}
+
+void WeaponPresentation::MuzzleFlashes(const WeaponSO& so, engine::Transform* parent) {
+    if (so.muzzleVFX.empty() || !c_.assets) return;
+    auto vfx = c_.assets->Template(so.muzzleVFX);
+    if (!vfx) return;
+    for (auto& fp : c_.firePoint)
+        if (fp)
+            ObjectPool::SpawnInWorld(vfx, parent, fp->position(), parent ? parent->rotation() : engine::Quaternions::identity);
+}
+
+void WeaponPresentation::AddFOV(float delta) {
+    if (c_.mainCM) c_.mainCM->lens.fieldOfView += delta;
+}
+
+void WeaponPresentation::Aim(float dt) {
+    const WeaponSO& so = *c_.weaponSO_;
+    c_.isAiming_ = true;
+    if (so.applyBulletSpread) c_.spread = so.aimSpreadAmount;
+    engine::Transform* holder = c_.weaponHolder.Get();
+    if (!holder) return;
+    const float t = std::clamp(so.aimingSpeed * dt, 0.0f, 1.0f);
+    holder->SetLocalPosition(engine::Vector::Lerp(holder->localPosition(), so.aimingPosition, t));
+    holder->SetLocalRotation(
+        engine::Quaternions::Slerp(holder->localRotation(), engine::Quaternions::Euler(so.aimingRotation), t));
+}
+
+void WeaponPresentation::StopAim(float dt) {
+    if (c_.weaponSO_ && c_.weaponSO_->applyBulletSpread) c_.spread = c_.weaponSO_->spreadAmount;
+    c_.isAiming_ = false;
+    engine::Transform* holder = c_.weaponHolder.Get();
+    if (!holder) return;
+    const float t = std::clamp(c_.aimingSpeed * dt, 0.0f, 1.0f);
+    holder->SetLocalPosition(engine::Vector::Lerp(holder->localPosition(), Vector3(0, 0, 0), t));
+    holder->SetLocalRotation(engine::Quaternions::Slerp(holder->localRotation(), engine::Quaternions::identity, t));
+}
+
+void WeaponPresentation::Recoil(float dt) {
+    engine::Transform* pivot = c_.cameraPivot.Get();
+    if (!pivot) return;
+    const auto& so = c_.weaponSO_;
+    auto toward = [&](const engine::Quaternion& target, float t) {
+        pivot->SetLocalRotation(engine::Quaternions::Slerp(pivot->localRotation(), target, t));
+    };
+    if (so && !so->applyRecoil) {
+        toward(engine::Quaternions::identity, dt * 3);
+        return;
+    }
+    const float relax = so ? so->recoilRelaxSpeed * 3 : 10;
+    if (!InputManager::shooting || c_.reloading_) {
+        toward(engine::Quaternions::identity, relax * dt);
+        c_.evaluationProgress = c_.evaluationProgressX = 0;
+        return;
+    }
+    if (!so) return;
+    const bool aimed = so->applyDifferentRecoilOnAiming && c_.isAiming_;
+    const float xa = aimed ? so->xRecoilAmountOnAiming : so->xRecoilAmount;
+    const float ya = aimed ? so->yRecoilAmountOnAiming : so->yRecoilAmount;
+    const Vector3 euler(-(ya * so->recoilY.Evaluate(c_.evaluationProgress)),
+                        -(xa * so->recoilX.Evaluate(c_.evaluationProgressX)), 0);
+    toward(engine::Quaternions::Euler(euler), dt * 10);
+}
+
+void WeaponPresentation::AdvanceRecoil() {
+    if (!c_.weaponSO_ || !c_.weaponSO_->applyRecoil) return;
+    // A weapon without a magazine has no sweep to follow.
+    const float step = c_.weaponSO_->magazineSize > 0 ? 1.0f / static_cast<float>(c_.weaponSO_->magazineSize) : 0.0f;
+    c_.evaluationProgress += step;
+    c_.evaluationProgressX += step;
+}
+
+}  // namespace game

@@ -1,0 +1,230 @@
+// WeaponTrigger: shooting methods, cooldowns, ammunition, bursts, reloads and the selection wait.
+
+#include "game/weapons/internal/WeaponTrigger.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "game/player/InputManager.h"
+#include "game/weapons/WeaponController.h"
+
+namespace game {
+
+WeaponTrigger::WeaponTrigger(WeaponController& controller) : c_(controller) {
+    // Cooldowns, a burst per fire point, a reload and a selection: room enough for steady firing.
+    waits_.reserve(16);
+    due_.reserve(16);
+}
+
+WeaponTrigger::Wait& WeaponTrigger::Add(Kind kind, float seconds) {
+    auto free = std::find_if(waits_.begin(), waits_.end(), [](const Wait& w) { return !w.live; });
+    Wait& w = free != waits_.end() ? *free : waits_.emplace_back();
+    w = Wait{};
+    w.kind = kind;
+    w.live = true;
+    w.seq = nextSeq_++;
+    w.timer.Start(seconds);
+    return w;
+}
+
+void WeaponTrigger::Drop(Kind kind) {
+    for (Wait& w : waits_)
+        if (w.live && w.kind == kind) w = Wait{};
+}
+
+void WeaponTrigger::Stop() {
+    for (Wait& w : waits_) w = Wait{};
+}
+
+void WeaponTrigger::Pull(float dt) {
+    const WeaponSO& so = *c_.weaponSO_;
+    const bool on = InputManager::shooting;
+    switch (so.shootMethod) {
+        case ShootingMethod::Press:
+            if (on && !c_.holding) {
+                c_.holding = true;
+                Shoot();
+            }
+            break;
+        case ShootingMethod::PressAndHold:
+            if (on) Shoot();
+            break;
+        case ShootingMethod::HoldAndRelease:
+            if (on) {
+                c_.holding = true;
+                c_.holdProgress += dt * so.holdProgressSpeed;
+            } else {
+                if (c_.holdProgress >= 100) Shoot();
+                c_.holdProgress = 0;
+            }
+            break;
+        case ShootingMethod::HoldUntilReady:
+            if (on) {
+                c_.holdProgress += dt * so.holdProgressSpeed;
+                if (c_.holdProgress >= 100) {
+                    c_.holdProgress = 0;
+                    Shoot();
+                }
+            } else {
+                c_.holdProgress = 0;
+            }
+            break;
+    }
+}
+
+void WeaponTrigger::Shoot() {
+    const auto& so = *c_.weaponSO_;
+    auto cooldown = [&] {
+        c_.canShoot_ = false;
+        Add(Kind::Cooldown, so.fireRate);
+    };
+    switch (so.shootStyle) {
+        case ShootStyle::Hitscan:
+        case ShootStyle::Projectile: {
+            cooldown();
+            c_.bulletsPerFire = so.bulletsPerFire;
+            WeaponIdentification* id = c_.weaponID_.Get();
+            // What a trigger spends is the ammunition cost, not the pellet count; nothing is
+            // spent with infinite bullets.
+            if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire && id->totalBullets <= 0) {
+                engine::Debug::Log("Out of ammo");
+                return;
+            }
+            for (size_t i = 0; i < c_.firePoint.size(); ++i) Fire(false);
+            break;
+        }
+        case ShootStyle::Spawner:
+        case ShootStyle::Booster:
+            cooldown();
+            SpawnerShot();
+            break;
+        case ShootStyle::Melee:
+            cooldown();
+            Fire(true);
+            break;
+        case ShootStyle::Custom: break;
+    }
+}
+
+// One shooting of a fire point (melee: the swing): spend, throw the shells, report the
+// ammunition, then the first shot now and the rest of the burst one per timeBetweenShots.
+void WeaponTrigger::Fire(bool melee) {
+    std::shared_ptr<const WeaponSO> so = c_.weaponSO_;
+    engine::Ref<WeaponIdentification> id = c_.weaponID_;
+    if (!so || !id) return;
+    if (!so->infiniteBullets) {
+        id->bulletsLeftInMagazine -= so->ammoCostPerFire;
+        if (id->bulletsLeftInMagazine <= 0 && id->totalBullets <= 0) id->bulletsLeftInMagazine = 0;
+    }
+    if (so->showBulletShells && !melee && !so->bulletGraphics.empty()) c_.presentation_.ThrowShells(*so);
+    c_.PostUpdate(MessageWeapon{so, id, true, c_.currentWeaponIndex});
+    if (melee) {
+        c_.presentation_.Swing(*so);
+        return;
+    }
+    const int shots = c_.bulletsPerFire;
+    if (shots <= 0 || c_.reloading_) return;
+    ShotOf(*so, id.Get());
+    // The wait after a last shot changes nothing; a controller stopped by the shot waits no more.
+    if (shots == 1 || !c_.gameObject()->activeInHierarchy()) return;
+    Wait& burst = Add(Kind::Burst, so->timeBetweenShots);
+    burst.so = std::move(so);
+    burst.id = id;
+    burst.fired = 1;
+    burst.shots = shots;
+}
+
+void WeaponTrigger::ShotOf(const WeaponSO& so, WeaponIdentification* id) {
+    const bool projectile = so.shootStyle == ShootStyle::Projectile;
+    if (projectile)
+        c_.shot_.Projectile();
+    else
+        c_.shot_.Hitscan();
+    c_.presentation_.AfterShot(so, id, projectile ? c_.shot_.ShotTransform() : c_.mainCMFollow.Get(), true);
+}
+
+// Spawner and Booster: one request a trigger, no ammunition spent, no update posted.
+void WeaponTrigger::SpawnerShot() {
+    if (c_.reloading_) return;
+    c_.shot_.Hitscan();
+    c_.presentation_.AfterShot(*c_.weaponSO_, c_.weaponID_.Get(), c_.mainCMFollow.Get(), false);
+}
+
+void WeaponTrigger::StartReload() {
+    std::shared_ptr<const WeaponSO> so = c_.weaponSO_;
+    engine::Ref<WeaponIdentification> id = c_.weaponID_;
+    c_.reloading_ = true;
+    c_.canShoot_ = false;
+    if (id) id->PlayAnim("Reload");
+    Wait& w = Add(Kind::Reload, so ? so->reloadTime : 0);
+    w.so = std::move(so);
+    w.id = id;
+}
+
+void WeaponTrigger::CancelReload() {
+    Drop(Kind::Reload);
+    if (c_.reloading_) {
+        c_.reloading_ = false;
+        c_.canShoot_ = true;
+    }
+}
+
+void WeaponTrigger::StartSelection() {
+    Drop(Kind::Selection);
+    Add(Kind::Selection, WeaponController::kSelectTime);
+}
+
+void WeaponTrigger::LateUpdate() {
+    due_.clear();
+    for (size_t i = 0; i < waits_.size(); ++i)
+        if (waits_[i].live && waits_[i].timer.Due()) due_.push_back(i);
+    if (due_.empty()) return;
+    std::sort(due_.begin(), due_.end(), [this](size_t a, size_t b) { return waits_[a].seq < waits_[b].seq; });
+    for (size_t i : due_)
+        if (waits_[i].live) Finish(i);
+}
+
+// What a wait does when it ends. What it calls may add waits (moving the storage) or stop them
+// all, so the wait is looked up again by index and sequence afterwards.
+void WeaponTrigger::Finish(size_t index) {
+    Wait& w = waits_[index];
+    switch (w.kind) {
+        case Kind::Cooldown:
+            c_.canShoot_ = true;
+            break;
+        case Kind::Selection:
+            c_.selectingWeapon = false;
+            break;
+        case Kind::Reload:
+            if (w.id && w.so) {
+                auto [mag, reserve] =
+                    WeaponController::Reloaded(*w.so, w.id->magazineSize, w.id->bulletsLeftInMagazine, w.id->totalBullets);
+                w.id->bulletsLeftInMagazine = mag;
+                w.id->totalBullets = reserve;
+            }
+            c_.reloading_ = false;
+            c_.canShoot_ = true;
+            w = Wait{};
+            c_.PostUpdate(c_.currentMessageWeapon());
+            return;
+        case Kind::Burst: {
+            // A reload or a weapon put away mid-burst ends it.
+            if (c_.reloading_ || c_.weaponSO_ != w.so) break;
+            const unsigned seq = w.seq;
+            std::shared_ptr<const WeaponSO> so = w.so;
+            ShotOf(*so, w.id.Get());
+            Wait& after = waits_[index];
+            if (!after.live || after.seq != seq) return;  // stopped meanwhile
+            if (++after.fired < after.shots) {
+                after.seq = nextSeq_++;
+                after.timer.Start(so->timeBetweenShots);
+                return;
+            }
+            after = Wait{};
+            return;
+        }
+    }
+    w = Wait{};
+}
+
+}  // namespace game
