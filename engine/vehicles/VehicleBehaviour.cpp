@@ -1,6 +1,7 @@
 // The driving kit: control calls, the physics of each kind, the model following the sphere.
 #include "engine/vehicles/VehicleBehaviour.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -128,21 +129,38 @@ void VehicleBehaviour::SetSettings(const VehicleSettings& s) {
     ConfigureSphere();
 }
 
-void VehicleBehaviour::ControlAcceleration() { pending_.accelerate = true; }
-void VehicleBehaviour::ControlBrake() { pending_.brake = true; }
-void VehicleBehaviour::ControlTurning(int direction) { pending_.turn = std::clamp(pending_.turn + direction, -1, 1); }
+void VehicleBehaviour::ControlAcceleration() {
+    Record(VehicleCall::Accelerate);
+    pending_.accelerate = true;
+}
+void VehicleBehaviour::ControlBrake() {
+    Record(VehicleCall::Brake);
+    pending_.brake = true;
+}
+void VehicleBehaviour::ControlTurning(int direction) {
+    if (direction == 0) return;
+    Record(direction < 0 ? VehicleCall::TurnLeft : VehicleCall::TurnRight);
+    pending_.turn = std::clamp(pending_.turn + (direction < 0 ? -1 : 1), -1, 1);
+}
 void VehicleBehaviour::ControlStrafing(int direction) {
-    pending_.strafe = std::clamp(pending_.strafe + direction, -1, 1);
+    if (direction == 0) return;
+    Record(direction < 0 ? VehicleCall::StrafeLeft : VehicleCall::StrafeRight);
+    pending_.strafe = std::clamp(pending_.strafe + (direction < 0 ? -1 : 1), -1, 1);
 }
 
-void VehicleBehaviour::Boost() { boostHeld_ = true; }
+void VehicleBehaviour::Boost() {
+    Record(VehicleCall::Boost);
+    boostHeld_ = true;
+}
 
 void VehicleBehaviour::StopBoost() {
+    Record(VehicleCall::StopBoost);
     boostHeld_ = false;
     boostTimeLeft_ = 0;
 }
 
 void VehicleBehaviour::OneShotBoost(float boostLength) {
+    Record(VehicleCall::OneShotBoost);
     if (isBoosting() || !(boostLength > 0) || !std::isfinite(boostLength)) return;
     boostTimeLeft_ = boostLength;
 }
@@ -226,7 +244,9 @@ void VehicleBehaviour::OnEnable() {
     Transform* parent = transform()->parent();
     heading_ = parent ? Quaternions::ToEuler(parent->rotation()).y : 0;
     pending_ = held_ = {};
-    StopBoost();
+    boostHeld_ = false;
+    boostTimeLeft_ = 0;
+    callCount_ = lastCallCount_ = 0;
     engineTimeLeft_ = holdAltitude_ = 0;
 }
 
@@ -268,6 +288,9 @@ void VehicleBehaviour::LateUpdate() {
     }
     pending_ = {};
     stepsSinceLatch_ = 0;
+    std::copy(calls_, calls_ + callCount_, lastCalls_);
+    lastCallCount_ = callCount_;
+    callCount_ = 0;
     if (boostTimeLeft_ > 0) boostTimeLeft_ = std::max(0.0f, boostTimeLeft_ - Time::deltaTime());
     Follow(Time::deltaTime());
 }
@@ -387,7 +410,13 @@ void VehicleBehaviour::DrivePlanar(Rigidbody& rb, const Controls& c, const Vecto
         target = (boosting ? s.boostSpeed : s.maxSpeed) * speedScale;
         if (fwdSpeed < target) rate = fwdSpeed < 0 ? s.brakeDeceleration : boosting ? s.boostAcceleration : s.acceleration;
     }
-    if (!c.Any() && std::fabs(fwdSpeed) < 0.05f && std::fabs(sideSpeed) < 0.05f) return;  // let it rest
+    // Nearly still and left alone: stopped outright (nothing else would, without friction), then
+    // left to rest.
+    if (!c.Any() && std::fabs(fwdSpeed) < 0.05f && std::fabs(sideSpeed) < 0.05f) {
+        if (std::fabs(fwdSpeed) > 1e-3f || std::fabs(sideSpeed) > 1e-3f)
+            rb.AddForce(-(fwd * fwdSpeed + right * sideSpeed), ForceMode::VelocityChange);
+        return;
+    }
     float newFwd = Mathf::MoveTowards(fwdSpeed, target, std::max(0.0f, rate) * dt);
 
     // Room to the walls ahead and behind, so the body stops at them rather than in them.

@@ -12,6 +12,7 @@
 // the radius, so its base is on the ground. Main thread only.
 
 #include <cstdint>
+#include <span>
 
 #include "engine/core/Component.h"
 #include "engine/core/Delegate.h"
@@ -90,6 +91,19 @@ struct VehicleSettings {
     static VehicleSettings For(VehicleKind kind);
 };
 
+// One control call, for reading back what a frame asked of a vehicle.
+enum class VehicleCall : uint8_t {
+    Accelerate,
+    Brake,
+    TurnLeft,
+    TurnRight,
+    StrafeLeft,
+    StrafeRight,
+    Boost,
+    StopBoost,
+    OneShotBoost,
+};
+
 // A body the vehicle ran into, for the game to answer (damage, a ragdoll). Valid during the call.
 struct VehicleKnock {
     GameObject* other = nullptr;       // the body's object
@@ -128,6 +142,11 @@ public:
     void OneShotBoost(float boostLength);
 
     bool isBoosting() const { return boostHeld_ || boostTimeLeft_ > 0; }
+    // The calls of the last frame that ended, in the order made (the first kMaxRecordedCalls).
+    static constexpr int kMaxRecordedCalls = 16;
+    std::span<const VehicleCall> lastFrameCalls() const {
+        return {lastCalls_, static_cast<size_t>(lastCallCount_)};
+    }
     // Degrees about world up; 0 drives along +Z.
     float heading() const { return heading_; }
     Vector3 velocity() const;
@@ -162,6 +181,9 @@ private:
         int strafe = 0;
         bool Any() const { return accelerate || brake || turn != 0 || strafe != 0; }
     };
+    void Record(VehicleCall call) {
+        if (callCount_ < kMaxRecordedCalls) calls_[callCount_++] = call;
+    }
     void FindSphere();
     void ConfigureSphere();
     Vector3 SphereCentre() const;
@@ -173,6 +195,10 @@ private:
     void Follow(float dt);
 
     VehicleSettings settings_;
+    VehicleCall calls_[kMaxRecordedCalls]{};
+    VehicleCall lastCalls_[kMaxRecordedCalls]{};
+    int callCount_ = 0;
+    int lastCallCount_ = 0;
     Controls pending_;  // calls made this frame
     Controls held_;     // what the physics steps use
     int stepsSinceLatch_ = 0;

@@ -10,12 +10,6 @@ namespace game {
 
 using engine::Any;
 
-void CameraInHome::Awake() { instance = this; }
-
-void CameraInHome::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
-}
-
 void CameraInHome::OnEnable() {
     if (auto* bus = EventDispatcher::Current()) {
         bus->RegisterListener(EventID::OnSwitchControl, EventCallback::Bind<&CameraInHome::OnSwitchControl>(this));

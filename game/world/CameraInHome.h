@@ -14,7 +14,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/EventSystem.h"
-#include "game/weapons/WeaponType.h"
+#include "game/core/Singletons.h"
+#include "game/core/WeaponType.h"
 #include "game/world/VehicleControlType.h"
 
 namespace engine {
@@ -29,11 +30,9 @@ namespace game {
 // controller's own payload (a definition) and anything else are ignored here.
 using HomeWeaponChange = std::pair<engine::Ref<engine::Transform>, WeaponType>;
 
-class CameraInHome : public engine::Behaviour {
+// `instance`: the last one created.
+class CameraInHome : public Singleton<CameraInHome> {
 public:
-    // The last one created.
-    static inline engine::Ref<CameraInHome> instance;
-
     engine::Ref<engine::Camera> mainCamera;
     engine::Ref<engine::Transform> tfCamera;  // the third-person rig
     engine::Ref<engine::FreeLookCamera> camPlayer3rd;
@@ -54,16 +53,12 @@ public:
     void OnDragBeginHandle();
     void OnDragMoveHandle(const engine::Vector2& point, const engine::Vector2& begin);
 
-    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     void OnSwitchControl(const engine::Any& payload);
     void OnWeaponChange(const engine::Any& payload);
-
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 // Next to a virtual camera: at start it follows `target` and looks at it.

@@ -6,7 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/VirtualCamera.h"
 #include "engine/vehicles/VehicleBehaviour.h"
-#include "game/ai/MessageDamage.h"
+#include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 
 namespace game {

@@ -2,6 +2,7 @@
 #include "game/world/VehicleEntry.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputActions.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/vehicles/VehicleBehaviour.h"
+#include "engine/vehicles/WaterVolume.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/InputManager.h"
@@ -26,12 +28,8 @@ VehicleEntry::VehicleEntry() = default;
 VehicleEntry::~VehicleEntry() = default;
 
 void VehicleEntry::Awake() {
-    instance = this;
+    RegisterInstance();
     actions_ = std::make_unique<engine::InputActionAsset>(engine::InputActionAsset::Load("input/PlayerActions"));
-}
-
-void VehicleEntry::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
 }
 
 void VehicleEntry::OnEnable() {
@@ -135,7 +133,9 @@ bool VehicleEntry::GetOut() {
     const Vector3 behind = centre - engine::Vector::Normalized(engine::Vector::ProjectOnPlane(body->forward(), engine::Vectors::up)) *
                                         (glm::length(engine::Vector3(door.x - centre.x, 0, door.z - centre.z)) + 2.0f);
     const float yaw = kit ? kit->heading() : body->eulerAngles().y;
-    // The door first; the other side or the back when a wall stands there.
+    // The door first; the other side or the back when a wall stands there; dry ground before
+    // the bottom of a pond.
+    std::optional<Vector3> wet;
     for (const Vector3& spot : {door, other, behind}) {
         engine::RaycastHit ground;
         if (!engine::Physics::Raycast(spot + Vector3(0, 1.5f, 0), engine::Vectors::down, ground, groundSearch, mask,
@@ -145,7 +145,16 @@ bool VehicleEntry::GetOut() {
         const Vector3 half{0.35f, 0.8f, 0.35f};
         if (engine::Physics::CheckBox(feet + Vector3(0, 0.95f, 0), half, engine::Quaternions::identity, mask, noTriggers))
             continue;
+        float surface = 0;
+        if (engine::WaterVolume::Find(feet + Vector3(0, 0.1f, 0), surface)) {
+            if (!wet) wet = feet;
+            continue;
+        }
         Restore(feet, yaw);
+        return true;
+    }
+    if (wet) {
+        Restore(*wet, yaw);
         return true;
     }
     engine::Debug::LogWarning("[VehicleEntry] no room to get out of " + v->gameObject()->name());

@@ -4,7 +4,7 @@
 // button); getting in hides the player's body and on-foot controls, stops walking, keeps the
 // player at the seat and posts OnSwitchControl with the vehicle. Getting out (once the vehicle
 // is slow) puts the player on the ground at the door (or the other side, or behind, when the
-// door is blocked), gives the on-foot controls back and posts OnSwitchControl with none.
+// door is blocked or over water), gives the on-foot controls back and posts OnSwitchControl with none.
 // UIVehicleButton posts an on-screen vehicle button's event every frame it is held.
 // Main thread only.
 
@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/core/EventID.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class InputActionAsset;
@@ -32,10 +33,9 @@ namespace game {
 class PlayerController;
 class VehicleController;
 
-class VehicleEntry : public engine::Behaviour {
+// `instance`: the last one created.
+class VehicleEntry : public Singleton<VehicleEntry> {
 public:
-    static inline engine::Ref<VehicleEntry> instance;
-
     static constexpr const char* kInteractAction = "OnFoot/Interact";
     static constexpr const char* kGetInText = "Get in";
     static constexpr const char* kGetOutText = "Get out";
@@ -68,7 +68,6 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
     void Update() override;
     void LateUpdate() override;
 
@@ -85,8 +84,6 @@ private:
     bool seated_ = false;
     const char* shownText_ = nullptr;
     std::unique_ptr<engine::InputActionAsset> actions_;
-
-    static inline engine::ResetHook reset_{[] { instance.Reset(); }};
 };
 
 // On an on-screen button: its event every frame while the button is held.

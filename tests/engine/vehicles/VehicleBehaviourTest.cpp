@@ -90,7 +90,11 @@ TEST_F(VehicleKitTest, GroundKindsReachTheirTopSpeedAlongTheHeadingAndCoastToRes
         Tick(25);
         EXPECT_LT(rig.kit->forwardSpeed(), top - 0.5f);
         Tick(600);
-        EXPECT_NEAR(glm::length(rig.kit->velocity()), 0, 0.1f);
+        // At rest, not creeping on (there is no friction to stop it).
+        EXPECT_NEAR(glm::length(rig.kit->velocity()), 0, 2e-3f);
+        const Vector3 at = rig.centre();
+        Tick(100);
+        EXPECT_NEAR(glm::length(rig.centre() - at), 0, 0.01f);
         Object::DestroyImmediate(rig.root);
     }
 }
