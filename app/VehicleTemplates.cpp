@@ -258,7 +258,7 @@ const std::map<std::string, engine::TemplatePtr, std::less<>>& Templates() {
             {"Boat", VehicleKind::Boat, VehicleControlType::boat, 0.7f,
              MakePaint({0.92f, 0.92f, 0.9f}, {0.15f, 0.35f, 0.6f}),
              [](S& s) { s.frontExtent = 2.6f, s.rearExtent = 2.4f; }, {-2.2f, 0, 0}, {-0.4f, 1.0f, -0.3f},
-             {5.2f, 4, 7}, {0, 2.8f, -8}},
+             {5.6f, 4, 7}, {0, 2.8f, -8}},
             plain(Boat));
         m["Vehicles/HoverCar"] = Build(
             {"HoverCar", VehicleKind::HoverCar, VehicleControlType::HoverCar, 0.55f,

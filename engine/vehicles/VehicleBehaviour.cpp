@@ -373,8 +373,11 @@ void VehicleBehaviour::Step(float dt) {
                 holdAltitude_ = 0;
             }
             grounded_ = touching;
+            // Over nothing the probe reaches (past the edge of the world) it holds its height,
+            // idle or not: there is nowhere to land.
+            if (!found) altitude_ = holdAltitude_;
             // It steers only in the air; an idle one still flying comes down gently.
-            const bool flying = altitude_ > s.groundProbe;
+            const bool flying = !found || altitude_ > s.groundProbe;
             if (running || flying) {
                 Hover(*rb, holdAltitude_, dt);
                 DrivePlanar(*rb, flying ? c : Controls{}, centre, Vectors::up, 1, dt);

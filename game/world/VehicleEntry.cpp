@@ -184,15 +184,15 @@ void VehicleEntry::LateUpdate() {
 void VehicleEntry::UpdatePrompt() {
     const char* text = nullptr;
     if (VehicleController* v = driving_.Get(); seated_ && v) {
+        // Offered once slow enough: while driving it would only cover the road.
         const engine::VehicleBehaviour* kit = v->Vehicle();
-        text = kit && glm::length(kit->velocity()) > maxExitSpeed ? kSlowDownText : kGetOutText;
+        if (!kit || glm::length(kit->velocity()) <= maxExitSpeed) text = kGetOutText;
     } else if (!seated_ && Nearby() && GameStateManager::CurrentState() == GameState::Idle) {
         text = kGetInText;
     }
     if (engine::GameObject* go = prompt.Get(); go && go->activeSelf() != (text != nullptr)) go->SetActive(text != nullptr);
     // Written when it changes only: the texts are built strings.
-    if (engine::ui::Text* t = promptText.Get(); t && text && text != shownText_)
-        t->SetText(text == kSlowDownText ? std::string(text) : std::string(text) + keyHint);
+    if (engine::ui::Text* t = promptText.Get(); t && text && text != shownText_) t->SetText(std::string(text) + keyHint);
     if (text) shownText_ = text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Getting in and out of the home area's vehicles. While the player stands in a vehicle's
-// interaction zone a prompt offers getting in (the interact key, the pad's Y or the prompt's
+// interaction zone a prompt offers getting in (and, driving, getting out once slow) (the interact key, the pad's Y or the prompt's
 // button); getting in hides the player's body and on-foot controls, stops walking, keeps the
 // player at the seat and posts OnSwitchControl with the vehicle. Getting out (once the vehicle
 // is slow) puts the player on the ground at the door (or the other side, or behind, when the
@@ -39,7 +39,6 @@ public:
     static constexpr const char* kInteractAction = "OnFoot/Interact";
     static constexpr const char* kGetInText = "Get in";
     static constexpr const char* kGetOutText = "Get out";
-    static constexpr const char* kSlowDownText = "Slow down to get out";
 
     engine::Ref<PlayerController> player;
     // The player's visible body, hidden while driving (the vehicle shows its own driver).

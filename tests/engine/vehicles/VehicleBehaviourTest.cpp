@@ -304,6 +304,18 @@ TEST_F(VehicleKitTest, HelicopterLiftsHoversAndLandsWhenLeftAlone) {
     EXPECT_LT(heli.kit->altitude(), up - 3);
 }
 
+TEST_F(VehicleKitTest, HelicopterPastTheEdgeOfTheWorldHoldsItsHeight) {
+    Floor(0, {0, 0, 0}, {20, 1, 20});
+    Rig heli = Vehicle(VehicleKind::Helicopter, {0, 0, 0}, 0, 0.8f);
+    Tick(20);
+    Hold(heli, 5, Accelerate);
+    ASSERT_GT(heli.centre().z, 30);  // nothing under it now
+    const float y = heli.centre().y;
+    ASSERT_GT(y, 5);
+    Tick(static_cast<int>(15 / kStep));  // idle far past its landing delay
+    EXPECT_NEAR(heli.centre().y, y, 1.0f);
+}
+
 TEST_F(VehicleKitTest, BoatFloatsAndDrivesOnWaterAndCrawlsOnLand) {
     // A pond: its bed 2 m down, water to 0.4 m below the bank.
     Floor(-2, {0, 0, 0}, {200, 1, 200});

@@ -115,12 +115,14 @@ TEST_F(VehicleEntryTest, InTheZoneTheKeyGetsInAndOutAtTheDoor) {
     Run(92, kDt);
     EXPECT_GT(car.kit->transform()->position().z, 5);
     EXPECT_NEAR(glm::length(feet() - car.controller->TfSit()->position()), 0, 1e-3f);
-    // Too fast to get out.
-    EXPECT_EQ(promptText->text(), "Slow down to get out");
+    // Too fast to get out: not offered, and the key does nothing.
+    EXPECT_FALSE(prompt->activeSelf());
     PressE();
     EXPECT_TRUE(Seated());
 
     Run(300, kDt);  // coasts to a stop
+    EXPECT_TRUE(prompt->activeSelf());
+    EXPECT_EQ(promptText->text(), "Get out (E)");
     PressE();
     ASSERT_FALSE(Seated());
     EXPECT_EQ(log->seen, (std::vector<VehicleController*>{car.controller, nullptr}));
