@@ -42,7 +42,7 @@ std::string Usage() {
            "                    in the battle (or in the home area with --scene 2_Idle)\n"
            "  --report-every N  print a JSON status line of the game every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
-           "  --touch           lay the battle HUD out for a touch screen: on-screen stick and buttons\n"
+           "  --touch           lay the HUD out for a touch screen: on-screen stick and buttons\n"
            "  --bot             let the scripted player play battles in the window too\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
            "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"

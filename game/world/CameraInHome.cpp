@@ -2,7 +2,9 @@
 #include "game/world/CameraInHome.h"
 
 #include "engine/render/Camera.h"
+#include "engine/core/Time.h"
 #include "engine/render/VirtualCamera.h"
+#include "game/player/InputManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/world/VehicleController.h"
 
@@ -79,18 +81,28 @@ float Pitch(const engine::Transform* t) { return engine::Mathf::DeltaAngle(0, t-
 }  // namespace
 
 void OrbitFollow::Start() {
+    camera_ = GetComponent<engine::FreeLookCamera>();
     if (engine::Transform* p = player.Get()) lastYaw_ = p->eulerAngles().y;
     if (engine::Transform* p = lookPivot.Get()) lastPitch_ = Pitch(p);
-    if (auto* c = GetComponent<engine::FreeLookCamera>(); c && player) c->m_XAxis.value = lastYaw_;
+    if (engine::FreeLookCamera* c = camera_.Get(); c && player) c->m_XAxis.value = lastYaw_;
 }
 
 void OrbitFollow::LateUpdate() {
-    auto* c = GetComponent<engine::FreeLookCamera>();
+    engine::FreeLookCamera* c = camera_.Get();
     if (!c) return;
     if (engine::Transform* p = player.Get()) {
         const float yaw = p->eulerAngles().y;
         c->m_XAxis.value += engine::Mathf::DeltaAngle(lastYaw_, yaw);
         lastYaw_ = yaw;
+        const engine::Vector2 mv = InputManager::move;
+        if (mv.x * mv.x + mv.y * mv.y > 0.01f) {
+            // Turned here, not followed: the orbit stays where it looks.
+            const float view = c->m_XAxis.Effective();
+            const float step = turnToViewRate * engine::Time::deltaTime();
+            const float turned = yaw + engine::Mathf::Clamp(engine::Mathf::DeltaAngle(yaw, view), -step, step);
+            p->SetRotation(engine::Quaternions::Euler(0, turned, 0));
+            lastYaw_ = p->eulerAngles().y;
+        }
     }
     if (engine::Transform* p = lookPivot.Get()) {
         const float pitch = Pitch(p);

@@ -71,17 +71,20 @@ public:
 };
 
 // On the free-look camera: the orbit turns as the player turns (and rises and falls as the
-// player looks down and up), so walking stays "forward" on screen; drags add to it.
+// player looks down and up), and a player walking turns to where the orbit looks, so "forward"
+// is away from the camera after a drag has turned it too.
 class OrbitFollow : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> player;      // its yaw
     engine::Ref<engine::Transform> lookPivot;   // its pitch (the player's camera target)
     float heightPerDegree = 1.0f / 150;        // orbit height (0..1) per degree of pitch
+    float turnToViewRate = 540;                // degrees a second while walking
 
     void Start() override;
     void LateUpdate() override;
 
 private:
+    engine::Ref<engine::FreeLookCamera> camera_;
     float lastYaw_ = 0;
     float lastPitch_ = 0;
 };

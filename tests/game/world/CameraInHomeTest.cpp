@@ -7,6 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/content/WeaponSO.h"
 #include "game/core/MessageDamage.h"
+#include "game/player/InputManager.h"
 #include "tests/game/world/HomeWorld.h"
 
 namespace game::test {
@@ -117,6 +118,33 @@ TEST_F(CameraInHomeTest, DraggingTurnsAndTiltsTheOrbitFromWhereItBegan) {
     home->OnDragMoveHandle({500, 300}, {600, 400});
     EXPECT_FLOAT_EQ(third->m_XAxis.value, 20);
     EXPECT_FLOAT_EQ(third->m_YAxis.value, 0.5f);
+}
+
+TEST_F(CameraInHomeTest, TheOrbitTurnsWithThePlayerAndAWalkingPlayerTurnsToTheView) {
+    GameObject* walker = GameObject::Create("Walker");
+    GameObject* pivot = GameObject::Create("Pivot", walker->transform());
+    auto* follow = third->gameObject()->AddComponent<OrbitFollow>();
+    follow->player = walker->transform();
+    follow->lookPivot = pivot->transform();
+    Step(kDt);
+    EXPECT_FLOAT_EQ(third->m_XAxis.value, 0);
+    // Looking around turns the orbit along; looking down raises it.
+    walker->transform()->Rotate(engine::Vectors::up, 30);
+    pivot->transform()->SetLocalEulerAngles({30, 0, 0});
+    const float y0 = third->m_YAxis.value;
+    Step(kDt);
+    EXPECT_NEAR(third->m_XAxis.value, 30, 1e-3f);
+    EXPECT_NEAR(third->m_YAxis.value, y0 + 30 * follow->heightPerDegree, 1e-4f);
+    // A drag turned the view; walking turns the player to it, at its rate, and the orbit stays.
+    third->m_XAxis.value = 120;
+    InputManager::MoveInput({0, 1});
+    Step(kDt);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(0, walker->transform()->eulerAngles().y), 30 + follow->turnToViewRate * kDt, 0.05f);
+    Run(30, kDt);
+    InputManager::MoveInput({0, 0});
+    EXPECT_NEAR(walker->transform()->eulerAngles().y, 120, 0.05f);
+    Run(10, kDt);
+    EXPECT_NEAR(third->m_XAxis.value, 120, 0.05f);
 }
 
 TEST_F(CameraInHomeTest, TheAssignerPointsTheCameraAtItsTarget) {
