@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/ui/OnScreenControls.h"
+#include "game/world/VehicleEntry.h"
 #include "tests/game/world/HomeWorld.h"
 
 namespace game::test {
@@ -90,6 +92,47 @@ TEST_F(VehicleManagerInHomeTest, ButtonEventsMakeOneCallEachForTheCurrentVehicle
         EXPECT_TRUE(Calls(moto).empty());
         GameStateManager::SetCurrentState(GameState::Idle);
     }
+}
+
+TEST_F(VehicleManagerInHomeTest, ThePadDrivesLikeTheKeys) {
+    using engine::GamepadButton;
+    using engine::GamepadStick;
+    using engine::GamepadTrigger;
+    Drive(car);
+    engine::InputScript s;
+    s.PadTrigger(0, 0, GamepadTrigger::Right, 0.8f).PadTrigger(0, 0, GamepadTrigger::Left, 0.6f);
+    s.PadStick(0, 0, GamepadStick::Left, {-0.7f, 0}).PadButton(0, 0, GamepadButton::A, true);
+    s.PadButton(0, 0, GamepadButton::B, true);
+    s.PadTrigger(1, 0, GamepadTrigger::Left, 0.2f).PadStick(1, 0, GamepadStick::Left, {0.9f, 0});
+    s.PadButton(1, 0, GamepadButton::A, false).PadButton(1, 0, GamepadButton::B, false);
+    Play(s);
+    Step(kDt);
+    EXPECT_EQ(Calls(car), (std::vector<VehicleCall>{VehicleCall::Accelerate, VehicleCall::Brake, VehicleCall::TurnLeft,
+                                                    VehicleCall::Boost, VehicleCall::OneShotBoost}));
+    Step(kDt);
+    // A trigger short of the press point counts for nothing.
+    EXPECT_EQ(Calls(car), (std::vector<VehicleCall>{VehicleCall::Accelerate, VehicleCall::TurnRight,
+                                                    VehicleCall::StopBoost}));
+    manager->usePad = false;
+    Step(kDt);
+    EXPECT_TRUE(Calls(car).empty());
+}
+
+TEST_F(VehicleManagerInHomeTest, AnOnScreenButtonHeldPostsItsEventEveryFrame) {
+    Drive(car);
+    GameObject* go = GameObject::Create("Accelerator");
+    auto* button = go->AddComponent<engine::ui::OnScreenButton>();
+    go->AddComponent<UIVehicleButton>()->eventID = EventID::OnBtnVehicleAccelerator;
+    engine::ui::PointerEventData e;
+    e.pointerId = 3;
+    button->OnPointerDown(e);
+    for (int f = 0; f < 5; ++f) {
+        Step(kDt);
+        EXPECT_EQ(Calls(car), std::vector<VehicleCall>{VehicleCall::Accelerate}) << "frame " << f;
+    }
+    button->OnPointerUp(e);
+    Step(kDt);
+    EXPECT_TRUE(Calls(car).empty());
 }
 
 TEST_F(VehicleManagerInHomeTest, SpaceBoostsUntilReleased) {
