@@ -8,13 +8,18 @@
 #include "app/CoreScene.h"
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
+#include "app/BattleScene.h"
 #include "app/VehicleTemplates.h"
 #include "engine/assets/Addressables.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/VirtualCamera.h"
+#include "engine/ui/Controls.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/OnScreenControls.h"
 #include "engine/vehicles/VehicleBehaviour.h"
 #include "game/content/ItemsInGameAsset.h"
 #include "game/core/GameStateManager.h"
@@ -35,9 +40,15 @@ using game::VehicleController;
 
 constexpr float kDt = 1.0f / 60;
 
-class HomeSceneTest : public engine::test::EngineTest {
+// The touch layout for the life of a test; desktop again after it.
+struct TouchLayoutSwitch {
+    explicit TouchLayoutSwitch(bool on) { SetTouchLayout(on); }
+    ~TouchLayoutSwitch() { SetTouchLayout(false); }
+};
+
+class HomeScene : public engine::test::EngineTest {
 protected:
-    HomeSceneTest() {
+    explicit HomeScene(bool touch) : touch_(touch) {
         RegisterScenes();
         EXPECT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
         EXPECT_TRUE(engine::SceneManager::LoadSceneImmediate(kIdleScene, engine::LoadSceneMode::Additive));
@@ -50,6 +61,19 @@ protected:
             if (v->gameObject()->name().rfind(prefix, 0) == 0) return v;
         return nullptr;
     }
+
+private:
+    TouchLayoutSwitch touch_;
+};
+
+class HomeSceneTest : public HomeScene {
+protected:
+    HomeSceneTest() : HomeScene(false) {}
+};
+
+class HomeSceneTouchTest : public HomeScene {
+protected:
+    HomeSceneTouchTest() : HomeScene(true) {}
 };
 
 TEST_F(HomeSceneTest, EveryKindOfVehicleStandsReadyAtItsSpot) {
@@ -118,6 +142,34 @@ TEST_F(HomeSceneTest, TheSameKeysDriveTheCarOnlyInIdle) {
     }
     game::GameStateManager::SetCurrentState(game::GameState::Idle);
     EXPECT_GT(hold(2), 8);
+}
+
+// On a touch screen: the prompt is a button, and getting in swaps the on-foot controls for the
+// vehicle buttons.
+TEST_F(HomeSceneTouchTest, TheTappedPromptGetsInAndSwapsTheControls) {
+    game::VehicleEntry* entry = game::VehicleEntry::instance.Get();
+    ASSERT_NE(entry, nullptr);
+    auto* stick = engine::Object::FindObjectOfType<engine::ui::OnScreenJoystick>(true);
+    ASSERT_NE(stick, nullptr);
+    ASSERT_EQ(entry->vehicleControls.size(), 1u);
+    GameObject* pedals = entry->vehicleControls[0].Get();
+    GameObject* prompt = entry->prompt.Get();
+    ASSERT_TRUE(pedals && prompt);
+    EXPECT_TRUE(stick->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(pedals->activeSelf());
+    EXPECT_EQ(pedals->GetComponentsInChildren<game::UIVehicleButton>(true).size(), 4u);
+
+    VehicleController* jeep = Find("Vehicle_Jeep");
+    ASSERT_NE(jeep, nullptr);
+    entry->player->transform()->SetPosition(jeep->TfDoor()->position() + Vector3(0, 0.1f, 0));
+    engine::Physics::SyncTransforms();
+    Run(5, kDt);
+    ASSERT_TRUE(prompt->activeSelf());
+    EXPECT_EQ(prompt->GetComponentInChildren<engine::ui::Text>()->text(), "Get in");  // a tap, no key
+    prompt->GetComponent<engine::ui::Button>()->Press();
+    EXPECT_EQ(entry->Driving(), jeep);
+    EXPECT_FALSE(stick->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(pedals->activeSelf());
 }
 
 TEST_F(HomeSceneTest, TheBoatLeavesTheJettyAndStaysAfloat) {
