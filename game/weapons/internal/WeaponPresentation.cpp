@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/core/ObjectPool.h"
@@ -28,6 +29,46 @@ void WeaponPresentation::Update(float dt) {
     Recoil(dt);
     if (InputManager::aiming && so.allowAim) Aim(dt);
     else if (!InputManager::aiming) StopAim(dt);
+    ReloadMotion();
+}
+
+float WeaponPresentation::ReloadDepth(float progress) {
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    auto smooth = [](float x) { return x * x * (3 - 2 * x); };
+    if (p < kReloadEase) return smooth(p / kReloadEase);
+    if (p > 1 - kReloadEase) return smooth((1 - p) / kReloadEase);
+    return 1;
+}
+
+void WeaponPresentation::BeginReload(WeaponIdentification* instance, float seconds) {
+    EndReload();
+    if (!instance) return;
+    // The weapon's own transform, under the holder: the holder belongs to the aiming pose and
+    // the bob.
+    engine::Transform* t = instance->transform();
+    reloading_ = t;
+    restPosition_ = t->localPosition();
+    restRotation_ = t->localRotation();
+    reloadStart_ = engine::Time::timeAsDouble();
+    reloadTime_ = seconds;
+}
+
+void WeaponPresentation::EndReload() {
+    if (engine::Transform* t = reloading_.Get()) {
+        t->SetLocalPosition(restPosition_);
+        t->SetLocalRotation(restRotation_);
+    }
+    reloading_ = nullptr;
+}
+
+void WeaponPresentation::ReloadMotion() {
+    engine::Transform* t = reloading_.Get();
+    if (!t) return;
+    const float progress =
+        reloadTime_ > 0 ? static_cast<float>((engine::Time::timeAsDouble() - reloadStart_) / reloadTime_) : 1.0f;
+    const float d = ReloadDepth(progress);
+    t->SetLocalPosition(restPosition_ + kReloadOffset * d);
+    t->SetLocalRotation(restRotation_ * engine::Quaternions::Euler(kReloadTilt * d));
 }
 
 void WeaponPresentation::ThrowShells(const WeaponSO& so) {
