@@ -165,6 +165,7 @@ void WeaponController::StartGame() {
         if (!id) id = CreateInstance(so);
         inventory.emplace_back(id);
         id->InitAmmo();
+        presentation_.WarmPools(*so, static_cast<int>(id->FirePoint.size()));
     }
     // Picked-up weapons live until the next game start.
     for (auto& old : previous)
@@ -225,6 +226,7 @@ void WeaponController::PickUp(const std::shared_ptr<const game::WeaponSO>& defin
         weaponID_ = id;
         Unholster(id);
         id->InitAmmo();
+        presentation_.WarmPools(*definition, static_cast<int>(id->FirePoint.size()));
         currentWeaponIndex = -1;
         SelectWeapon(slot);
         return;

@@ -31,6 +31,12 @@ public:
     void AfterShot(const WeaponSO& so, WeaponIdentification* id, engine::Transform* flashParent, bool kick);
     // The flashes at every fire point, under `parent` (kept in the world when there is none).
     void MuzzleFlashes(const WeaponSO& so, engine::Transform* parent);
+    // Fills the pools of the weapon's shells, flashes and impact marks with what its fire rate
+    // keeps alive at once (an effect lives as its AutoDestroy or its particles say), so that
+    // steady firing makes no new effect. At a game start or a pickup, not in a steady frame.
+    void WarmPools(const WeaponSO& so, int firePoints);
+    // The most instances warmed for one effect.
+    static constexpr int kMaxWarmed = 512;
     // The reload motion of `instance` over `seconds` of game time, from its pose now.
     void BeginReload(WeaponIdentification* instance, float seconds);
     // Puts the reloading weapon back in its pose (the reload ended or was cut short).

@@ -587,14 +587,17 @@ TEST_F(WeaponControllerTest, ShotEffectsAreReusedFromTheirPools) {
     metal->transform()->SetLocalScale({2, 3, 1});
 
     StartGame({so});
+    // Each pool holds what one 0.2 s trigger keeps alive (0.1 s), and one more for the frame an
+    // old effect and a new one share.
+    ASSERT_EQ(made, 6);
     for (int round = 0; round < 2; ++round) {
         Hold(true);
         Hold(false);
         ASSERT_EQ(hits.size(), static_cast<size_t>(round + 1));
-        EXPECT_EQ(made, 3) << "round " << round;  // no new object: each came from its pool
+        EXPECT_EQ(made, 6) << "round " << round;  // no new object: each came from its pool
         for (const char* t : {"shell", "flash", "metal"}) {
             EXPECT_EQ(ObjectPool::CountSpawned(templates[t]), 1) << t;
-            EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 0) << t;
+            EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 1) << t;
         }
         std::vector<GameObject*> marks = ObjectPool::GetSpawned(templates["metal"]);
         ASSERT_EQ(marks.size(), 1u);
@@ -613,9 +616,49 @@ TEST_F(WeaponControllerTest, ShotEffectsAreReusedFromTheirPools) {
         EXPECT_LT(glm::length(shell->velocity()), 8.0f) << "round " << round;
 
         Run(20, kDt);  // every effect recycles itself
-        for (const char* t : {"shell", "flash", "metal"}) EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 1) << t;
+        for (const char* t : {"shell", "flash", "metal"}) EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 2) << t;
         Hold(false, 10);
     }
+}
+
+// Marks that stay 5 s under a gun firing ten times a second from two points with penetrating
+// rays: the pools are filled at the game start with all that can be alive at once, so held fire
+// makes nothing new, and the counts follow the weapon (fire rate, points, rays, lifetimes).
+TEST_F(WeaponControllerTest, EffectPoolsHoldWhatTheFireRateKeepsAlive) {
+    std::map<std::string, int> made;
+    auto effect = [&made](std::string address, float life) {
+        return std::make_shared<engine::Template>(address, [&made, address, life](GameObject& g) {
+            ++made[address];
+            g.AddComponent<AutoDestroy>()->timeToDestroy = life;
+        });
+    };
+    templates["shell"] = effect("shell", 1);
+    templates["flash"] = effect("flash", 0.05f);
+    templates["metal"] = effect("metal", 5);
+    Target("Metal", {0, 1.6f, 10}, 11, {40, 40, 0.2f});
+    Target("Behind", {0, 1.6f, 10.6f}, 11, {40, 40, 0.2f});
+    auto so = Pistol();
+    so->shootMethod = ShootingMethod::PressAndHold;
+    so->fireRate = 0.1f;
+    so->magazineSize = 1000;
+    so->penetrationAmount = 2;
+    so->penetrationDamageReduction = 0.5f;
+    so->showBulletShells = true;
+    so->bulletGraphics = "shell";
+    so->muzzleVFX = "flash";
+    so->bulletHoleImpact.metalImpact = "metal";
+    StartGame({so}, 2);
+    // Per trigger: each point's shooting throws a shell at both points, each of the two shots
+    // flashes at both, and each ray marks two surfaces.
+    EXPECT_EQ(made["shell"], 10 * 4 + 4);
+    EXPECT_EQ(made["flash"], 1 * 4 + 4);
+    EXPECT_EQ(made["metal"], 50 * 4 + 4);
+    const auto before = made;
+    Hold(true, 8 * 60);
+    Hold(false);
+    EXPECT_GE(hits.size(), 79u * 4);  // both points, both surfaces, for 8 s
+    EXPECT_EQ(made, before);
+    EXPECT_GE(ObjectPool::CountSpawned(templates["metal"]), 190);
 }
 
 TEST_F(WeaponControllerTest, SpreadStaysInTheViewFrameAtAnyYaw) {

@@ -76,8 +76,9 @@ TEST_F(WeaponIdentificationTest, CountsOutsideTheirBoundsKeepTheirDefaults) {
         const auto lines = log.Messages();
         EXPECT_EQ(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(said); }),
                   refused);
-        if (std::string_view(c.key) == "totalMagazines" && refused)
-            EXPECT_TRUE(log.Contains(std::string("[Content] weapons/huge: 'totalMagazines' is outside 1 to 100; the default is kept")));
+        if (std::string_view(c.key) == "totalMagazines" && refused) {
+            EXPECT_TRUE(log.Contains("[Content] weapons/huge: 'totalMagazines' is outside 1 to 100; the default is kept"));
+        }
         auto* weapon = engine::GameObject::Create("W")->AddComponent<WeaponIdentification>();
         weapon->weapon = so;
         weapon->InitAmmo();
