@@ -4,9 +4,13 @@
 #   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK [GRIMFIELD FLAGS...]
 # CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
 #        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
-#        ammo=N    - an N-round weapon with one spare magazine: the magazine counts N..0, a reload
-#                    fills it from the reserve, it counts N..0 again, then "Out of ammo" is logged
-#                    and the out-of-ammo label shows
+#        ammo=N    - an N-round weapon with one spare magazine that waits for the player's reload:
+#                    the magazine counts N..0, a pull on the empty magazine fires nothing (the
+#                    low-ammo label asks for a reload), a reload fills it from the reserve, it
+#                    counts N..0 again, then "Out of ammo" is logged and the out-of-ammo label shows
+#        held      - the shipped rifle (30 rounds, four spare magazines, 0.09 s) held down: 150
+#                    rounds and no more, the magazine never below 0, four reloads by itself, the
+#                    first magazine emptied in 29 x 0.09 s, then out of ammo
 #        taps=N    - an N-round weapon with one spare magazine, tapped (pressed and released on
 #                    one frame): two shots, a reload from the reserve, then slot 1 and back to 0
 #        drive=M   - in the home area: the player walks into a vehicle's zone, gets in, the vehicle
@@ -51,7 +55,14 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start) }
     # Counts of the first slot only (another weapon in hand has its own); no slot yet reads -1.
     slot = field("slot");
     if (slot != "null" && slot != "-1" && slot != lastSlot) { slots = slots " " slot; lastSlot = slot }
-    if (mag != "null" && mag != lastMag && slot == "0") { mags = mags " " mag; lastMag = mag }
+    if (mag != "null" && mag != lastMag && slot == "0") {
+        if (lastMag != "" && mag + 0 < lastMag + 0) shots += lastMag - mag;
+        if (mag + 0 == 29 && !at29) at29 = frame;
+        if (mag + 0 == 0 && !at0) at0 = frame;
+        mags = mags " " mag; lastMag = mag;
+    }
+    if (mag != "null" && slot == "0" && (lowest == "" || mag + 0 < lowest)) lowest = mag + 0;
+    if (label != lastLabel) { labels = labels " " label; lastLabel = label }
     if (reserve != "null" && reserve != lastReserve && slot == "0") { reserves = reserves " " reserve; lastReserve = reserve }
     if (state == "Idle") seenIdle = 1; else if (seenIdle) notIdle++;
     vehicle = field("vehicle"); nearVehicle = field("nearVehicle"); grounded = field("grounded");
@@ -89,8 +100,20 @@ END {
         if (mags != want) { print "expected magazine" want; exit 1 }
         if (reserves != " " n " 0") { print "expected reserve " n " 0"; exit 1 }
         if (outOfAmmo != 1) { print "\"Out of ammo\" logged " outOfAmmo " times"; exit 1 }
-        if (label != "out") { print "ammo label " label; exit 1 }
-        print "ok: emptied twice, reloaded once, out of ammo";
+        print "labels:" labels;
+        if (labels != " null low null out") { print "expected the labels null low null out"; exit 1 }
+        print "ok: emptied twice, nothing fired from the empty magazine, reloaded once, out of ammo";
+        exit 0;
+    }
+    if (check == "held") {
+        print "reserve:" reserves; print "rounds fired: " shots; print "labels:" labels;
+        if (shots != 150) { print "expected 150 rounds"; exit 1 }
+        if (lowest != 0) { print "the magazine went down to " lowest; exit 1 }
+        if (reserves != " 120 90 60 30 0") { print "expected four reloads of 30"; exit 1 }
+        # 29 cooldowns of 0.09 s at 60 fps: 156.6 frames.
+        if (at0 - at29 < 156 || at0 - at29 > 158) { print "the first magazine took " at0 - at29 " frames"; exit 1 }
+        if (outOfAmmo < 1 || label != "out") { print "not out of ammo at the end: " label; exit 1 }
+        print "ok: 150 rounds, four reloads, out of ammo";
         exit 0;
     }
     if (check ~ /^taps=/) {
