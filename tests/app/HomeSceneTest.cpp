@@ -101,10 +101,11 @@ TEST_F(HomeSceneTest, EveryKindOfVehicleStandsReadyAtItsSpot) {
         const bool boat = v->VCT() == VehicleControlType::boat;
         EXPECT_TRUE(boat ? kit->isInWater() : kit->isGrounded());
         EXPECT_NEAR(glm::length(kit->velocity()), 0, 0.05f);
-        if (!boat)
+        if (!boat) {
             EXPECT_NEAR(kit->transform()->position().y - v->transform()->position().y,
                         kit->sphereRadius() + kit->settings().hoverHeight * (v->VCT() == VehicleControlType::HoverCar),
                         0.05f);
+        }
     }
     for (VehicleControlType k : {VehicleControlType::Car, VehicleControlType::Moto, VehicleControlType::Helicopter,
                                  VehicleControlType::HoverCar, VehicleControlType::boat})
