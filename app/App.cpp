@@ -187,11 +187,6 @@ int RunGame(const Options& options) {
             std::cerr << "grimfield: " << why << "\n";
             return 2;
         }
-        // A plain timeline drives the player, who exists only in the battle.
-        if (!timeline->HasHeader() && options.scene == kIdleScene) {
-            std::cerr << "grimfield: --input plays a battle: use --scene " << kBattleScene << " or no --scene\n";
-            return 2;
-        }
     }
     // A recording replays the session it was made of: its seed, step, start and screen.
     const bool replay = timeline && timeline->HasHeader();
@@ -205,7 +200,8 @@ int RunGame(const Options& options) {
         if (timeline->screen)
             engine::Screen::SetSize(static_cast<int>(timeline->screen->x), static_cast<int>(timeline->screen->y));
     } else if (timeline) {
-        start = "battle";
+        // A plain timeline plays the battle, or the home area when asked for.
+        start = options.scene == kIdleScene ? "home" : "battle";
     }
     if (start != "home" && start != "battle") {
         std::cerr << "grimfield: " << options.inputFile << ": a recording starts \"home\" or \"battle\", not \"" << start
@@ -291,7 +287,7 @@ int RunGame(const Options& options) {
         engine::Input::PlayScript(*timeline);  // from the first frame, as it was recorded
         sessionReplay.emplace(*timeline);
     } else if (timeline) {
-        PlayInBattle(*timeline);  // from the battle's first frame of play
+        PlayFromFirstPlay(*timeline, start == "home");  // from the first frame of play
     }
     std::optional<SessionRecorder> recorder;
     if (!options.recordFile.empty()) {

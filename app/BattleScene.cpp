@@ -30,6 +30,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -473,12 +474,15 @@ void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captu
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around, in play: menus, the pause and the result screens keep
-    // their cursor (Escape pauses, and the mouse comes back with the pause screen).
-    const bool inBattle = static_cast<bool>(game::InputManager::instance) &&
-                          game::GameStateManager::CurrentState() == game::GameState::Play;
-    if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
-    else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+    // Only where a player looks around: a battle in play, the home area; menus, the pause and the
+    // result screens keep their cursor (Escape pauses, and the mouse comes back with the pause
+    // screen), and a click on a button of the home screen is the button's.
+    const game::GameState state = game::GameStateManager::CurrentState();
+    const bool playing = static_cast<bool>(game::InputManager::instance) &&
+                         (state == game::GameState::Play || state == game::GameState::Idle);
+    if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
+    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0) &&
+             !engine::ui::EventSystem::IsPointerOverUI(engine::Input::mousePosition()))
         window.SetRelativeMouseMode(true);
     else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
         window.SetRelativeMouseMode(false);

@@ -3,6 +3,7 @@
 #include "app/LevelScene.h"
 #include "app/Screens.h"
 #include "app/SimulatedAdScreen.h"
+#include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 
 #include "engine/audio/AudioSource.h"
@@ -83,6 +84,8 @@ void BuildCoreScene(Scene&) {
 void RegisterScenes() {
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
+    // The catalog's vehicle items (and the home area's vehicles) by address.
+    RegisterVehicleTemplates();
 }
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// Plain timelines played from the battle's first frame of play, and the battle report line.
+// Plain timelines played from the first frame of play, and the report line.
 #include "app/ScriptedRun.h"
 
 
@@ -19,6 +19,9 @@
 #include "game/hud/UIController.h"
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/VehicleController.h"
+#include "game/world/VehicleEntry.h"
+#include "engine/vehicles/VehicleBehaviour.h"
 
 namespace app {
 
@@ -34,12 +37,16 @@ std::string Num(float v) {
 
 namespace {
 
-// Waits for the battle's first frame of play, then plays the timeline.
-class BattleTimeline : public engine::Behaviour {
+// Waits for the first frame of play, then plays the timeline.
+class FirstPlayTimeline : public engine::Behaviour {
 public:
     engine::InputScript timeline;
+    bool home = false;
     void Update() override {
-        if (game::GameStateManager::CurrentState() != game::GameState::Play) return;
+        const game::GameState state = game::GameStateManager::CurrentState();
+        const bool playing = home ? state == game::GameState::Idle && game::PlayerController::Tf()
+                                  : state == game::GameState::Play;
+        if (!playing) return;
         engine::Input::PlayScript(timeline);
         SetEnabled(false);
     }
@@ -47,9 +54,10 @@ public:
 
 }  // namespace
 
-void PlayInBattle(const engine::InputScript& timeline) {
-    auto* start = engine::GameObject::Create("BattleTimeline")->AddComponent<BattleTimeline>();
+void PlayFromFirstPlay(const engine::InputScript& timeline, bool home) {
+    auto* start = engine::GameObject::Create("FirstPlayTimeline")->AddComponent<FirstPlayTimeline>();
     start->timeline = timeline;
+    start->home = home;
 }
 
 std::string ReportLine(int frame) {
@@ -91,6 +99,22 @@ std::string ReportLine(int frame) {
         if (c->isActiveAndEnabled()) ++figures;
     s += ",\"figures\":" + std::to_string(figures);
     s += ",\"pooled\":" + std::to_string(game::ObjectPool::_instance ? game::ObjectPool::CountAllPooled() : 0);
+
+    // The vehicle driven, the one whose zone the player stands in, and where the first of them is.
+    const game::VehicleEntry* entry = game::VehicleEntry::instance.Get();
+    const game::VehicleController* driven = entry ? entry->Driving() : nullptr;
+    const game::VehicleController* near = entry ? entry->Nearby() : nullptr;
+    auto name = [](const game::VehicleController* v) {
+        return v ? "\"" + v->gameObject()->name() + "\"" : std::string("null");
+    };
+    s += ",\"vehicle\":" + name(driven) + ",\"nearVehicle\":" + name(near);
+    const game::VehicleController* located = driven ? driven : near;
+    if (const engine::VehicleBehaviour* kit = located ? located->Vehicle() : nullptr) {
+        const engine::Vector3 p = kit->transform()->position();
+        s += ",\"vehiclePosition\":[" + Num(p.x) + "," + Num(p.y) + "," + Num(p.z) + "]";
+    } else {
+        s += ",\"vehiclePosition\":null";
+    }
     s += "}";
     return s;
 }

@@ -21,6 +21,7 @@
 #include "game/screens/UISettings.h"
 #include "game/ui/Toasts.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/VehicleEntry.h"
 
 namespace app {
 
@@ -76,6 +77,14 @@ void WireBattle(const BattleWiring& battle) {
     if (battle.input) battle.input->controlsPanel = battle.panel;
     if (battle.hud)
         if (game::UIInGame* screen = game::UIInGame::instance.Get()) screen->SetBattleHud(battle.hud);
+}
+
+void WireHome(const HomeWiring& home) {
+    if (home.input) home.input->controlsPanel = home.panel;
+    if (home.entry) {
+        home.entry->onFootControls = home.onFootControls;
+        home.entry->vehicleControls = home.vehicleControls;
+    }
 }
 
 }  // namespace app

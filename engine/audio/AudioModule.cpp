@@ -513,7 +513,14 @@ void AudioModule::OnFrameEnd() {
         I.Apply(v);
     }
     I.ApplyListener();
-    I.Render(step);
+    // Silence needs no mixing: with no voice there is nothing to advance (the null output's
+    // mix runs on this thread).
+    if (I.Active() > 0) {
+        I.Render(step);
+    } else {
+        I.pendingFrames = 0;
+        I.outputRms = I.outputPeak = 0;
+    }
     for (Voice& v : I.voices)
         if (v.active && I.State(v) == AL_STOPPED) I.Retire(v);
 }

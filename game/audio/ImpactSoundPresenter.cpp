@@ -10,6 +10,7 @@
 namespace game {
 
 const std::string& ImpactSoundPresenter::SoundForLayer(int layer) const {
+    if (layer >= 0 && layer < 32 && (fleshLayers & (1 << layer))) return fleshSound;
     switch (layer) {
         case kGrassLayer: return grassSound;
         case kMetalLayer: return metalSound;

@@ -1,8 +1,8 @@
 #pragma once
 // Plays the sound of each shot's impact at its point, by the surface struck: the physics layers
-// of grass (10), metal (11), mud (12) and wood (13), any other layer the default surface, and
-// flesh where the hit is a figure's (OnHit at the same point with a victim tagged "Enemy" or
-// "Ally"). Impacts are gathered over the frame and played in LateUpdate, one per spot: the
+// of grass (10), metal (11), mud (12) and wood (13), the figures' layers (fleshLayers) flesh,
+// any other layer the default surface; a hit on a figure elsewhere (OnHit at the same point with
+// a victim tagged "Enemy" or "Ally") is flesh too. Impacts are gathered over the frame and played in LateUpdate, one per spot: the
 // pellets of one blast that strike one surface close together sound once. Main thread only.
 
 #include <array>
@@ -27,6 +27,8 @@ public:
     std::string mudSound = "sfx_impact_mud";
     std::string woodSound = "sfx_impact_wood";
     std::string fleshSound = "sfx_impact_flesh";
+    // The figures' layers, alive (9) and dead (14).
+    int fleshLayers = (1 << 9) | (1 << 14);
     // Impacts closer than this to one already gathered with the same sound are one.
     float mergeDistance = 0.75f;
     // How far an impact is heard, in metres.

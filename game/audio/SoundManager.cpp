@@ -2,6 +2,7 @@
 #include "game/audio/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/assets/Resources.h"
@@ -158,6 +159,7 @@ bool SoundManager::PlayAt(std::string_view fileName, const engine::Vector3& posi
     SoundManager* m = instance.Get();
     engine::AudioModule* audio = Audio();
     if (!m || !audio || fileName.empty() || !IsOn()) return false;
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) return false;
     const float reach = range > 0 ? range : m->maxDistance3D;
     if (glm::length(position - audio->listenerPosition()) > reach) return false;
     std::shared_ptr<AudioClip> clip = Clip(fileName);

@@ -251,8 +251,12 @@ void GameUIManager::IdleGame(const engine::Any&) {
         StartCoroutine(LoadBattleNextFrame());
         return;
     }
-    // Not awaited: the helper queues it, so a battle asked for meanwhile swaps after it.
-    if (last != GameState::InShop) SceneHelper::DoLoadScene(kHomeScene).Start();
+    // Not awaited: the helper queues it, so a battle asked for meanwhile swaps after it. A home
+    // scene already in place (and nothing else on its way) stays as it is.
+    const engine::Scene* content =
+        engine::SceneManager::sceneCount() > 1 ? engine::SceneManager::GetSceneAt(1) : nullptr;
+    const bool homeInPlace = content && content->name() == kHomeScene && SceneHelper::Pending() == 0;
+    if (last != GameState::InShop && !homeInPlace) SceneHelper::DoLoadScene(kHomeScene).Start();
     engine::Ref<GameUIManager> self(this);
     auto complete = [self] {
         if (self) self->ShowHome();

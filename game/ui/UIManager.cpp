@@ -106,7 +106,6 @@ void UIManager::Register(UIAnimation* a) {
     }
 }
 
-
 void UIManager::Start() {
     listScreen.clear();
     listPopup.clear();

@@ -94,8 +94,9 @@ TEST(App, AWindowOpensOnTheSplashThenTheHomeScreen) {
     engine::LogCapture log;
     Options o;
     o.screenshot = (data.path() / "shot.png").string();  // an off-screen window
-    o.frames = 480;  // past the start-up's wait for an app-open ad
+    o.frames = 90;  // start-up (without the wait for an app-open ad) is through at 60
     o.reportEvery = 10;
+    o.configFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/config/quick-start.json";
     o.dataDir = data.path().string();
     testing::internal::CaptureStdout();
     const int status = RunGame(o);
@@ -103,20 +104,24 @@ TEST(App, AWindowOpensOnTheSplashThenTheHomeScreen) {
     if (status == 1 && log.Contains("cannot open")) GTEST_SKIP() << "off-screen GL is not available here";
     ASSERT_EQ(status, 0);
     EXPECT_NE(out.find("{\"frame\":10,\"state\":\"None\""), std::string::npos) << out;
-    EXPECT_NE(out.find("{\"frame\":480,\"state\":\"Idle\""), std::string::npos) << out;
+    EXPECT_NE(out.find("{\"frame\":90,\"state\":\"Idle\""), std::string::npos) << out;
     EXPECT_TRUE(log.Contains("loaded: 2_Idle"));
     EXPECT_FALSE(log.Contains("[HeadlessPlayer]"));
     EXPECT_TRUE(std::filesystem::exists(o.screenshot));
 
-    // A timeline drives the battle's player, whom the home area has not.
+    // A timeline in the home area drives its player there, in Idle.
     Options idle;
     idle.headless = true;
     idle.scene = "2_Idle";
-    idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/quick-taps.json";
+    idle.frames = 120;
+    idle.reportEvery = 120;
+    idle.configFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/config/quick-start.json";
+    idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/drive-the-car.json";
     idle.dataDir = data.path().string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunGame(idle), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("--input plays a battle"), std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGame(idle), 0);
+    const std::string home = testing::internal::GetCapturedStdout();
+    EXPECT_NE(home.find("{\"frame\":120,\"state\":\"Idle\",\"position\":["), std::string::npos) << home;
 }
 
 }  // namespace

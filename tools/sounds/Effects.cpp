@@ -23,6 +23,13 @@ using Mono = std::vector<float>;
 
 Mono Silence(float seconds) { return Mono(static_cast<size_t>(Frames(seconds)), 0.0f); }
 
+// Every piece ends on a short fade: a ring cut off where its buffer ends is a click.
+Mono FadeEnd(Mono m, float seconds = 0.006f) {
+    const int n = static_cast<int>(m.size()), k = std::min(n, Frames(seconds));
+    for (int i = 0; i < k; ++i) m[static_cast<size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(k);
+    return m;
+}
+
 void Add(Mono& dst, const Mono& src, float at, float gain = 1) {
     const int start = Frames(at);
     if (dst.size() < static_cast<size_t>(start) + src.size()) dst.resize(static_cast<size_t>(start) + src.size(), 0.0f);
@@ -42,7 +49,7 @@ Mono NoiseHit(float seconds, float attack, float decay, Biquad filter, Rng& rng)
         const float t = static_cast<float>(i) / kRate;
         out[i] = filter.Process(rng.Noise()) * Hit(t, attack, decay);
     }
-    return out;
+    return FadeEnd(std::move(out));
 }
 
 // Noise through a band-pass whose centre moves from f0 to f1, shaped by a bell over its length.
@@ -69,7 +76,7 @@ Mono Thump(float seconds, float f0, float f1, float sweep, float decay, float at
         const float hz = f1 + (f0 - f1) * ExpDecay(t, sweep);
         out[i] = o.Sine(hz) * Hit(t, attack, decay);
     }
-    return out;
+    return FadeEnd(std::move(out));
 }
 
 // Inharmonic partials struck together: metal, glass, coins.
@@ -88,7 +95,7 @@ Mono Ping(float seconds, float hz, std::initializer_list<float> ratios, float de
         }
         ++k;
     }
-    return out;
+    return FadeEnd(std::move(out));
 }
 
 void Scale(Mono& m, float g);
@@ -112,7 +119,7 @@ Mono Knock(float seconds, std::initializer_list<std::pair<float, float>> modes, 
         Normalize(mode, gain);
         for (size_t i = 0; i < out.size(); ++i) out[i] += mode[i];
     }
-    return out;
+    return FadeEnd(std::move(out));
 }
 
 void Scale(Mono& m, float g) {
@@ -308,7 +315,7 @@ Buffer Coins() {
     float t = 0;
     for (int i = 0; i < 7; ++i) {
         const float hz = rng.Range(2600, 3800);
-        Add(m, Ping(0.35f, hz, {1, 2.41f, 4.13f, 6.27f}, rng.Range(0.12f, 0.22f), rng, 0.5f), t, 1.0f - 0.08f * static_cast<float>(i));
+        Add(m, Ping(0.9f, hz, {1, 2.41f, 4.13f, 6.27f}, rng.Range(0.12f, 0.22f), rng, 0.5f), t, 1.0f - 0.08f * static_cast<float>(i));
         t += rng.Range(0.04f, 0.11f);
     }
     return ToBuffer(m);
@@ -478,7 +485,7 @@ Buffer Spawn() {
 // A metal click: a noise tick and a short inharmonic ring.
 Mono Clack(float hz, float ring, Rng& rng) {
     Mono m = NoiseHit(0.03f, 0.0002f, 0.003f, Biquad::BandPass(hz * 1.4f, 1.5f), rng);
-    Add(m, Ping(ring + 0.02f, hz, {1, 1.71f, 2.93f}, ring, rng, 0.5f), 0, 0.6f);
+    Add(m, Ping(ring * 6, hz, {1, 1.71f, 2.93f}, ring, rng, 0.5f), 0, 0.6f);
     return m;
 }
 // A mechanism sliding: band-passed noise moving up.

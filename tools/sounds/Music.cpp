@@ -22,6 +22,13 @@ struct Song {
 
 // ---- instruments: one note each ----
 
+// A drum's buffer ends on a short fade, not a cut.
+Mono FadeEnd(Mono m) {
+    const int n = static_cast<int>(m.size()), k = std::min(n, Frames(0.01f));
+    for (int i = 0; i < k; ++i) m[static_cast<size_t>(n - 1 - i)] *= static_cast<float>(i) / static_cast<float>(k);
+    return m;
+}
+
 Mono Pad(float note, float seconds, float bright) {
     const float release = 0.9f;
     Mono m(static_cast<size_t>(Frames(seconds + release)));
@@ -94,7 +101,7 @@ Mono Kick(float vel) {
         m[i] = o.Sine(hz) * Hit(t, 0.0015f, 0.22f) + rng.Noise() * 0.25f * Hit(t, 0.0003f, 0.003f);
         m[i] = Saturate(m[i], 1.5f) * vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Snare(float vel, Rng& rng) {
@@ -107,7 +114,7 @@ Mono Snare(float vel, Rng& rng) {
                 o.Sine(190 + 60 * ExpDecay(t, 0.02f)) * 0.6f * Hit(t, 0.001f, 0.05f)) *
                vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Hat(float vel, float decay, Rng& rng) {
@@ -117,7 +124,7 @@ Mono Hat(float vel, float decay, Rng& rng) {
         const float t = static_cast<float>(i) / kRate;
         m[i] = peak.Process(hp.Process(rng.Noise())) * Hit(t, 0.0008f, decay) * vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Shaker(float vel, Rng& rng) {
@@ -127,7 +134,7 @@ Mono Shaker(float vel, Rng& rng) {
         const float t = static_cast<float>(i) / kRate;
         m[i] = bp.Process(rng.Noise()) * Hit(t, 0.012f, 0.03f) * vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Rim(float vel, Rng& rng) {
@@ -138,7 +145,7 @@ Mono Rim(float vel, Rng& rng) {
         const float x = i < 60 ? rng.Noise() * (1 - static_cast<float>(i) / 60) : 0.0f;
         m[i] = (a.Process(x) * 1.2f + b.Process(x)) * vel * 4 * ExpDecay(t, 0.05f);
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Tom(float hz, float vel) {
@@ -148,7 +155,7 @@ Mono Tom(float hz, float vel) {
         const float t = static_cast<float>(i) / kRate;
         m[i] = o.Sine(hz * (1 + 0.6f * ExpDecay(t, 0.03f))) * Hit(t, 0.002f, 0.2f) * vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 Mono Crash(float vel, Rng& rng) {
@@ -160,7 +167,7 @@ Mono Crash(float vel, Rng& rng) {
         const float metal = sq[0].Square(1590) * sq[1].Square(2310) * sq[2].Square(3170);
         m[i] = peak.Process(hp.Process(rng.Noise() + 0.2f * metal)) * Hit(t, 0.002f, 0.6f) * vel;
     }
-    return m;
+    return FadeEnd(std::move(m));
 }
 
 // Noise rising over `seconds`, for the end of the breakdown.

@@ -8,6 +8,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "game/audio/AnimationSounds.h"
 #include "game/audio/ImpactSoundPresenter.h"
@@ -114,6 +115,7 @@ TEST_F(GameSoundsTest, ImpactsSoundBySurfaceOncePerSpot) {
     bus->PostEvent(EventID::OnImpact, MessageImpact{12, {0, 0, 7}, {0, 1, 0}});
     bus->PostEvent(EventID::OnImpact, MessageImpact{13, {0, 0, 8}, {0, 1, 0}});
     bus->PostEvent(EventID::OnImpact, MessageImpact{0, {0, 0, 9}, {0, 1, 0}});
+    bus->PostEvent(EventID::OnImpact, MessageImpact{9, {0, 0, 25}, {0, 1, 0}});  // a figure's layer
     // Eight pellets into one patch of grass: one sound.
     for (int i = 0; i < 8; ++i)
         bus->PostEvent(EventID::OnImpact, MessageImpact{10, {0.05f * static_cast<float>(i), 0, 15}, {0, 1, 0}});
@@ -136,16 +138,17 @@ TEST_F(GameSoundsTest, ImpactsSoundBySurfaceOncePerSpot) {
     Step(test::kFrame);
     EXPECT_EQ(Playing(), (std::multiset<std::string>{"sfx_impact_grass @5", "sfx_impact_metal @6", "sfx_impact_mud @7",
                                                      "sfx_impact_wood @8", "sfx_impact_default @9",
-                                                     "sfx_impact_grass @15", "sfx_impact_flesh @20"}));
+                                                     "sfx_impact_grass @15", "sfx_impact_flesh @20",
+                                                     "sfx_impact_flesh @25"}));
     Step(test::kFrame);
-    EXPECT_EQ(Playing().size(), 7u);  // nothing played twice
+    EXPECT_EQ(Playing().size(), 8u);  // nothing played twice
 }
 
 constexpr const char* kZombie = R"({
   "name": "Shambler",
   "layers": [{"states": [
     {"name": "Walk", "length": 1, "loop": true, "events": [
-      {"name": "Footstep", "time": 0.25}, {"name": "Footstep", "time": 0.75}, {"name": "Groan", "time": 0.5, "float": 0.5}]}
+      {"name": "OnFootstep", "time": 0.25}, {"name": "OnFootstep", "time": 0.75}, {"name": "OnGroan", "time": 0.5, "float": 0.5}]}
   ]}]
 })";
 
@@ -172,13 +175,39 @@ TEST_F(GameSoundsTest, FiguresSoundTheirAnimationEventsWhereTheyAre) {
     std::string last;
     for (int i = 0; i < 12; ++i) {
         StopAll();
-        ASSERT_TRUE(sounds3d->Play("Groan"));
+        ASSERT_TRUE(sounds3d->Play("OnGroan"));
         const std::string now = Playing().begin()->substr(0, 19);
         EXPECT_NE(now, last);
         last = now;
     }
     StopAll();
     EXPECT_FALSE(sounds3d->Play("Sneeze"));
+
+    // Groaning by itself, every 2 to 3 s of game time, none while the game stands still.
+    figure->GetComponent<engine::Animator>()->SetEnabled(false);
+    StopAll();
+    sounds3d->groanMin = 2;
+    sounds3d->groanMax = 3;
+    sounds3d->SetEnabled(false);
+    sounds3d->SetEnabled(true);
+    auto groans = [&] {
+        int n = 0;
+        for (auto& o : SoundManager::soundObj3DList)
+            n += o.aSource->isPlaying() && o.aSource->clip()->name().rfind("sfx_zombie_groan_", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    int heard = 0;
+    for (int i = 0; i < 600; ++i) {  // 10 s
+        const int before = groans();
+        Step(test::kFrame);
+        heard += groans() > before ? 1 : 0;
+    }
+    EXPECT_GE(heard, 3);
+    EXPECT_LE(heard, 5);
+    engine::Time::SetTimeScale(0);
+    for (int i = 0; i < 300; ++i) Step(test::kFrame);
+    EXPECT_EQ(groans(), 0);
+    engine::Time::SetTimeScale(1);
     // A missing variant is warned about, as any sound.
     sounds3d->entries.push_back({"Sneeze", {"sfx_sneeze"}});
     EXPECT_FALSE(sounds3d->Play("Sneeze"));

@@ -280,5 +280,48 @@ TEST_F(MusicManagerTest, PlayTrackSwapsTracksAndKeepsAPlayingOne) {
     EXPECT_FALSE(MusicManager::IsPlaying());
 }
 
+// The cues as the game flow gives them, one battle from home and back: each step hears the
+// track it should, and nothing is heard with the music switched off.
+TEST_F(MusicManagerTest, OneBattleOfCues) {
+    UIToggle* toggle = MakeToggle("MusicToggle", true);
+    MakeMusic(toggle);
+    Step(test::kFrame);
+    auto heard = [&]() -> std::string {
+        if (!MusicManager::IsPlaying() || source().volume() < 0.01f) return "silence";
+        return MusicManager::AudioClip()->name();
+    };
+    StartTrack(MusicManager::kHomeTrack);                      // Idle: the home screen
+    EXPECT_EQ(heard(), "bgm_home");
+    MusicManager::Stop(nullptr, false, 0.25f);                 // LoadGame: the battle loads
+    Run(20, test::kFrame);
+    EXPECT_EQ(heard(), "silence");
+    StartTrack(MusicManager::kBattleTrack);                    // PlayGame
+    EXPECT_EQ(heard(), "bgm_battle");
+    MusicManager::Pause();                                     // PauseGame
+    EXPECT_EQ(heard(), "silence");
+    MusicManager::UnPause(1);                                  // ResumeGame
+    Run(61, test::kFrame);
+    EXPECT_EQ(heard(), "bgm_battle");
+    EXPECT_NEAR(source().volume(), 0.75f, 1e-4f);
+    toggle->SetIsOn(false);                                    // switched off in the pause screen
+    Run(31, test::kFrame);
+    MusicManager::Pause();
+    MusicManager::UnPause(1);
+    Run(61, test::kFrame);
+    EXPECT_EQ(heard(), "silence");
+    toggle->SetIsOn(true);
+    Run(10, test::kFrame);
+    MusicManager::Stop(nullptr, true, 1.5f);                   // WaitGameOver
+    Run(100, test::kFrame);
+    EXPECT_EQ(heard(), "silence");
+    StartTrack(MusicManager::kBattleTrack);                    // revived: PlayGame again
+    EXPECT_EQ(heard(), "bgm_battle");
+    EXPECT_EQ(source().pitch(), 1.0f);
+    StartTrack(MusicManager::kHomeTrack);                      // Idle again
+    EXPECT_EQ(heard(), "bgm_home");
+    EXPECT_FALSE(log.Contains("Play Music failed!"));
+    EXPECT_FALSE(log.Contains("Play Music -> wait latency failed!"));
+}
+
 }  // namespace
 }  // namespace game

@@ -2,6 +2,7 @@
 // temporary objects, the toggle and the intro, positioned effects with their caps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Transform.h"
@@ -147,6 +148,7 @@ TEST_F(SoundManagerTest, PositionedEffectsKeepTheNearestOfASound) {
     s->soundIntro.clear();
     Step(test::kFrame);
     EXPECT_FALSE(SoundManager::PlayAt("sfx_hit", {0, 0, 61}));  // past 60 m
+    EXPECT_FALSE(SoundManager::PlayAt("sfx_hit", {0, std::nanf(""), 3}));  // nowhere
     EXPECT_FALSE(SoundManager::PlayAt("sfx_hit", {0, 0, 30}, 1, 1, 20));  // past its own 20 m
     ASSERT_TRUE(SoundManager::PlayAt("sfx_hit", {0, 0, 10}));
     engine::AudioSource* hit = nullptr;
