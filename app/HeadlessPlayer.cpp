@@ -44,8 +44,6 @@ constexpr const char* kRestart = "Btn_Restart";
 constexpr const char* kNoThanks = "Btn_NoThanks";
 constexpr const char* kKillAll = "KillAll";
 
-engine::ResetHook reset{[] {}};
-
 // An inactive object of that name, for the reason a press fails.
 GameObject* FindInactive(std::string_view name) {
     GameObject* found = nullptr;

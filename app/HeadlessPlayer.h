@@ -28,6 +28,7 @@
 
 #include "engine/async/Task.h"
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "game/core/GameState.h"
 
@@ -82,6 +83,7 @@ private:
     int battlesPlayed_ = 0;
     bool updateAnswered_ = false;
     static inline bool failed_ = false;
+    static inline engine::ResetHook reset_{[] { failed_ = false; }};
 };
 
 }  // namespace app
