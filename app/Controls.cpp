@@ -102,7 +102,8 @@ ControlRow Cells(const InputAction& action) {
 struct Known {
     const char* what;
     const char* touch;
-    const char* extraMouse;  // handled by the code beside the bindings
+    const char* extraMouse;     // handled by the code beside the bindings
+    const char* extraKeyboard = "";
 };
 const std::map<std::string, Known>& KnownActions() {
     static const std::map<std::string, Known> known = {
@@ -113,6 +114,7 @@ const std::map<std::string, Known>& KnownActions() {
         {"Jumping", {"jump", "jump button", ""}},
         {"Sprinting", {"sprint", "sprint toggle", ""}},
         {"Reloading", {"reload", "reload button", ""}},
+        {"ItemMenu", {"item menu (open / close)", "menu button", "menu button", "Escape (close)"}},
     };
     return known;
 }
@@ -150,6 +152,7 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
                 row.what = known->second.what;
                 row.touch = known->second.touch;
                 Add(row.mouse, known->second.extraMouse);
+                Add(row.keyboard, known->second.extraKeyboard);
             } else {
                 row.what = Lower(Words(action.name()));
             }
