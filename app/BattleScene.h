@@ -12,8 +12,9 @@ class Window;
 }  // namespace engine
 
 namespace game {
+class PopupItemsSelection;
 class WeaponAssets;
-}
+}  // namespace game
 
 namespace app {
 
@@ -21,10 +22,13 @@ struct BattleSceneParts {
     engine::GameObject* player = nullptr;
     engine::GameObject* hud = nullptr;
     engine::GameObject* effects = nullptr;
+    game::PopupItemsSelection* itemMenu = nullptr;
     int killZones = 0;
+    int pickups = 0;
 };
 
-// Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
+// Call after the level is built (its "PlayerStart", "WeaponPickup" and "KillZone" markers are
+// read; the item menu and its button join the HUD). `touch`
 // shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
 // keep only the kill-all button (it has no key).
 BattleSceneParts BuildBattleScene(bool touch);

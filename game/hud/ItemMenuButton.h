@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "game/world/ItemMenu.h"
 
 namespace engine {
@@ -31,5 +32,9 @@ public:
 private:
     std::unique_ptr<engine::InputActionAsset> actions_;
 };
+
+// The button beside the kill-all button near the top-right corner of a HUD laid out like the
+// controls panel (`canvas`: a full-screen rect under a root canvas, 1920x1080 reference).
+UIItemMenuButton* BuildItemMenuButton(engine::Transform* canvas, PopupItemsSelection* popup);
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/EventDispatcher.h"
 #include "game/persistence/DataManager.h"
@@ -151,6 +152,8 @@ void PopupItemsSelection::FillData() {
 }
 
 void PopupItemsSelection::TabSelect(int index) {
+    // A refresh of the open tab keeps its scroll position; another tab starts at its top.
+    const bool otherTab = index != currentTabIndex;
     currentTabIndex = index;
     for (size_t i = 0; i < contents.size() || i < imgTabs.size(); ++i) {
         const bool selected = static_cast<int>(i) == index;
@@ -158,6 +161,9 @@ void PopupItemsSelection::TabSelect(int index) {
         if (i < contents.size() && contents[i]) contents[i]->SetActive(selected);
     }
     FillDataOnTab(index);
+    if (otherTab && index >= 0 && index < static_cast<int>(contents.size()) && contents[static_cast<size_t>(index)])
+        if (auto* scroll = contents[static_cast<size_t>(index)]->GetComponent<engine::ui::ScrollRect>())
+            scroll->SetVerticalNormalizedPosition(1);
 }
 
 void PopupItemsSelection::FillDataOnTab(int index) {
