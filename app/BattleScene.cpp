@@ -28,7 +28,9 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Window.h"
+#include "engine/runtime/StandardModules.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -469,6 +471,12 @@ void SetTouchLayout(bool touch) { touchLayout = touch; }
 bool TouchLayout() { return touchLayout; }
 
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
+
+void InstallUiPointers(engine::Engine& engine) {
+    engine.Module<engine::ui::EventSystem>().SetPointerSource([](std::vector<engine::ui::PointerInput>& out) {
+        engine::FeedUIPointers(out, !game::InputManager::mouseCaptured);
+    });
+}
 
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace engine {
+class Engine;
 class GameObject;
 class Window;
 }  // namespace engine
@@ -47,6 +48,9 @@ void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);
+// The UI hears the mouse only while the window does not hold it: a captured mouse's hidden
+// pointer drifts to the window's edges, where the HUD's buttons are, and firing would press them.
+void InstallUiPointers(engine::Engine& engine);
 // Once a frame before the step: a click in the window takes the mouse, Escape gives it back,
 // and the input manager follows the window's relative-mouse state.
 void UpdateMouseCapture(engine::Window& window);
