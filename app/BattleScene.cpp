@@ -481,12 +481,12 @@ void InstallUiPointers(engine::Engine& engine) {
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around: menus keep their cursor.
+    // Only where a player looks around (the battle, the home area): menus keep their cursor.
     // An open popup (the item menu) keeps the cursor too, and the click that closes it takes
     // nothing (the popup is still on its way out then).
-    const bool inBattle = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen();
-    if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
-    else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+    const bool playing = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen();
+    if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
+    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
         window.SetRelativeMouseMode(true);
     else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
         window.SetRelativeMouseMode(false);

@@ -4,6 +4,7 @@
 #include "app/LevelScene.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
+#include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 
 #include "engine/core/GameObject.h"
@@ -59,6 +60,8 @@ void BuildCoreScene(Scene&) {
 void RegisterScenes() {
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
+    // The catalog's vehicle items (and the home area's vehicles) by address.
+    RegisterVehicleTemplates();
 }
 
 }  // namespace app

@@ -19,6 +19,7 @@
 #include "game/world/EnvironmentManager.h"
 #include "game/world/ItemController.h"
 #include "game/world/ItemMenu.h"
+#include "game/world/VehicleEntry.h"
 
 namespace app {
 
@@ -63,6 +64,14 @@ void WireBattle(const BattleWiring& battle) {
     if (battle.itemMenu) battle.itemMenu->pictures = BattleWeaponAssets();
     if (battle.pickups)
         for (game::ItemController* pickup : *battle.pickups) pickup->assets = BattleWeaponAssets();
+}
+
+void WireHome(const HomeWiring& home) {
+    if (home.input) home.input->controlsPanel = home.panel;
+    if (home.entry) {
+        home.entry->onFootControls = home.onFootControls;
+        home.entry->vehicleControls = home.vehicleControls;
+    }
 }
 
 }  // namespace app

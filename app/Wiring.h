@@ -10,9 +10,14 @@
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the item menu and the weapon pickups get the battle's pictures; the player
 //               manager gets the environment's start points.
+//   home:       getting in and out hides the controls panel's on-foot controls and shows the
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
 // Main thread only.
 
 #include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 
 namespace game {
 class AdsManager;
@@ -24,6 +29,7 @@ class ItemController;
 class PlayerManager;
 class PopupItemsSelection;
 class UIController;
+class VehicleEntry;
 class WeaponController;
 }  // namespace game
 
@@ -45,5 +51,14 @@ struct BattleWiring {
     const std::vector<game::ItemController*>* pickups = nullptr;
 };
 void WireBattle(const BattleWiring& battle);
+
+struct HomeWiring {
+    game::VehicleEntry* entry = nullptr;
+    game::InputManager* input = nullptr;
+    game::UIController* panel = nullptr;
+    std::vector<engine::Ref<engine::GameObject>> onFootControls;
+    std::vector<engine::Ref<engine::GameObject>> vehicleControls;
+};
+void WireHome(const HomeWiring& home);
 
 }  // namespace app

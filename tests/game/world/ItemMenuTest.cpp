@@ -194,8 +194,11 @@ TEST_F(ItemMenuTest, TheItemOfTheClickIsTheOneEquippedOrUnlockedWithManyRows) {
     EXPECT_EQ(DataManager::CurrentItem(), bots[15]);
     ASSERT_EQ(equipped.size(), 2u);
     EXPECT_EQ(equipped[1].second, bots[15]->weaponSO);
-    for (int i = 10; i < 20; ++i)
-        if (i != 15) EXPECT_FALSE(bots[static_cast<size_t>(i)]->isUnlocked) << i;
+    for (int i = 10; i < 20; ++i) {
+        if (i != 15) {
+            EXPECT_FALSE(bots[static_cast<size_t>(i)]->isUnlocked) << i;
+        }
+    }
 }
 
 TEST_F(ItemMenuTest, PagesOutsideTheFiveTabsStayEmptyAndThePoolOnlyGrowsForABigTab) {
