@@ -45,12 +45,16 @@ void UIItemIngame::FillData(const std::shared_ptr<ItemIngameData>& data) {
     if (goClaim) goClaim->SetActive(!unlocked && !selected);
 }
 
-void UIItemIngame::Ins_BtnSelect_OnClick() { SelectItem(); }
+void UIItemIngame::Ins_BtnSelect_OnClick() {
+    UIAnimation::SoundPlay(PopupItemsSelection::kClickSound);
+    SelectItem();
+}
 
 void UIItemIngame::Ins_BtnClaim_OnClick() {
     // The ad answers later, and the rows may show other items by then.
     std::shared_ptr<ItemIngameData> item = currentData;
     if (!item) return;
+    UIAnimation::SoundPlay(PopupItemsSelection::kClickSound);
     AdsManager::ShowVideoReward(
         [item](AdEvent e, AdType) {
             if (e == AdEvent::ShowSuccess) SelectItem(item);
@@ -144,7 +148,9 @@ void PopupItemsSelection::FillData() {
         const int index = static_cast<int>(i);
         engine::Ref<PopupItemsSelection> self(this);
         tab->onClick.AddListener([self, index] {
-            if (self) self->TabSelect(index);
+            if (!self) return;
+            UIAnimation::SoundPlay(kClickSound);
+            self->TabSelect(index);
         });
     }
     const auto current = DataManager::CurrentItem();
@@ -205,11 +211,13 @@ void PopupItemsSelection::OnDisable() {
 }
 
 void PopupItemsSelection::Show() {
+    UIAnimation::SoundPlay(kClickSound);
     if (anim) anim->Show();
     else gameObject()->SetActive(true);
 }
 
 void PopupItemsSelection::Hide() {
+    UIAnimation::SoundPlay(kClickSound);
     if (anim) anim->Hide();
     else gameObject()->SetActive(false);
 }

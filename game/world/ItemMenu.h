@@ -57,6 +57,8 @@ public:
     static constexpr int kRowPoolSize = 30;
     static constexpr float kSelectedTabAlpha = 1.0f;
     static constexpr float kOtherTabAlpha = 0.6f;
+    // What opening, closing, a tab and a row's buttons sound like (asked for on the bus).
+    static constexpr const char* kClickSound = "sfx_click";
 
     // Authored: the row template (a UIItemIngame on its root), one tab button, page and row
     // container per category in category order, and the two weapons the popup does not read.
