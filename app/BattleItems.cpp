@@ -100,16 +100,21 @@ const std::vector<const char*>& PickupWeapons(int spot) {
     return spot >= 0 && spot < static_cast<int>(spots.size()) ? spots[static_cast<size_t>(spot)] : other;
 }
 
-BattleItems BuildBattleItems(engine::Transform* hud) {
-    BattleItems items;
-
+game::EnvironmentManager* BuildEnvironment() {
     GameObject* environment = GameObject::Create("Environment");
     for (GameObject* start : GameObject::FindGameObjectsWithTag("PlayerStart")) {
         GameObject* point = GameObject::Create(game::EnvironmentManager::kStartPointName, environment->transform());
         point->transform()->SetPositionAndRotation(start->transform()->position(), start->transform()->rotation());
     }
-    items.environment = environment->AddComponent<game::EnvironmentManager>();
-    items.environment->EditorConfig();
+    auto* manager = environment->AddComponent<game::EnvironmentManager>();
+    manager->EditorConfig();
+    return manager;
+}
+
+BattleItems BuildBattleItems(engine::Transform* hud) {
+    BattleItems items;
+
+    items.environment = BuildEnvironment();
 
     // Switched on once the battle is wired, so each pickup shows its picture from the start.
     GameObject* pickups = GameObject::Create("Pickups");

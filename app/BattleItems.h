@@ -32,6 +32,10 @@ struct BattleItems {
 // menu is laid over everything already on it.
 BattleItems BuildBattleItems(engine::Transform* hud);
 
+// The level's environment: one "StartPoint" at each "PlayerStart" marker (the battle's and the
+// home area's start points).
+game::EnvironmentManager* BuildEnvironment();
+
 // The weapons lying at the n-th pickup spot of the level (in marker order), by asset name.
 const std::vector<const char*>& PickupWeapons(int spot);
 

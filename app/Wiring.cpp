@@ -68,6 +68,7 @@ void WireBattle(const BattleWiring& battle) {
 
 void WireHome(const HomeWiring& home) {
     if (home.input) home.input->controlsPanel = home.panel;
+    if (home.player) home.player->startPoints = std::make_shared<game::EnvironmentStartPoints>();
     if (home.entry) {
         home.entry->onFootControls = home.onFootControls;
         home.entry->vehicleControls = home.vehicleControls;

@@ -11,7 +11,8 @@
 //               the item menu and the weapon pickups get the battle's pictures; the player
 //               manager gets the environment's start points.
 //   home:       getting in and out hides the controls panel's on-foot controls and shows the
-//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle; the
+//               player manager gets the environment's start points.
 // Main thread only.
 
 #include <vector>
@@ -56,6 +57,7 @@ struct HomeWiring {
     game::VehicleEntry* entry = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    game::PlayerManager* player = nullptr;
     std::vector<engine::Ref<engine::GameObject>> onFootControls;
     std::vector<engine::Ref<engine::GameObject>> vehicleControls;
 };
