@@ -393,10 +393,10 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     scoreUi->comboTxtTransform = comboGo->transform();
     scoreUi->perfectToast = perfect;
 
-    // Top right, left of the battle HUD's kill-all button.
-    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 1}, {-300, -100}, 104, kGrey, Icon::Pause);
+    // Top right, left of the battle HUD's kill-all and item menu buttons.
+    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 1}, {-440, -100}, 104, kGrey, Icon::Pause);
     if (!mobile) {
-        GameObject* hint = Pill(t, "EscHint", {1, 1}, {0.5f, 0.5f}, {-300, -182}, {86, 36});
+        GameObject* hint = Pill(t, "EscHint", {1, 1}, {0.5f, 0.5f}, {-440, -182}, {86, 36});
         Value(hint, 22, palette::kMuted)->SetText("Esc");
         HideOnPhones(hint, manager);
     }

@@ -28,6 +28,7 @@
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "tests/app/GameRun.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -37,16 +38,7 @@ using engine::GameObject;
 
 class BattleSceneTest : public engine::test::EngineTest {
 protected:
-    // Straight into a battle, as --scene 3_Battle_Sandbox starts one, until it is in Play.
-    void IntoBattle() {
-        RegisterScenes();
-        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
-        game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-        game::GameUIManager::instance->battleAtStart = true;
-        for (int i = 0; i < 1200 && game::GameStateManager::CurrentState() != game::GameState::Play; ++i) Step();
-        ASSERT_EQ(game::GameStateManager::CurrentState(), game::GameState::Play);
-    }
+    void IntoBattle() { ASSERT_TRUE(test::IntoBattle([this] { Step(); })); }
 };
 
 TEST_F(BattleSceneTest, PlayerEffectsAndKillZonesJoinTheLevel) {
