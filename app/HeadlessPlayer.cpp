@@ -234,6 +234,7 @@ engine::Task<> HeadlessPlayer::Win(bool x5) {
     co_await WaitForState(GameState::Complete, 30);
     co_await Look();
     co_await Press(x5 ? kX5 : kNext);
+    co_await WaitForState(GameState::Play, 60);  // the next battle
 }
 
 engine::Task<> HeadlessPlayer::PlayBattle(Plan p) {
@@ -261,6 +262,7 @@ engine::Task<> HeadlessPlayer::PlayBattle(Plan p) {
             co_await WaitForState(GameState::GameOver, 30);
             co_await Press(kNoThanks);
             co_await Press(kRestart);
+            co_await WaitForState(GameState::Play, 60);  // the battle again, reloaded
             break;
         case Plan::Revive: {
             co_await Die();
@@ -275,6 +277,7 @@ engine::Task<> HeadlessPlayer::PlayBattle(Plan p) {
             co_await Die();
             co_await WaitForState(GameState::GameOver, 30);
             co_await Press(kRestart);
+            co_await WaitForState(GameState::Play, 60);
             break;
         }
         case Plan::WaitPause: {
@@ -302,14 +305,14 @@ engine::Task<> HeadlessPlayer::PlayBattle(Plan p) {
             co_await WaitForState(GameState::GameOver, 30);
             co_await Press(kNoThanks);
             co_await Press(kRestart);
+            co_await WaitForState(GameState::Play, 60);
             break;
         }
     }
 }
 
 engine::Task<> HeadlessPlayer::GoHomeAndQuit() {
-    const GameState now = GameStateManager::CurrentState();
-    if (InBattle(now)) {
+    if (InBattle(GameStateManager::CurrentState())) {
         co_await WaitForState(GameState::Play, 60);
         co_await Look();
         co_await Press(kPause);
