@@ -30,8 +30,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
 #include "game/content/AssetReader.h"
@@ -324,9 +326,10 @@ engine::SpritePtr Swatch(Color c) {
     return engine::Sprite::Create(engine::Texture2D::Solid(1, 1, c));
 }
 
-// The battle's weapon templates by address, and its pictures: until the asset store serves
-// pictures, each weapon's slot icon is a swatch of its own colour; other pictures (crosshair,
-// pickups) stay as authored.
+// The battle's weapon templates by address, and its pictures: the shipped picture at the
+// address (assets/<address>.png); a slot icon without one is a swatch of the weapon's colour,
+// so a weapon given by --weapon still shows in its slot. Other pictures without a file stay as
+// authored.
 class BattleAssets final : public game::WeaponAssets {
 public:
     TemplatePtr Template(std::string_view address) const override {
@@ -334,6 +337,7 @@ public:
         return it == templates_.end() ? nullptr : it->second;
     }
     engine::SpritePtr Sprite(std::string_view address) const override {
+        if (auto picture = engine::ui::Sprites::Find(address)) return picture;
         if (address.rfind("UI/Weapons/", 0) != 0) return nullptr;
         if (auto it = icons_.find(address); it != icons_.end()) return it->second;
         static const std::map<std::string, Color, std::less<>> colors = {
@@ -376,7 +380,7 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
         slot->sprOn = on;
         slot->sprOff = off;
         slot->imgIcon = HudRect("Icon", go->transform(), {0.5f, 0.5f}, {-50, 0}, {70, 70})->AddComponent<engine::ui::Image>();
-        slot->imgIcon->SetColor(Color(1, 1, 1, 0.8f));
+        slot->imgIcon->preserveAspect = true;
         slot->imgIcon->raycastTarget = false;
         slot->tmpBullet = HudText("Bullet", go->transform(), {20, 0}, 34);
         slot->tmpMagazine = HudText("Magazine", go->transform(), {70, -10}, 22);
@@ -470,12 +474,15 @@ void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captu
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around, in play: menus, the pause and the result screens keep
-    // their cursor (Escape pauses, and the mouse comes back with the pause screen).
-    const bool inBattle = static_cast<bool>(game::InputManager::instance) &&
-                          game::GameStateManager::CurrentState() == game::GameState::Play;
-    if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
-    else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+    // Only where a player looks around (the battle in play, the home area), and not by a click
+    // on a screen's button: menus, the pause and the result screens keep their cursor (Escape
+    // pauses, and the mouse comes back with the pause screen).
+    const game::GameState state = game::GameStateManager::CurrentState();
+    const bool playing = static_cast<bool>(game::InputManager::instance) &&
+                         (state == game::GameState::Play || state == game::GameState::Idle);
+    if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
+    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0) &&
+             !engine::ui::EventSystem::IsPointerOverUI(engine::Input::mousePosition()))
         window.SetRelativeMouseMode(true);
     else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
         window.SetRelativeMouseMode(false);

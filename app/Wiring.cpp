@@ -18,6 +18,7 @@
 #include "game/screens/UISettings.h"
 #include "game/ui/Toasts.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/VehicleEntry.h"
 
 namespace app {
 
@@ -64,6 +65,14 @@ void WireBattle(const BattleWiring& battle) {
     if (battle.input) battle.input->controlsPanel = battle.panel;
     if (battle.hud)
         if (game::UIInGame* screen = game::UIInGame::instance.Get()) screen->SetBattleHud(battle.hud);
+}
+
+void WireHome(const HomeWiring& home) {
+    if (home.input) home.input->controlsPanel = home.panel;
+    if (home.entry) {
+        home.entry->onFootControls = home.onFootControls;
+        home.entry->vehicleControls = home.vehicleControls;
+    }
 }
 
 }  // namespace app

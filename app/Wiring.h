@@ -10,7 +10,14 @@
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the in-play screen shows and hides the battle's HUD with it.
+//   home:       getting in and out hides the controls panel's on-foot controls and shows the
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
 // Main thread only.
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 
 namespace engine::ui {
 class CanvasGroup;
@@ -23,6 +30,7 @@ class DataManager;
 class FirebaseManager;
 class InputManager;
 class UIController;
+class VehicleEntry;
 class WeaponController;
 }  // namespace game
 
@@ -47,5 +55,14 @@ struct BattleWiring {
     engine::ui::CanvasGroup* hud = nullptr;  // the battle HUD's root
 };
 void WireBattle(const BattleWiring& battle);
+
+struct HomeWiring {
+    game::VehicleEntry* entry = nullptr;
+    game::InputManager* input = nullptr;
+    game::UIController* panel = nullptr;
+    std::vector<engine::Ref<engine::GameObject>> onFootControls;
+    std::vector<engine::Ref<engine::GameObject>> vehicleControls;
+};
+void WireHome(const HomeWiring& home);
 
 }  // namespace app

@@ -34,12 +34,19 @@ public:
     static inline std::vector<engine::Ref<engine::GameObject>> tempList;
 
     // The registered pool, else one found in the loaded scenes, else a new "ObjectPool".
-    static ObjectPool* instance();
+    static ObjectPool* instance() {
+        if (ObjectPool* pool = _instance.Get()) return pool;
+        return FindOrCreate();
+    }
 
     static void CreateStartupPools();
     // Creates an empty pool for a template that has none, then fills it with
     // `initialPoolSize` inactive instances. A template that already has a pool is left alone.
     static void CreatePool(const engine::TemplatePtr& prefab, int initialPoolSize);
+    // Tops the template's pool up with inactive instances until it has at least `count`, waiting
+    // or handed out, with room kept to record and take them all back: a steady use of up to
+    // `count` at once then makes nothing. It instantiates, so it is for set-up, not for a frame.
+    static void WarmPool(const engine::TemplatePtr& prefab, int count);
 
     static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent,
                                      const engine::Vector3& position, const engine::Quaternion& rotation);
@@ -72,7 +79,7 @@ public:
     static std::vector<engine::GameObject*> GetSpawned(const engine::TemplatePtr& prefab,
                                                        std::vector<engine::GameObject*>* list = nullptr,
                                                        bool append = false);
-    // Objects directly under the pool whose name contains `name`.
+    // Waiting objects directly under the pool whose name contains `name`.
     static std::vector<engine::GameObject*> GetPooledByName(std::string_view name);
     // Destroys those objects, one per frame, in a routine on the pool.
     static void RemovePooledByName(std::string_view name);
@@ -93,8 +100,8 @@ private:
     };
     struct Spawned {
         engine::Ref<engine::GameObject> obj;
-        engine::TemplatePtr prefab;
-        uint32_t slot = 0;  // the instance's object slot
+        Pool* pool = nullptr;  // its template's pool (pools never move or go away); null for a hole
+        engine::ObjectId id;   // the instance's identity: found by its slot, told apart by it
     };
     // Instances handed out by pooled spawns, in hand-out order, found through their object
     // slot: recording one allocates nothing once the pool is warm. Removal leaves a hole;
@@ -104,22 +111,31 @@ private:
         std::vector<int> bySlot;
         size_t holes = 0;
         int Find(const engine::GameObject* obj) const;
-        void Add(engine::GameObject* obj, const engine::TemplatePtr& prefab);
+        void Add(engine::GameObject* obj, Pool* pool);
         void Erase(int index);
         void Compact();
         template <class F>
         void ForEach(F&& fn) const {
             for (const Spawned& s : records)
-                if (s.prefab) fn(s);
+                if (s.pool) fn(s);
         }
     };
 
+    static ObjectPool* FindOrCreate();
     static void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& position,
                       const engine::Quaternion& rotation);
+    // The template's pool, or null; a spawn wave asks for the same template many times over.
+    Pool* FindPool(const engine::Template* prefab);
+    void RecycleInto(engine::GameObject* obj, Pool& entry);
+    // Whether instances spawned without a parent can stay under the pool's object: it is a root
+    // at the origin, unrotated and unscaled, and active.
+    bool HoldsSpawnedInstances() const;
     engine::Task<> RemoveRoutine(std::vector<engine::Ref<engine::GameObject>> doomed);
 
     std::unordered_map<const engine::Template*, Pool> pooledObjects;
     SpawnedTable spawnedObjects;
+    const engine::Template* lastTemplate_ = nullptr;
+    Pool* lastPool_ = nullptr;
 
     static inline engine::ResetHook reset_{[] {
         _instance.Reset();

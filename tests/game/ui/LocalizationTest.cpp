@@ -63,7 +63,7 @@ TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     MakeManager();
     std::vector<std::string> keys = {"base_DownloadFirstTime", "base_DownloadTimeOut",
                                      "base_PleaseCheckYourInternetConnection", "base_SomethingWrongs",
-                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo"};
+                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo", "hud_Reloading"};
     for (int q = 0; q <= 3; ++q) keys.push_back("base_Quality_" + std::to_string(q));
     std::map<std::string, std::string> english;
     for (const auto& lang : LocalizedManager::languages) {
