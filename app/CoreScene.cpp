@@ -1,5 +1,6 @@
 #include "app/CoreScene.h"
 
+#include "app/BattleScene.h"
 #include "app/DataNotice.h"
 #include "app/LevelScene.h"
 #include "app/Screens.h"
@@ -54,8 +55,8 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("DataNotice")->AddComponent<DataNotice>();
 
     const auto platform = engine::Device::platform();
-    ScreensParts screens =
-        BuildScreens(platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer);
+    const bool mobile = platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
+    ScreensParts screens = BuildScreens(mobile, mobile || TouchLayout());
 
     WireProfile(*data);
     WireServices(analytics, ads);

@@ -407,7 +407,7 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     return screen;
 }
 
-game::UIMainScreen* BuildMain(Transform* root, bool mobile, game::UIManager* manager, game::CoinManager* coins) {
+game::UIMainScreen* BuildMain(Transform* root, bool mobile, bool touch, game::UIManager* manager, game::CoinManager* coins) {
     game::UIAnimation* anim = ScreenRoot(root, "MainScreen", game::NavigationType::Screen);
     Transform* t = anim->transform();
     // Scrims top and bottom keep the texts readable over the home area.
@@ -443,11 +443,16 @@ game::UIMainScreen* BuildMain(Transform* root, bool mobile, game::UIManager* man
     screen->gemText = AmountRow(gemPill->transform(), "Gems", {0, 0}, {170, 56}, art::Gem(60), 38, palette::kText);
     screen->gemText->SetText("0");
 
-    // Bottom centre: the level and the play button.
-    screen->levelText = Value(At("Level", t, {0.5f, 0}, {0, 330}, {800, 90}), 64, palette::kText);
+    // Bottom centre: the play button with the level it plays, under the home area's prompt to get
+    // in a vehicle. With the touch controls it is narrower and a little left, between the
+    // steering buttons and the sprint toggle (both sides clear at 4:3).
+    ButtonParts play = MakeButton(t, "Btn_Play", {touch ? -103.0f : 0.0f, 180}, {touch ? 440.0f : 520.0f, 176}, kGreen,
+                                  "base_Play", "PLAY", 66, Icon::Play, {0.5f, 0});
+    ui::RectTransform::Of(play.content)->Set({0, 0.34f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* face = play.content->transform()->parent()->gameObject();
+    screen->levelText = Value(Node("Level", face->transform(), {0, 0}, {1, 0.4f}, {0.5f, 0.5f}, {0, 8}, {-40, 0}), 32,
+                              Color(1, 1, 1, 0.85f));
     screen->levelText->SetText("Level 1");
-    ButtonParts play = MakeButton(t, "Btn_Play", {0, 170}, {480, 150}, kGreen, "base_Play", "PLAY", 64, Icon::Play,
-                                  {0.5f, 0});
     screen->playButton = play.button;
     return screen;
 }
@@ -901,7 +906,7 @@ engine::Ref<game::UIAnimation>& BuiltSplashRef() {
 
 }  // namespace
 
-ScreensParts BuildScreens(bool mobile) {
+ScreensParts BuildScreens(bool mobile, bool touch) {
     ScreensParts parts;
     GameObject* root = GameObject::Create("UI");
     parts.root = root;
@@ -925,7 +930,7 @@ ScreensParts BuildScreens(bool mobile) {
     fallback->camera->SetDepth(-100);
 
     parts.inGame = BuildInGame(t, mobile, manager);
-    parts.main = BuildMain(t, mobile, manager, coins);
+    parts.main = BuildMain(t, mobile, touch, manager, coins);
     parts.tutorial = BuildTutorial(t);
     parts.pause = BuildPause(t, mobile, manager);
     parts.gameOver = BuildGameOver(t);
