@@ -55,9 +55,9 @@ void BuildCoreScene(Scene&) {
     // impacts are heard through the bus; the settings' toggles join when the screens hand them.
     GameObject* music = GameObject::Create("MusicManager");
     music->AddComponent<engine::AudioSource>();
-    music->AddComponent<game::MusicManager>();
+    auto* musicManager = music->AddComponent<game::MusicManager>();
     GameObject* sounds = GameObject::Create("SoundManager");
-    sounds->AddComponent<game::SoundManager>();
+    auto* soundManager = sounds->AddComponent<game::SoundManager>();
     sounds->AddComponent<game::WeaponSoundPresenter>();
     sounds->AddComponent<game::ImpactSoundPresenter>();
 
@@ -74,7 +74,7 @@ void BuildCoreScene(Scene&) {
 
     WireProfile(*data);
     WireServices(analytics, ads);
-    WireScreens(screens);
+    WireScreens(screens, musicManager, soundManager);
 }
 
 }  // namespace

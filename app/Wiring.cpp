@@ -8,6 +8,9 @@
 #include "engine/core/Delegate.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/ui/Settings.h"
 #include "game/analytics/FirebaseManager.h"
 #include "game/hud/Crosshair.h"
 #include "game/hud/UIController.h"
@@ -55,8 +58,11 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
 }
 
-void WireScreens(const ScreensParts& screens) {
+void WireScreens(const ScreensParts& screens, game::MusicManager* music, game::SoundManager* sounds) {
     if (screens.controls) screens.controls->source = BindingsControlsSource();
+    // Read at their first frame.
+    if (music) music->musicToggle = screens.musicToggle;
+    if (sounds) sounds->soundToggle = screens.soundToggle;
 }
 
 void WireBattle(const BattleWiring& battle) {

@@ -6,7 +6,8 @@
 //               properties) and the ads (VIP and removed-ads flags); the data manager reads the
 //               build number from the UI manager; analytics and ads get the data manager as
 //               their ProfileLink and AdsDataLink.
-//               The controls page gets the bindings' table.
+//               The controls page gets the bindings' table; the music and the sound effects
+//               get the settings' switches.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the in-play screen shows and hides the battle's HUD with it.
@@ -25,6 +26,8 @@ class CanvasGroup;
 
 namespace game {
 class AdsManager;
+class MusicManager;
+class SoundManager;
 class Crosshair;
 class DataManager;
 class FirebaseManager;
@@ -44,8 +47,9 @@ void WireProfile(game::DataManager& data);
 // The data manager as analytics' and the ads' link to the profile (either may be null).
 void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
 
-// The core scene's screens: the controls page reads the bindings.
-void WireScreens(const ScreensParts& screens);
+// The core scene's screens: the controls page reads the bindings; the music and the sound
+// effects follow the settings' switches (either manager may be null).
+void WireScreens(const ScreensParts& screens, game::MusicManager* music, game::SoundManager* sounds);
 
 struct BattleWiring {
     game::WeaponController* weapon = nullptr;
