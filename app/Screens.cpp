@@ -17,6 +17,8 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "game/hud/CoinManager.h"
 #include "game/player/InputManager.h"
@@ -707,8 +709,18 @@ game::UIControlsPage* BuildControls(Transform* root) {
     auto* page = t->gameObject()->AddComponent<game::UIControlsPage>();
     page->anim = anim;
     page->closeButton = RoundButton(c, "Btn_ControlsClose", {1, 1}, {-62, -62}, 88, kGrey, Icon::Close).button;
-    GameObject* table = Node("Table", c, {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 820});
+    page->header = ui::RectTransform::Of(Node("Header", c, {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 50}));
+    // The rows scroll under the headings when they outgrow the card.
+    GameObject* view = Node("Viewport", c, {0, 0}, {1, 1}, {0.5f, 1}, {0, -185}, {-80, -215});
+    Picture(view, Color(0, 0, 0, 0), nullptr, true);
+    view->AddComponent<ui::RectMask2D>();
+    GameObject* table = Node("Table", view->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    auto* scroll = view->AddComponent<ui::ScrollRect>();
+    scroll->content = ui::RectTransform::Of(table);
+    scroll->horizontal = false;
+    scroll->movementType = ui::ScrollRect::MovementType::Clamped;
     page->table = ui::RectTransform::Of(table);
+    page->scroll = scroll;
     return page;
 }
 
