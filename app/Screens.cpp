@@ -60,6 +60,17 @@ public:
     }
 };
 
+// A screen whose panels carry animations of their own stays up, unseen, for its first frame:
+// a panel's animation hides it at its first frame, and a panel that first woke inside a show
+// would hide itself in the middle of it. Then the screen goes, as hidden screens start.
+class HideAfterFirstFrame final : public engine::Behaviour {
+public:
+    void Update() override {
+        SetEnabled(false);
+        gameObject()->SetActive(false);
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Colours and button looks.
 
@@ -216,8 +227,11 @@ ButtonParts MakeButton(Transform* parent, const std::string& name, Vector2 pos, 
         GameObject* lg = Centered("Label", b.content->transform(), {0, 0}, {size.x - 40, size.y - kLip});
         b.label = Label(lg, key, english, fontSize, look.text);
         b.label->SetResizeTextForBestFit(false);
-        // Widest text the row gives it: longer translations shrink instead.
-        lg->AddComponent<ui::LayoutElement>()->preferredWidth = -1;
+        // The row sizes the label to its text; a longer translation takes a smaller size.
+        auto* fit = lg->AddComponent<game::LabelFit>();
+        fit->text = b.label;
+        fit->maxSize = fontSize;
+        fit->maxWidth = size.x - 48 - (icon ? std::min(size.y * 0.5f, 60.0f) + 14 : 0);
     }
     return b;
 }
@@ -525,6 +539,9 @@ game::UIPause* BuildPause(Transform* root, bool mobile, game::UIManager* manager
 game::UIGameOver* BuildGameOver(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "GameOverScreen", game::NavigationType::Screen);
     Transform* t = anim->transform();
+    anim->hideAtStart = false;
+    t->gameObject()->AddComponent<ui::CanvasGroup>()->SetAlpha(0);
+    t->gameObject()->AddComponent<HideAfterFirstFrame>();
     Backdrop(t);
     GameObject* card = Card(t, "Card", {0, 20}, 1080, 780);
     Transform* c = card->transform();
@@ -687,10 +704,10 @@ game::UISettings* BuildSettings(Transform* root, game::UIManager* manager, Scree
     settings->mouseSensitivitySlider = sensitivity;
 
     GameObject* language = SettingsRow(c, y -= step, Icon::Globe, "base_Language", "Language");
-    settings->languagePrevButton = RoundButton(language->transform(), "Btn_LanguagePrev", {0.5f, 0.5f}, {40, 0}, 68, kGrey, Icon::Back).button;
+    settings->languagePrevButton = RoundButton(language->transform(), "Btn_LanguagePrev", {0.5f, 0.5f}, {40, 0}, 76, kGrey, Icon::Back).button;
     settings->languageName = Value(Centered("Name", language->transform(), {200, 0}, {250, 64}), 32, palette::kText);
     settings->languageName->SetText("English");
-    settings->languageNextButton = RoundButton(language->transform(), "Btn_LanguageNext", {0.5f, 0.5f}, {360, 0}, 68, kGrey, Icon::Play).button;
+    settings->languageNextButton = RoundButton(language->transform(), "Btn_LanguageNext", {0.5f, 0.5f}, {360, 0}, 76, kGrey, Icon::Play).button;
 
     settings->controlsButton = MakeButton(c, "Btn_Controls", {0, y -= step + 20}, {480, 110}, kBlue, "settings_Controls",
                                           "Controls", 42, Icon::Controller).button;
