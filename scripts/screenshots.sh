@@ -3,11 +3,13 @@
 # (no display needed) into docs/screenshots/: the home area 60 frames in and the jeep driven up
 # its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
-# default quality (High: sun shadows), and the renderer benchmark's horde of 200 figures.
+# default quality (High: sun shadows), the renderer benchmark's horde of 200 figures, and the
+# screens (home, in play, pause, a win at 1280x720; continue and a loss at 1024x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
 ./scripts/build.sh release grimfield-horde
+./scripts/build.sh release grimfield-screens
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -21,3 +23,10 @@ echo docs/screenshots/2_Idle_driving.png
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png
+screens=./build/release/tools/screens/grimfield-screens
+for s in main hud pause win; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1280x720 docs/screenshots/screen-$s.png
+done
+for s in continue lose; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1024x768 docs/screenshots/screen-$s-4x3.png
+done
