@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BattleItems.h"
 #include "app/Wiring.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -27,7 +28,9 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Window.h"
+#include "engine/runtime/StandardModules.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/EventSystem.h"
@@ -47,6 +50,7 @@
 #include "game/hud/UIController.h"
 #include "game/hud/Crosshair.h"
 #include "game/ui/Settings.h"
+#include "game/ui/UIManager.h"
 #include "game/hud/WeaponSlots.h"
 #include "game/weapons/WeaponController.h"
 #include "game/weapons/WeaponIdentification.h"
@@ -471,14 +475,22 @@ bool TouchLayout() { return touchLayout; }
 
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
 
+void InstallUiPointers(engine::Engine& engine) {
+    engine.Module<engine::ui::EventSystem>().SetPointerSource([](std::vector<engine::ui::PointerInput>& out) {
+        engine::FeedUIPointers(out, !game::InputManager::mouseCaptured);
+    });
+}
+
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
     // Only where a player looks around (the battle in play, the home area), and not by a click
     // on a screen's button: menus, the pause and the result screens keep their cursor (Escape
-    // pauses, and the mouse comes back with the pause screen).
+    // pauses, and the mouse comes back with the pause screen). An open popup (the item menu)
+    // keeps the cursor too, and the click that closes it takes nothing (the popup is still on
+    // its way out then).
     const game::GameState state = game::GameStateManager::CurrentState();
-    const bool playing = static_cast<bool>(game::InputManager::instance) &&
+    const bool playing = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen() &&
                          (state == game::GameState::Play || state == game::GameState::Idle);
     if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
     else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0) &&
@@ -510,6 +522,10 @@ BattleSceneParts BuildBattleScene(bool touch) {
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
+    // Popups (the item menu) register with the UI manager, and input and the mouse capture stand
+    // back while one is open. The core scene's screens have the game's one UI manager; a battle
+    // built without them brings its own.
+    if (!game::UIManager::instance) parts.hud->AddComponent<game::UIManager>();
     parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
     // Faded with the in-play screen (it stays as built until that screen first shows or hides).
     auto* hudGroup = parts.hud->AddComponent<engine::ui::CanvasGroup>();
@@ -537,7 +553,12 @@ BattleSceneParts BuildBattleScene(bool touch) {
         ++parts.killZones;
     }
 
-    WireBattle({weapon, crosshair, rig.input, panel.controller, hudGroup});
+    BattleItems items = BuildBattleItems(hudRect->transform());
+    parts.itemMenu = items.itemMenu;
+    parts.pickups = static_cast<int>(items.pickups.size());
+
+    WireBattle({weapon, crosshair, rig.input, panel.controller, rig.manager, items.itemMenu, &items.pickups, hudGroup});
+    if (items.pickupsRoot) items.pickupsRoot->SetActive(true);
     return parts;
 }
 

@@ -7,13 +7,15 @@
 #include <string>
 
 namespace engine {
+class Engine;
 class GameObject;
 class Window;
 }  // namespace engine
 
 namespace game {
+class PopupItemsSelection;
 class WeaponAssets;
-}
+}  // namespace game
 
 namespace app {
 
@@ -21,10 +23,13 @@ struct BattleSceneParts {
     engine::GameObject* player = nullptr;
     engine::GameObject* hud = nullptr;
     engine::GameObject* effects = nullptr;
+    game::PopupItemsSelection* itemMenu = nullptr;
     int killZones = 0;
+    int pickups = 0;
 };
 
-// Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
+// Call after the level is built (its "PlayerStart", "WeaponPickup" and "KillZone" markers are
+// read; the item menu and its button join the HUD). `touch`
 // shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
 // keep only the kill-all button (it has no key).
 BattleSceneParts BuildBattleScene(bool touch);
@@ -43,8 +48,12 @@ void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);
-// Once a frame before the step: in Play a click in the window takes the mouse; Escape, and any
-// state but Play, give it back; the input manager follows the window's relative-mouse state.
+// The UI hears the mouse only while the window does not hold it: a captured mouse's hidden
+// pointer drifts to the window's edges, where the HUD's buttons are, and firing would press them.
+void InstallUiPointers(engine::Engine& engine);
+// Once a frame before the step: in play and in the home area a click in the window (not on a
+// button of the UI) takes the mouse; Escape, an open popup and every other state give it back;
+// the input manager follows the window's relative-mouse state.
 void UpdateMouseCapture(engine::Window& window);
 
 }  // namespace app

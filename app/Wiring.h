@@ -11,8 +11,11 @@
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the in-play screen shows and hides the battle's HUD with it.
+//               the item menu and the weapon pickups get the battle's pictures; the player
+//               manager gets the environment's start points.
 //   home:       getting in and out hides the controls panel's on-foot controls and shows the
-//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle; the
+//               player manager gets the environment's start points.
 // Main thread only.
 
 #include <vector>
@@ -32,6 +35,9 @@ class Crosshair;
 class DataManager;
 class FirebaseManager;
 class InputManager;
+class ItemController;
+class PlayerManager;
+class PopupItemsSelection;
 class UIController;
 class VehicleEntry;
 class WeaponController;
@@ -56,6 +62,9 @@ struct BattleWiring {
     game::Crosshair* crosshair = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    game::PlayerManager* player = nullptr;
+    game::PopupItemsSelection* itemMenu = nullptr;
+    const std::vector<game::ItemController*>* pickups = nullptr;
     engine::ui::CanvasGroup* hud = nullptr;  // the battle HUD's root
 };
 void WireBattle(const BattleWiring& battle);
@@ -64,6 +73,7 @@ struct HomeWiring {
     game::VehicleEntry* entry = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    game::PlayerManager* player = nullptr;
     std::vector<engine::Ref<engine::GameObject>> onFootControls;
     std::vector<engine::Ref<engine::GameObject>> vehicleControls;
 };

@@ -3,8 +3,10 @@
 # (no display needed) into docs/screenshots/: the home area 60 frames in and the jeep driven up
 # its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
-# default quality (High: sun shadows), the renderer benchmark's horde of 200 figures, and the
-# screens (home, in play, pause, a win at 1280x720; continue and a loss at 1024x768).
+# default quality (High: sun shadows), the item menu open on its Tools tab (the first 60 frames
+# of the scripted run tests/fixtures/timelines/item-menu-touch.json), the renderer benchmark's
+# horde of 200 figures, and the screens (home, in play, pause, a win at 1280x720; continue and a
+# loss at 1024x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
@@ -22,6 +24,9 @@ echo docs/screenshots/2_Idle_driving.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
+./build/release/app/grimfield --frames 60 --touch --input tests/fixtures/timelines/item-menu-touch.json \
+  --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
+echo docs/screenshots/item-menu.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png
 screens=./build/release/tools/screens/grimfield-screens
 for s in main hud pause win; do

@@ -63,7 +63,9 @@ TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     MakeManager();
     std::vector<std::string> keys = {"base_DownloadFirstTime", "base_DownloadTimeOut",
                                      "base_PleaseCheckYourInternetConnection", "base_SomethingWrongs",
-                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo", "hud_Reloading"};
+                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo", "hud_Reloading",
+                                     "items_Title", "items_Enemy", "items_Nextbot", "items_Ally", "items_Vehicle",
+                                     "items_Tools", "items_Select", "items_Selected", "items_Unlock"};
     for (int q = 0; q <= 3; ++q) keys.push_back("base_Quality_" + std::to_string(q));
     std::map<std::string, std::string> english;
     for (const auto& lang : LocalizedManager::languages) {
