@@ -409,10 +409,11 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     scoreUi->comboTxtTransform = comboGo->transform();
     scoreUi->perfectToast = perfect;
 
-    // Top right, left of the battle HUD's kill-all button.
-    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 1}, {-300, -100}, 104, kGrey, Icon::Pause);
+    // In the row of the battle HUD's item-menu and kill-all buttons, left of them (the row sits
+    // by the top edge at 16:9 and under the weapon slots at 4:3).
+    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 0}, {-430, 980}, 96, kGrey, Icon::Pause);
     if (!mobile) {
-        GameObject* hint = Pill(t, "EscHint", {1, 1}, {0.5f, 0.5f}, {-300, -182}, {86, 36});
+        GameObject* hint = Pill(t, "EscHint", {1, 0}, {0.5f, 0.5f}, {-430, 980 - 76}, {86, 36});
         Value(hint, 22, palette::kMuted)->SetText("Esc");
         HideOnPhones(hint, manager);
     }
