@@ -394,6 +394,30 @@ TEST_F(ScreensTest, PauseComesOnlyFromPlayByTheButtonOrEscape) {
     EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play) << "Escape on the pause screen resumes";
 }
 
+TEST_F(ScreensTest, TheScoreShowsAndTheHighScoreMessageComesOnce) {
+    Battle();
+    game::UIInGame::instance->Show();
+    RunFor(0.5f);
+    auto* score = game::UIScore::instance.Get();
+    auto* message = score->perfectToast->textMes;
+    game::GameStatisticsManager::SetScore(51);
+    EXPECT_EQ(TextOf(score->scoreTxt), "51");
+    EXPECT_EQ(TextOf(message), "HIGH SCORE");
+    RunFor(2);
+    message->SetText("");
+    game::GameStatisticsManager::SetScore(60);
+    RunFor(0.1f);
+    EXPECT_EQ(TextOf(score->scoreTxt), "60");
+    EXPECT_EQ(TextOf(message), "") << "once only";
+    game::GameStatisticsManager::SetPerfect(3);
+    RunFor(0.1f);
+    EXPECT_TRUE(score->comboTxt->gameObject()->activeSelf());
+    EXPECT_EQ(TextOf(score->comboTxt), "3");
+    game::GameStatisticsManager::SetPerfect(0);
+    RunFor(0.1f);
+    EXPECT_FALSE(score->comboTxt->gameObject()->activeSelf());
+}
+
 TEST_F(ScreensTest, TheLoadingPercentNeverReadsAHundred) {
     game::UILoadGame::Init(true);
     RunFor(0.5f);
