@@ -376,7 +376,8 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     auto on = Swatch(Color(0.95f, 0.7f, 0.2f, 0.7f));
     auto off = Swatch(Color(0, 0, 0, 0.45f));
     for (int i = 0; i < 4; ++i) {
-        auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {-330.0f + 220.0f * static_cast<float>(i), -70}, {200, 100});
+        // A little right of the middle: at 4:3 the row then keeps clear of the bars on the left.
+        auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {30 - 315.0f + 210.0f * static_cast<float>(i), -70}, {200, 100});
         auto* slot = go->AddComponent<game::UIWeapon>();
         slot->imgBg = go->AddComponent<engine::ui::Image>();
         slot->imgBg->SetColor(Color::White());
@@ -522,9 +523,10 @@ BattleSceneParts BuildBattleScene(bool touch) {
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
-    // The battle's UI root: its popups (the item menu) register here, and input and the mouse
-    // capture stand back while one is open.
-    parts.hud->AddComponent<game::UIManager>();
+    // Popups (the item menu) register with the UI manager, and input and the mouse capture stand
+    // back while one is open. The core scene's screens have the game's one UI manager; a battle
+    // built without them brings its own.
+    if (!game::UIManager::instance) parts.hud->AddComponent<game::UIManager>();
     parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
     // Faded with the in-play screen (it stays as built until that screen first shows or hides).
     auto* hudGroup = parts.hud->AddComponent<engine::ui::CanvasGroup>();

@@ -1,5 +1,6 @@
 #include "app/CoreScene.h"
 
+#include "app/BattleScene.h"
 #include "app/LevelScene.h"
 #include "app/Screens.h"
 #include "app/SimulatedAdScreen.h"
@@ -71,8 +72,8 @@ void BuildCoreScene(Scene&) {
     if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
 
     const auto platform = engine::Device::platform();
-    ScreensParts screens =
-        BuildScreens(platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer);
+    const bool mobile = platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
+    ScreensParts screens = BuildScreens(mobile, mobile || TouchLayout());
 
     WireProfile(*data);
     WireServices(analytics, ads);

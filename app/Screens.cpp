@@ -17,6 +17,8 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "game/hud/CoinManager.h"
 #include "game/player/InputManager.h"
@@ -55,6 +57,17 @@ public:
             for (engine::Camera* c : w->cameras().items())
                 if (c != camera && c->CompareTag("MainCamera")) other = true;
         if (gameObject()->CompareTag("MainCamera") == other) gameObject()->SetTag(other ? "Untagged" : "MainCamera");
+    }
+};
+
+// A screen whose panels carry animations of their own stays up, unseen, for its first frame:
+// a panel's animation hides it at its first frame, and a panel that first woke inside a show
+// would hide itself in the middle of it. Then the screen goes, as hidden screens start.
+class HideAfterFirstFrame final : public engine::Behaviour {
+public:
+    void Update() override {
+        SetEnabled(false);
+        gameObject()->SetActive(false);
     }
 };
 
@@ -214,8 +227,11 @@ ButtonParts MakeButton(Transform* parent, const std::string& name, Vector2 pos, 
         GameObject* lg = Centered("Label", b.content->transform(), {0, 0}, {size.x - 40, size.y - kLip});
         b.label = Label(lg, key, english, fontSize, look.text);
         b.label->SetResizeTextForBestFit(false);
-        // Widest text the row gives it: longer translations shrink instead.
-        lg->AddComponent<ui::LayoutElement>()->preferredWidth = -1;
+        // The row sizes the label to its text; a longer translation takes a smaller size.
+        auto* fit = lg->AddComponent<game::LabelFit>();
+        fit->text = b.label;
+        fit->maxSize = fontSize;
+        fit->maxWidth = size.x - 48 - (icon ? std::min(size.y * 0.5f, 60.0f) + 14 : 0);
     }
     return b;
 }
@@ -393,10 +409,11 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     scoreUi->comboTxtTransform = comboGo->transform();
     scoreUi->perfectToast = perfect;
 
-    // Top right, left of the battle HUD's kill-all and item menu buttons.
-    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 1}, {-440, -100}, 104, kGrey, Icon::Pause);
+    // In the row of the battle HUD's item-menu and kill-all buttons, left of them (the row sits
+    // by the top edge at 16:9 and under the weapon slots at 4:3).
+    ButtonParts pause = RoundButton(t, "Btn_Pause", {1, 0}, {-430, 980}, 96, kGrey, Icon::Pause);
     if (!mobile) {
-        GameObject* hint = Pill(t, "EscHint", {1, 1}, {0.5f, 0.5f}, {-440, -182}, {86, 36});
+        GameObject* hint = Pill(t, "EscHint", {1, 0}, {0.5f, 0.5f}, {-430, 980 - 76}, {86, 36});
         Value(hint, 22, palette::kMuted)->SetText("Esc");
         HideOnPhones(hint, manager);
     }
@@ -407,7 +424,7 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     return screen;
 }
 
-game::UIMainScreen* BuildMain(Transform* root, bool mobile, game::UIManager* manager, game::CoinManager* coins) {
+game::UIMainScreen* BuildMain(Transform* root, bool mobile, bool touch, game::UIManager* manager, game::CoinManager* coins) {
     game::UIAnimation* anim = ScreenRoot(root, "MainScreen", game::NavigationType::Screen);
     Transform* t = anim->transform();
     // Scrims top and bottom keep the texts readable over the home area.
@@ -443,11 +460,16 @@ game::UIMainScreen* BuildMain(Transform* root, bool mobile, game::UIManager* man
     screen->gemText = AmountRow(gemPill->transform(), "Gems", {0, 0}, {170, 56}, art::Gem(60), 38, palette::kText);
     screen->gemText->SetText("0");
 
-    // Bottom centre: the level and the play button.
-    screen->levelText = Value(At("Level", t, {0.5f, 0}, {0, 330}, {800, 90}), 64, palette::kText);
+    // Bottom centre: the play button with the level it plays, under the home area's prompt to get
+    // in a vehicle. With the touch controls it is narrower and a little left, between the
+    // steering buttons and the sprint toggle (both sides clear at 4:3).
+    ButtonParts play = MakeButton(t, "Btn_Play", {touch ? -103.0f : 0.0f, 180}, {touch ? 440.0f : 520.0f, 176}, kGreen,
+                                  "base_Play", "PLAY", 66, Icon::Play, {0.5f, 0});
+    ui::RectTransform::Of(play.content)->Set({0, 0.34f}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    GameObject* face = play.content->transform()->parent()->gameObject();
+    screen->levelText = Value(Node("Level", face->transform(), {0, 0}, {1, 0.4f}, {0.5f, 0.5f}, {0, 8}, {-40, 0}), 32,
+                              Color(1, 1, 1, 0.85f));
     screen->levelText->SetText("Level 1");
-    ButtonParts play = MakeButton(t, "Btn_Play", {0, 170}, {480, 150}, kGreen, "base_Play", "PLAY", 64, Icon::Play,
-                                  {0.5f, 0});
     screen->playButton = play.button;
     return screen;
 }
@@ -518,6 +540,9 @@ game::UIPause* BuildPause(Transform* root, bool mobile, game::UIManager* manager
 game::UIGameOver* BuildGameOver(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "GameOverScreen", game::NavigationType::Screen);
     Transform* t = anim->transform();
+    anim->hideAtStart = false;
+    t->gameObject()->AddComponent<ui::CanvasGroup>()->SetAlpha(0);
+    t->gameObject()->AddComponent<HideAfterFirstFrame>();
     Backdrop(t);
     GameObject* card = Card(t, "Card", {0, 20}, 1080, 780);
     Transform* c = card->transform();
@@ -680,10 +705,10 @@ game::UISettings* BuildSettings(Transform* root, game::UIManager* manager, Scree
     settings->mouseSensitivitySlider = sensitivity;
 
     GameObject* language = SettingsRow(c, y -= step, Icon::Globe, "base_Language", "Language");
-    settings->languagePrevButton = RoundButton(language->transform(), "Btn_LanguagePrev", {0.5f, 0.5f}, {40, 0}, 68, kGrey, Icon::Back).button;
+    settings->languagePrevButton = RoundButton(language->transform(), "Btn_LanguagePrev", {0.5f, 0.5f}, {40, 0}, 76, kGrey, Icon::Back).button;
     settings->languageName = Value(Centered("Name", language->transform(), {200, 0}, {250, 64}), 32, palette::kText);
     settings->languageName->SetText("English");
-    settings->languageNextButton = RoundButton(language->transform(), "Btn_LanguageNext", {0.5f, 0.5f}, {360, 0}, 68, kGrey, Icon::Play).button;
+    settings->languageNextButton = RoundButton(language->transform(), "Btn_LanguageNext", {0.5f, 0.5f}, {360, 0}, 76, kGrey, Icon::Play).button;
 
     settings->controlsButton = MakeButton(c, "Btn_Controls", {0, y -= step + 20}, {480, 110}, kBlue, "settings_Controls",
                                           "Controls", 42, Icon::Controller).button;
@@ -702,8 +727,18 @@ game::UIControlsPage* BuildControls(Transform* root) {
     auto* page = t->gameObject()->AddComponent<game::UIControlsPage>();
     page->anim = anim;
     page->closeButton = RoundButton(c, "Btn_ControlsClose", {1, 1}, {-62, -62}, 88, kGrey, Icon::Close).button;
-    GameObject* table = Node("Table", c, {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 820});
+    page->header = ui::RectTransform::Of(Node("Header", c, {0, 1}, {1, 1}, {0.5f, 1}, {0, -130}, {-80, 50}));
+    // The rows scroll under the headings when they outgrow the card.
+    GameObject* view = Node("Viewport", c, {0, 0}, {1, 1}, {0.5f, 1}, {0, -185}, {-80, -215});
+    Picture(view, Color(0, 0, 0, 0), nullptr, true);
+    view->AddComponent<ui::RectMask2D>();
+    GameObject* table = Node("Table", view->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    auto* scroll = view->AddComponent<ui::ScrollRect>();
+    scroll->content = ui::RectTransform::Of(table);
+    scroll->horizontal = false;
+    scroll->movementType = ui::ScrollRect::MovementType::Clamped;
     page->table = ui::RectTransform::Of(table);
+    page->scroll = scroll;
     return page;
 }
 
@@ -901,7 +936,7 @@ engine::Ref<game::UIAnimation>& BuiltSplashRef() {
 
 }  // namespace
 
-ScreensParts BuildScreens(bool mobile) {
+ScreensParts BuildScreens(bool mobile, bool touch) {
     ScreensParts parts;
     GameObject* root = GameObject::Create("UI");
     parts.root = root;
@@ -925,7 +960,7 @@ ScreensParts BuildScreens(bool mobile) {
     fallback->camera->SetDepth(-100);
 
     parts.inGame = BuildInGame(t, mobile, manager);
-    parts.main = BuildMain(t, mobile, manager, coins);
+    parts.main = BuildMain(t, mobile, touch, manager, coins);
     parts.tutorial = BuildTutorial(t);
     parts.pause = BuildPause(t, mobile, manager);
     parts.gameOver = BuildGameOver(t);

@@ -61,8 +61,9 @@ struct ScreensParts {
 };
 
 // Builds the UI root and every screen under it, in the scene being built. `mobile`: the game
-// runs on a phone or tablet, where there is no quit button and no key hints.
-ScreensParts BuildScreens(bool mobile);
+// runs on a phone or tablet, where there is no quit button and no key hints. `touch`: the
+// on-screen controls are laid out (always on a phone), and the home screen keeps clear of them.
+ScreensParts BuildScreens(bool mobile, bool touch);
 
 // The splash of the last core scene built (null once it is gone): shown from the first frame
 // until start-up hides it.

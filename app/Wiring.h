@@ -29,6 +29,8 @@ class CanvasGroup;
 
 namespace game {
 class AdsManager;
+class MusicManager;
+class SoundManager;
 class Crosshair;
 class DataManager;
 class FirebaseManager;

@@ -4,12 +4,14 @@
 # its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
 # default quality (High: sun shadows), the item menu open on its Tools tab (the first 60 frames
-# of the scripted run tests/fixtures/timelines/item-menu-touch.json), and the renderer
-# benchmark's horde of 200 figures.
+# of the scripted run tests/fixtures/timelines/item-menu-touch.json), the renderer benchmark's
+# horde of 200 figures, and the screens (home, in play, pause, a win at 1280x720; continue and a
+# loss at 1024x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
 ./scripts/build.sh release grimfield-horde
+./scripts/build.sh release grimfield-screens
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -26,3 +28,10 @@ echo docs/screenshots/3_Battle_Sandbox.png
   --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
 echo docs/screenshots/item-menu.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png
+screens=./build/release/tools/screens/grimfield-screens
+for s in main hud pause win; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1280x720 docs/screenshots/screen-$s.png
+done
+for s in continue lose; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1024x768 docs/screenshots/screen-$s-4x3.png
+done

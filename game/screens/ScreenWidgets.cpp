@@ -44,6 +44,18 @@ void ButtonFeedback::OnPointerUp(ui::PointerEventData&) {
 
 void ButtonFeedback::OnClick() { UIAnimation::SoundPlay(clickSound); }
 
+void LabelFit::Fit() {
+    if (!text) return;
+    fitted_ = text->text();
+    int size = maxSize;
+    text->SetFontSize(size);
+    while (size > minSize && text->preferredWidth() > maxWidth) text->SetFontSize(size -= 2);
+}
+
+void LabelFit::LateUpdate() {
+    if (text && text->text() != fitted_) Fit();
+}
+
 void SliderFill::LateUpdate() {
     if (slider && fill) fill->SetFillAmount(slider->normalizedValue());
 }

@@ -17,6 +17,7 @@ class Button;
 class Image;
 class RectTransform;
 class Slider;
+class Text;
 }  // namespace engine::ui
 
 namespace game {
@@ -37,6 +38,23 @@ private:
     void OnClick();
     void ScaleTo(float s);
     engine::ui::Button* button_ = nullptr;
+};
+
+// Keeps a one-line label within a width: whenever its text changes (a language loads) it takes
+// the largest font size up to maxSize whose line fits maxWidth. For the labels of buttons,
+// which a row sizes to their text.
+class LabelFit : public engine::Behaviour {
+public:
+    engine::ui::Text* text = nullptr;
+    float maxWidth = 0;
+    int maxSize = 40;
+    int minSize = 16;
+
+    void Fit();
+    void LateUpdate() override;
+
+private:
+    std::string fitted_;
 };
 
 // A filled image that shows a slider's value (the slider moves only a fill rectangle itself;

@@ -178,6 +178,7 @@ void UIGameOver::PresentButtons(bool isWin) {
 void UIGameOver::BtnBackOrNext() {
     if (!CanAct()) return;
     CoinManager::Add(GameStatisticsManager::goldEarn);
+    if (GameStatisticsManager::goldEarn > 0) UIAnimation::SoundPlay("sfx_coins");
     DataManager::Save(true);
     Ref<UIGameOver> self(this);
     Hide([self] {

@@ -26,6 +26,15 @@ bool PopupShowing() {
     return popup && popup->Status() != UIAnimStatus::IsHide;
 }
 
+// One press of Escape is one action: the pause it makes is not resumed by the same press,
+// nor the resume paused again.
+bool TakeEscape() {
+    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape) || PopupShowing()) return false;
+    if (engine::Time::frameCount() == UIPause::escapeFrame) return false;
+    UIPause::escapeFrame = engine::Time::frameCount();
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -115,7 +124,7 @@ void UIInGame::BtnBack() {
 
 void UIInGame::Update() {
     // Escape (the back button) pauses; a shown popup keeps it for itself.
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !PopupShowing()) BtnPause();
+    if (GameStateManager::CurrentState() == GameState::Play && TakeEscape()) BtnPause();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,7 +157,7 @@ void UIPause::resumeButtonOnClick() {
 void UIPause::Update() {
     // The Escape that paused is not the one that resumes.
     if (engine::Time::frameCount() == shownFrame_ || Status() != UIAnimStatus::IsShow) return;
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && !PopupShowing()) resumeButtonOnClick();
+    if (GameStateManager::CurrentState() == GameState::Pause && TakeEscape()) resumeButtonOnClick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "engine/core/Any.h"
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Controls.h"
@@ -60,6 +61,8 @@ private:
 class UIPause : public Singleton<UIPause> {
 public:
     UIAnimation* anim = nullptr;
+    // The frame whose Escape press was used (by the pause or the resume).
+    static inline int escapeFrame = -1;
 
     void Show();
     void Hide();
@@ -75,6 +78,7 @@ public:
 
 private:
     int shownFrame_ = -1;
+    static inline engine::ResetHook reset_{[] { escapeFrame = -1; }};
 };
 
 class UIScore : public Singleton<UIScore> {

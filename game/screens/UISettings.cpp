@@ -77,10 +77,10 @@ std::string UIControlsPage::Localize(const std::string& cell) {
     return out;
 }
 
-void UIControlsPage::AddRow(const std::vector<std::string>& cells, float y, bool header) {
-    auto* row = GameObject::Create(header ? "Header" : "Row", table->transform());
+void UIControlsPage::AddRow(ui::RectTransform* parent, const std::vector<std::string>& cells, float y, bool heading) {
+    auto* row = GameObject::Create(heading ? "Header" : "Row", parent->transform());
     ui::RectTransform::Of(row)->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {0, rowHeight});
-    if (!header && rowCount_ % 2 == 1) {
+    if (!heading && rowCount_ % 2 == 1) {
         auto* stripe = row->AddComponent<ui::Image>();
         stripe->SetColor(stripeColor);
         stripe->raycastTarget = false;
@@ -97,35 +97,46 @@ void UIControlsPage::AddRow(const std::vector<std::string>& cells, float y, bool
         t->raycastTarget = false;
         t->SetFontSize(fontSize);
         t->SetAlignment(ui::TextAnchor::MiddleLeft);
-        t->SetColor(header ? headerColor : textColor);
+        t->SetColor(heading ? headerColor : textColor);
         t->SetResizeTextForBestFit(true);
         t->SetBestFitRange(fontSize * 2 / 3, fontSize);
         t->SetText(cells[i].empty() ? "–" : cells[i]);
     }
 }
 
-void UIControlsPage::Refresh() {
-    if (!table) return;
-    for (engine::Transform* child : table->transform()->children()) {
+void UIControlsPage::Clear(ui::RectTransform* parent) {
+    if (!parent) return;
+    for (engine::Transform* child : parent->transform()->children()) {
         child->gameObject()->SetActive(false);  // gone from this frame's drawing already
         engine::Object::Destroy(child->gameObject());
     }
+}
+
+void UIControlsPage::Refresh() {
+    if (!table) return;
+    Clear(table);
+    Clear(header);
     rowCount_ = 0;
-    AddRow({ScreenText("controls_Action", "Action"), ScreenText("controls_Keyboard", "Keyboard"),
+    ui::RectTransform* heading = header ? header : table;
+    AddRow(heading,
+           {ScreenText("controls_Action", "Action"), ScreenText("controls_Keyboard", "Keyboard"),
             ScreenText("controls_Mouse", "Mouse"), ScreenText("controls_Gamepad", "Gamepad"),
             ScreenText("controls_Touch", "Touch")},
            0, true);
-    if (!source) return;
-    float y = -rowHeight;
-    for (const ControlsRowText& r : source->Rows()) {
-        ++rowCount_;
-        AddRow({Capitalized(Localize(r.what)), Localize(r.keyboard), Localize(r.mouse), Localize(r.gamepad), Localize(r.touch)}, y, false);
-        y -= rowHeight;
-    }
+    float y = header ? 0 : -rowHeight;
+    if (source)
+        for (const ControlsRowText& r : source->Rows()) {
+            ++rowCount_;
+            AddRow(table, {Capitalized(Localize(r.what)), Localize(r.keyboard), Localize(r.mouse), Localize(r.gamepad), Localize(r.touch)}, y,
+                   false);
+            y -= rowHeight;
+        }
+    table->SetSizeWithCurrentAnchors(1, -y);
 }
 
 void UIControlsPage::Show() {
     Refresh();
+    if (scroll) scroll->SetVerticalNormalizedPosition(1);
     if (anim) anim->Show();
 }
 

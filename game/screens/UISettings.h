@@ -13,6 +13,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/core/Singletons.h"
 #include "game/ui/UIAnimation.h"
 
@@ -35,8 +36,12 @@ class UIControlsPage : public Singleton<UIControlsPage> {
 public:
     UIAnimation* anim = nullptr;
     std::shared_ptr<const ControlsSource> source;
-    // Where the rows go, one under another from its top.
+    // Where the rows go, one under another from its top; it takes their height (the content of
+    // a scroll view). The column headings go in `header` (in the table without one).
     engine::ui::RectTransform* table = nullptr;
+    engine::ui::RectTransform* header = nullptr;
+    // Back at the top at each show.
+    engine::ui::ScrollRect* scroll = nullptr;
     engine::ui::Button* closeButton = nullptr;
     int fontSize = 26;
     float rowHeight = 50;
@@ -60,7 +65,8 @@ public:
     void Start() override;
 
 private:
-    void AddRow(const std::vector<std::string>& cells, float y, bool header);
+    void AddRow(engine::ui::RectTransform* parent, const std::vector<std::string>& cells, float y, bool heading);
+    static void Clear(engine::ui::RectTransform* parent);
     int rowCount_ = 0;
 };
 

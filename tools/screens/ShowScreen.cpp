@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
         if (!content.empty())
             engine::SceneManager::SetActiveScene(engine::SceneManager::LoadSceneImmediate(content, engine::LoadSceneMode::Additive));
         for (int i = 0; i < 600 && !game::GameUIManager::StartedUp(); ++i) engine.Step(1.0f / 60);
+        game::LocalizedManager::SetCurrent(std::nullopt);  // the settings show the language's own name
         game::LocalizedManager::SetLocalized(lang);
         if (game::UserData* user = game::DataManager::UserData()) {
             user->level = 4;
