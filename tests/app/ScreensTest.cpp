@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "app/CoreScene.h"
-#include "app/StartupFlow.h"
+#include "game/screens/GameUIManager.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -30,6 +31,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/content/GameContent.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/GameStatisticsManager.h"
 #include "game/persistence/SaveFile.h"
@@ -59,18 +61,18 @@ protected:
         engine_ = std::make_unique<engine::Engine>();
         engine::InstallStandardModules(*engine_);
         RegisterScenes();
+        // As a headless run: the wall clock follows the frames, and no wait for an app-open ad.
+        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+        game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
         engine::SceneManager::LoadSceneImmediate(kCoreScene);
-        for (int i = 0; i < 600 && !StartupFlow::Done(); ++i) Step();
-        BuiltSplash()->Hide();
+        for (int i = 0; i < 1800 && GameStateManager::CurrentState() != GameState::Idle; ++i) Step();
         GameStateManager::OnStateChanged += game::StateDelegate::From(
             [this](GameState current, GameState, const engine::Any&) { states.push_back(current); });
         game::EventDispatcher::Instance()->RegisterListener(
             game::EventID::OnUISound, game::EventCallback::From([this](const engine::Any& name) {
                 if (auto* s = engine::any_cast<std::string>(&name)) sounds.push_back(*s);
             }));
-        GameStateManager::LoadMain();
-        GameStateManager::Idle();
-        RunFor(1);
+        RunFor(1);  // the splash fades, the home screen shows
         user = game::DataManager::UserData();
         result = game::UIGameOver::instance.Get();
     }
@@ -112,7 +114,7 @@ protected:
         const engine::Rect r = ui::RectTransform::Of(go)->ScreenRect();
         const engine::Vector2 at(r.x + r.width / 2, r.y + r.height / 2);
         GameObject* top = ui::EventSystem::RaycastTop(at);
-        ASSERT_EQ(top, go) << name << " is covered by " << (top ? top->name() : "nothing");
+        ASSERT_EQ(top, go) << name << " is covered by " << (top ? top->name() : "nothing") << " of " << (top && top->transform()->parent() ? top->transform()->parent()->gameObject()->name() : "");
         ui::EventSystem::Current().Submit({1, at, ui::PointerPhase::Began});
         Step();
         ui::EventSystem::Current().Submit({1, at, ui::PointerPhase::Ended});
@@ -126,15 +128,16 @@ protected:
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return game::SaveFile::Read(std::string_view(bytes));
     }
+    // Into a battle as the home screen's play button goes: the battle loads, then plays.
     void Battle() {
         GameStateManager::LoadGame();
-        GameStateManager::Init();
-        GameStateManager::Play();
+        for (int i = 0; i < 1200 && GameStateManager::CurrentState() != GameState::Play; ++i) Step();
+        ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
+        RunFor(0.5f);  // the loading screen fades away
     }
     void Lose() {
         GameStateManager::WaitGameOver();
-        GameStateManager::GameOver();
-        result->Show(GameState::GameOver, engine::Any(1));
+        GameStateManager::GameOver(engine::Any(1));  // one revive offered
     }
 
     engine::test::TempDir dir{"grimfield-screens"};
@@ -155,7 +158,6 @@ TEST_F(ScreensTest, AWinShowsTheLevelAndCoinsAndPaysThemOnceAfterSavingTheLevel)
     Battle();
     GameStateManager::WaitComplete();  // the statistics raise the level and earn 1000
     GameStateManager::Complete();
-    result->Show(GameState::Complete);
     RunFor(1.3f);  // the result's loading toast keeps presses off for its first second
     EXPECT_EQ(result->Status, game::UIAnimStatus::IsShow);
     EXPECT_EQ(TextOf(result->txtLevel), "LEVEL 2");
@@ -173,7 +175,7 @@ TEST_F(ScreensTest, AWinShowsTheLevelAndCoinsAndPaysThemOnceAfterSavingTheLevel)
     RunFor(1);
     EXPECT_EQ(user->totalCoin(), 1000);
     EXPECT_EQ(Saved()->user->totalCoin(), 1000) << "saved after paying";
-    EXPECT_EQ(Count(GameState::Idle), 2) << "home, once";
+    EXPECT_EQ(Count(GameState::Idle), 1) << "home, once";
     EXPECT_EQ(result->Status, game::UIAnimStatus::IsHide);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sfx_coins"), sounds.end());
 }
@@ -182,14 +184,13 @@ TEST_F(ScreensTest, TheRewardedOfferPaysFiveTimesTheEarningsAndThenTheEarnings) 
     Battle();
     GameStateManager::WaitComplete();
     GameStateManager::Complete();
-    result->Show(GameState::Complete);
     RunFor(1.3f);  // the result's loading toast keeps presses off for its first second
     Press("Btn_X5");
     Press("Btn_X5");
     RunFor(1);
     EXPECT_EQ(user->totalCoin(), 6000);
     EXPECT_EQ(Saved()->user->totalCoin(), 6000);
-    EXPECT_EQ(Count(GameState::Idle), 2);
+    EXPECT_EQ(Count(GameState::Idle), 1);
 }
 
 TEST_F(ScreensTest, ALossPaysNothingAndOffersRestartAfterThreeSeconds) {
@@ -324,7 +325,7 @@ TEST_F(ScreensTest, PlayOnTheHomeScreenAsksForABattleOnlyInIdle) {
     game::UIMainScreen::Instance()->Show();
     RunFor(0.5f);
     EXPECT_EQ(TextOf(game::UIMainScreen::Instance()->levelText), "Level 1");
-    GameStateManager::Pause();  // any state but Idle
+    GameStateManager::WaitComplete();  // any state but Idle (a pause comes only from play)
     Press("Btn_Play");
     EXPECT_EQ(Count(GameState::LoadGame), 0);
     GameStateManager::Idle();
@@ -510,7 +511,6 @@ TEST_F(ScreensTest, ButtonsShownTogetherNeverOverlap) {
     check("battle");
     GameStateManager::WaitComplete();
     GameStateManager::Complete();
-    result->Show(GameState::Complete);
     RunFor(1.3f);
     check("win");
     Press("Btn_Next");
