@@ -1,6 +1,7 @@
 #pragma once
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
-// effect manager with its effect templates, and the kill zones. Main thread only.
+// effect manager with its effect templates, the spawn managers, and the kill zones. Main thread
+// only.
 
 #include <cstddef>
 #include <memory>

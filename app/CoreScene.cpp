@@ -1,6 +1,7 @@
 #include "app/CoreScene.h"
 
 #include "app/DataNotice.h"
+#include "app/FigureTemplates.h"
 #include "app/LevelScene.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
@@ -11,7 +12,9 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/GameCoreManager.h"
+#include "game/core/GameLayers.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
@@ -29,6 +32,7 @@ using engine::SceneManager;
 namespace {
 
 void BuildCoreScene(Scene&) {
+    game::GameLayers::Install();
     GameObject::Create("GameStateManager")->AddComponent<game::GameStateManager>();
 
     GameObject* managers = GameObject::Create("GameManagers");
@@ -39,6 +43,7 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
+    auto* preloader = GameObject::Create("AddressableHelper")->AddComponent<game::AddressableHelper>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
@@ -52,11 +57,13 @@ void BuildCoreScene(Scene&) {
 
     WireProfile(*data);
     WireServices(analytics, ads);
+    WireTemplates(*preloader);
 }
 
 }  // namespace
 
 void RegisterScenes() {
+    RegisterFigureTemplates();
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
 }
