@@ -32,6 +32,7 @@
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "game/ai/SpawnManagers.h"
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
@@ -324,9 +325,10 @@ engine::SpritePtr Swatch(Color c) {
     return engine::Sprite::Create(engine::Texture2D::Solid(1, 1, c));
 }
 
-// The battle's weapon templates by address, and its pictures: until the asset store serves
-// pictures, each weapon's slot icon is a swatch of its own colour; other pictures (crosshair,
-// pickups) stay as authored.
+// The battle's weapon templates by address, and its pictures: the shipped picture at the
+// address (assets/<address>.png); a slot icon without one is a swatch of the weapon's colour,
+// so a weapon given by --weapon still shows in its slot. Other pictures without a file stay as
+// authored.
 class BattleAssets final : public game::WeaponAssets {
 public:
     TemplatePtr Template(std::string_view address) const override {
@@ -334,6 +336,7 @@ public:
         return it == templates_.end() ? nullptr : it->second;
     }
     engine::SpritePtr Sprite(std::string_view address) const override {
+        if (auto picture = engine::ui::Sprites::Find(address)) return picture;
         if (address.rfind("UI/Weapons/", 0) != 0) return nullptr;
         if (auto it = icons_.find(address); it != icons_.end()) return it->second;
         static const std::map<std::string, Color, std::less<>> colors = {
@@ -376,7 +379,7 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
         slot->sprOn = on;
         slot->sprOff = off;
         slot->imgIcon = HudRect("Icon", go->transform(), {0.5f, 0.5f}, {-50, 0}, {70, 70})->AddComponent<engine::ui::Image>();
-        slot->imgIcon->SetColor(Color(1, 1, 1, 0.8f));
+        slot->imgIcon->preserveAspect = true;
         slot->imgIcon->raycastTarget = false;
         slot->tmpBullet = HudText("Bullet", go->transform(), {20, 0}, 34);
         slot->tmpMagazine = HudText("Magazine", go->transform(), {70, -10}, 22);

@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace app {
@@ -21,6 +22,37 @@ using engine::Color;
 using engine::ScreenQuad;
 using engine::Vector2;
 namespace ui = engine::ui;
+
+namespace {
+// Cuts the quads from `first` on to the clip rectangle, their texture alike, and drops those
+// outside it: the same as a scissor, and the renderer's batches stay as they are.
+void Clip(std::vector<ScreenQuad>& quads, size_t first, const engine::Rect& clip) {
+    size_t kept = first;
+    for (size_t i = first; i < quads.size(); ++i) {
+        ScreenQuad q = std::move(quads[i]);
+        bool visible = true;
+        for (int axis = 0; axis < 2; ++axis) {
+            const float lo = axis == 0 ? clip.xMin() : clip.yMin(), hi = axis == 0 ? clip.xMax() : clip.yMax();
+            const float size = q.max[axis] - q.min[axis];
+            const float uvSize = q.uvMax[axis] - q.uvMin[axis];
+            if (q.min[axis] >= hi || q.max[axis] <= lo || size <= 0) {
+                visible = false;
+                break;
+            }
+            if (q.min[axis] < lo) {
+                q.uvMin[axis] += uvSize * (lo - q.min[axis]) / size;
+                q.min[axis] = lo;
+            }
+            if (q.max[axis] > hi) {
+                q.uvMax[axis] -= uvSize * (q.max[axis] - hi) / size;
+                q.max[axis] = hi;
+            }
+        }
+        if (visible) quads[kept++] = std::move(q);
+    }
+    quads.resize(kept);
+}
+}  // namespace
 
 void UiDrawModule::OnRender() {
     engine::RendererModule* renderer = engine::RendererModule::Find();
@@ -45,6 +77,7 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
     if (!isStart)
         if (auto* c = go->GetComponent<ui::Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting) return;
     std::vector<ScreenQuad>& out = engine::RendererModule::Get().screenQuads();
+    const size_t first = out.size();
 
     if (auto* img = go->GetComponent<ui::Image>(); img && img->isActiveAndEnabled()) {
         ui::RectTransform* rt = img->rectTransform();
@@ -110,6 +143,10 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
     }
 
     for (engine::Transform* child : go->transform()->children()) DrawTree(child->gameObject(), false);
+    // A clip cuts what this object and everything below it drew.
+    if (ui::RectMask2D::EnabledCount() > 0)
+        if (auto* mask = go->GetComponent<ui::RectMask2D>(); mask && mask->isActiveAndEnabled())
+            Clip(out, first, mask->ScreenRect());
 }
 
 void UiDrawModule::DrawTextMesh(const engine::TextMesh& t) {

@@ -270,4 +270,83 @@ void BM_PoolCycle(benchmark::State& state) {
 }
 BENCHMARK(BM_PoolCycle)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// A figure as the battle spawns them: a root with a controller (Update), an agent, a body and
+// a hit box, and 35 parts below it (five limbs of seven parts, each under the last; each part
+// with a renderer-like behaviour, every other one a collider-like one too, every sixth a
+// LateUpdate follower): 36 objects, 4 + 35 + 18 + 6 = 63 behaviours.
+struct FigureController : engine::Behaviour {
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { --enables; }
+    void Update() override {}
+};
+struct FigurePart : engine::Behaviour {
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+    void OnDisable() override { --enables; }
+};
+struct FigureFollower : engine::Behaviour {
+    void LateUpdate() override {}
+};
+
+engine::Template FigureNodes() {
+    return engine::Template("zombie", [](engine::GameObject& root) {
+        root.AddComponent<FigureController>();
+        root.AddComponent<FigurePart>();
+        root.AddComponent<FigurePart>();
+        root.AddComponent<Marker>();
+        int made = 0;
+        // Five limbs (spine, two arms, two legs) of seven parts each, every part under the last.
+        for (int limb = 0; limb < 5; ++limb) {
+            engine::Transform* up = root.transform();
+            for (int k = 0; k < 7; ++k, ++made) {
+                auto* part = engine::GameObject::Create("part" + std::to_string(made), up);
+                part->AddComponent<FigurePart>();
+                if (made % 2 == 0) part->AddComponent<Marker>();
+                if (made % 6 == 0) part->AddComponent<FigureFollower>();
+                up = part->transform();
+            }
+        }
+    });
+}
+
+// The same cycle for the figure: `batch` figures out and back per iteration.
+void BM_PoolCycleFigure(benchmark::State& state) {
+    const int batch = 64;
+    World w;
+    auto tmpl = std::make_shared<engine::Template>(FigureNodes());
+    game::ObjectPool::CreatePool(tmpl, batch);
+    std::vector<engine::GameObject*> out(batch);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
+        w.engine.Step(kFrame);
+        for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
+        w.engine.Step(kFrame);
+    }
+    engine::Template plainTmpl = FigureNodes();
+    Clock::duration pooled{}, fresh{};
+    std::uint64_t ops = 0, allocs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::uint64_t a0 = bench::AllocationCount();
+        for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
+        for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
+        std::uint64_t a1 = bench::AllocationCount();
+        auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i) out[i] = engine::Object::Instantiate(plainTmpl);
+        for (int i = 0; i < batch; ++i) engine::Object::DestroyImmediate(out[i]);
+        auto t2 = Clock::now();
+        pooled += t1 - t0;
+        fresh += t2 - t1;
+        allocs += a1 - a0;
+        ops += batch;
+        w.engine.Step(kFrame);
+    }
+    state.counters["pool_ns"] = Ns(pooled) / static_cast<double>(ops);
+    state.counters["instantiate_ns"] = Ns(fresh) / static_cast<double>(ops);
+    state.counters["speedup"] = Ns(fresh) / Ns(pooled);
+    state.counters["allocs_per_cycle"] = static_cast<double>(allocs) / static_cast<double>(ops);
+}
+BENCHMARK(BM_PoolCycleFigure)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

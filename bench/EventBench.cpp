@@ -150,3 +150,80 @@ void BM_PostRecord(benchmark::State& state) {
 BENCHMARK(BM_PostRecord)->ArgName("shorthand")->Arg(0)->Arg(1);
 
 }  // namespace
+
+// Registering and removing a listener with `range(0)` listeners on the id, as figures do when
+// they are enabled and disabled in any order: each block removes 256 listeners picked at random
+// and registers them again, then a frame ends (where removed registrations are squeezed out, so
+// that cost is counted too). The same run measures 10 listeners, for the ratio. Counters:
+//   ns_per_pair     one removal and one registration
+//   ratio           against the same with 10 listeners (the target is about 1)
+//   allocs_per_pair heap allocations per pair (the target is 0 once warm)
+namespace {
+
+struct Enlisted : engine::Behaviour {
+    void OnHit(const engine::Any&) {}
+};
+
+struct Churn {
+    static constexpr int kPairs = 256;
+    engine::Engine engine;
+    std::vector<EventCallback> callbacks;
+    std::vector<std::uint32_t> picks;  // which listener each pair takes, chosen up front
+    size_t next = 0;
+    explicit Churn(int count) {
+        engine::InstallStandardModules(engine);
+        EventDispatcher* bus = EventDispatcher::Instance();
+        for (int i = 0; i < count; ++i) {
+            auto* l = engine::GameObject::Create("figure")->AddComponent<Enlisted>();
+            callbacks.push_back(EventCallback::Bind<&Enlisted::OnHit>(l));
+            bus->RegisterListener(EventID::OnHit, callbacks.back());
+        }
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 64 * kPairs; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            picks.push_back((seed >> 8) % static_cast<std::uint32_t>(count));
+        }
+        for (int i = 0; i < 8; ++i) Block();  // warm: the lists and the index have their room
+    }
+    // Returns nanoseconds for kPairs pairs and their frame end.
+    double Block() {
+        EventDispatcher* bus = EventDispatcher::Instance();
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPairs; ++i) {
+            const EventCallback& cb = callbacks[picks[next]];
+            next = (next + 1) % picks.size();
+            bus->RemoveListener(EventID::OnHit, cb);
+            bus->RegisterListener(EventID::OnHit, cb);
+        }
+        engine.Step(1.0f / 60.0f);
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+void BM_AddRemoveListener(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double ours = 0, few = 0;
+    std::uint64_t allocs = 0, pairs = 0;
+    for (auto _ : state) {
+        {
+            Churn c(count);
+            std::uint64_t a0 = bench::AllocationCount();
+            double spent = 0;
+            for (int i = 0; i < 16; ++i) spent += c.Block();
+            allocs += bench::AllocationCount() - a0;
+            ours += spent;
+        }
+        {
+            Churn c(10);
+            for (int i = 0; i < 16; ++i) few += c.Block();
+        }
+        pairs += 16 * Churn::kPairs;
+    }
+    state.counters["ns_per_pair"] = ours / static_cast<double>(pairs);
+    state.counters["ten_ns_per_pair"] = few / static_cast<double>(pairs);
+    state.counters["ratio"] = ours / few;
+    state.counters["allocs_per_pair"] = static_cast<double>(allocs) / static_cast<double>(pairs);
+}
+BENCHMARK(BM_AddRemoveListener)->Arg(10)->Arg(600)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

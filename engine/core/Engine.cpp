@@ -88,11 +88,7 @@ Engine::~Engine() {
     current_.store(nullptr, std::memory_order_release);
 }
 
-Engine& Engine::Current() {
-    Engine* e = TryCurrent();
-    if (!e) throw std::logic_error("No Engine is running");
-    return *e;
-}
+void Engine::ThrowNoEngine() { throw std::logic_error("No Engine is running"); }
 
 void EngineModule::MarkObject(Object& o) const { o.moduleMarks_ |= markBit_; }
 void EngineModule::UnmarkObject(Object& o) const { o.moduleMarks_ &= ~markBit_; }
@@ -360,29 +356,7 @@ void EngineAccess::AwakeAndEnable(Component* c) {
     if (b->enabled_ && b->gameObject_->activeInHierarchy_ && !b->destroying_) EnableBehaviour(b);
 }
 
-void EngineAccess::EnableBehaviour(Behaviour* b) {
-    if (b->enabledActive_ || b->destroying_) return;
-    auto& in = I();
-    b->enabledActive_ = true;
-    if (b->started_) AddToLists(in, b);
-    if (!b->started_ && !b->startQueued_) {
-        b->startQueued_ = true;
-        in.pendingStart.emplace_back(b);
-    }
-    Call(b, "OnEnable", [b] { b->OnEnable(); });
-}
-
-void EngineAccess::DisableBehaviour(Behaviour* b) {
-    if (!b->enabledActive_) return;
-    auto& in = I();
-    b->enabledActive_ = false;
-    RemoveFromLists(in, b);
-    Call(b, "OnDisable", [b] { b->OnDisable(); });
-}
-
-void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
-    if (b->listed_) return;
-    b->listed_ = true;
+void EngineAccess::AppendToLists(Engine::Internals& in, Behaviour* b) {
     for (size_t k = 0; k < 3; ++k) {
         if (!(b->callbacks_ & (1u << k))) continue;
         b->listSlot_[k] = static_cast<int>(in.lists[k].items.size());
@@ -390,9 +364,7 @@ void EngineAccess::AddToLists(Engine::Internals& in, Behaviour* b) {
     }
 }
 
-void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
-    if (!b->listed_) return;
-    b->listed_ = false;
+void EngineAccess::DropFromLists(Engine::Internals& in, Behaviour* b) {
     for (size_t k = 0; k < 3; ++k) {
         int slot = b->listSlot_[k];
         auto& items = in.lists[k].items;
@@ -404,67 +376,184 @@ void EngineAccess::RemoveFromLists(Engine::Internals& in, Behaviour* b) {
     }
 }
 
-void EngineAccess::StopBehaviour(Behaviour* b) { Engine::Current().NotifyBehaviourStopped(*b); }
-
 namespace {
+
+// A walk of this many objects or more keeps a plan of its subtree for the next one.
+constexpr size_t kPlanMinObjects = 2;
+
+// Lists one object for the calls of an activation walk, with its behaviours: callbacks may add
+// or remove components, so they are listed before any call. Other components have no calls and
+// wake here. The Transform comes first and is awake from the start, so it is left out.
+inline void ListComponent(EngineAccess::Internals& in, Component* c, ObjectId id, bool active) {
+    if (Behaviour* b = EngineAccess::AsBehaviour(c))
+        in.behaviourScratch.PushReserved(Listed<Behaviour>(b, id));
+    else if (active && !EngineAccess::Awoken(c))
+        EngineAccess::WakePlainComponent(c);
+}
+
 // Lists the subtree whose activeInHierarchy changes and sets the new value on each, so every
 // callback afterwards sees the final state.
-void CollectBecoming(GameObject* go, bool active, ScratchStack<Ref<GameObject>>& out) {
-    out.Push(Ref<GameObject>(go));
+void CollectBecoming(GameObject* go, bool active, EngineAccess::Internals& in) {
     EngineAccess::SetActiveInHierarchy(go, active);
+    const auto& comps = EngineAccess::Components(go);
+    in.behaviourScratch.Reserve(comps.size());
+    for (size_t k = 1; k < comps.size(); ++k) ListComponent(in, comps[k].get(), comps[k]->Id(), active);
+    in.activationScratch.Push({Listed<GameObject>(go), in.behaviourScratch.size()});
     for (Transform* child : go->transform()->children()) {
         GameObject* c = child->gameObject();
-        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy())
-            CollectBecoming(c, active, out);
+        if (active ? (c->activeSelf() && !c->activeInHierarchy()) : c->activeInHierarchy()) CollectBecoming(c, active, in);
     }
 }
+
+// The same from a plan whose shape still holds: the same objects in the same order, chosen by
+// the same flags; the walk's calls read the plan's behaviours in place.
+void CollectFromPlan(const ActivationPlan& plan, bool active, EngineAccess::Internals& in) {
+    const auto& nodes = plan.nodes;
+    const size_t count = nodes.size();
+    in.visitedScratch.Reserve(count);
+    for (size_t i = 0; i < count;) {
+        GameObject* n = nodes[i].go.ptr;
+        if (i > 0 && !(active ? (n->activeSelf() && !n->activeInHierarchy()) : n->activeInHierarchy())) {
+            i = nodes[i].subtreeEnd;
+            continue;
+        }
+        EngineAccess::SetActiveInHierarchy(n, active);
+        in.visitedScratch.PushReserved(static_cast<uint32_t>(i));
+        ++i;
+    }
+    if (!active || !plan.hasPlain) return;
+    for (const ActivationPlan::Plain& p : plan.plain)
+        if (nodes[p.node].go.ptr->activeInHierarchy() && !EngineAccess::Awoken(p.component.ptr))
+            EngineAccess::WakePlainComponent(p.component.ptr);
+}
+
+void PlanSubtree(GameObject* go, ActivationPlan& plan) {
+    const auto index = static_cast<uint32_t>(plan.nodes.size());
+    plan.nodes.push_back({Listed<GameObject>(go), 0, static_cast<uint32_t>(plan.behaviours.size())});
+    const auto& comps = EngineAccess::Components(go);
+    for (size_t k = 1; k < comps.size(); ++k) {
+        Component* c = comps[k].get();
+        if (Behaviour* b = EngineAccess::AsBehaviour(c))
+            plan.behaviours.emplace_back(b);
+        else
+            plan.plain.push_back({index, Listed<Component>(c)});
+    }
+    for (Transform* child : go->transform()->children()) PlanSubtree(child->gameObject(), plan);
+    plan.nodes[index].subtreeEnd = static_cast<uint32_t>(plan.nodes.size());
+}
+
+}  // namespace
+
+void EngineAccess::BuildActivationPlan(GameObject* go) {
+    if (!go->plan_) go->plan_ = std::make_unique<ActivationPlan>();
+    if (go->plan_->walking > 0) return;  // an outer walk still reads it; it stays stale meanwhile
+    ActivationPlan& plan = *go->plan_;
+    plan.nodes.clear();
+    plan.behaviours.clear();
+    plan.plain.clear();
+    PlanSubtree(go, plan);
+    plan.hasPlain = !plan.plain.empty();
+    plan.version = go->transform_->subtreeVersion_;
+}
+
+namespace {
+
+// The calls of an activation walk, one version each way, over the listed objects: each with its
+// behaviours, a callback's changes checked before every call. A pool spawns and recycles whole
+// figures through here: while no callback destroys anything, nothing needs a liveness look-up.
+template <bool desired, class Objects>
+void CallListed(Engine& engine, EngineAccess::Internals& in, const Objects& objects) {
+    const uint64_t listedAt = detail::ObjectSlots::releases;
+    const size_t count = objects.Count();
+    for (size_t i = 0; i < count; ++i) {
+        const Listed<GameObject>& go = objects.Object(i);
+        GameObject* n = go.ptr;
+        const auto [begin, end] = objects.Behaviours(i);
+        for (size_t j = begin; j < end; ++j) {
+            const bool clean = EngineAccess::NoneDestroyedSince(listedAt);
+            // Destroyed or flipped back meanwhile: nothing more for it.
+            if ((!clean && !go) || n->activeInHierarchy() != desired) break;
+            const Listed<Behaviour>& listed = objects.BehaviourAt(j);
+            if (!clean && !listed) continue;
+            if constexpr (desired)
+                EngineAccess::WakeOrEnable(in, listed.ptr);
+            else
+                EngineAccess::DisableAndStop(engine, in, listed.ptr, listed, listedAt);
+        }
+    }
+}
+
+// What a walk without a plan listed in the scratch stacks.
+struct ScratchObjects {
+    EngineAccess::Internals& in;
+    size_t objectsBegin, behavioursBegin;
+    size_t Count() const { return in.activationScratch.size() - objectsBegin; }
+    const Listed<GameObject>& Object(size_t i) const { return in.activationScratch[objectsBegin + i].go; }
+    std::pair<size_t, size_t> Behaviours(size_t i) const {
+        return {i == 0 ? behavioursBegin : in.activationScratch[objectsBegin + i - 1].behavioursEnd,
+                in.activationScratch[objectsBegin + i].behavioursEnd};
+    }
+    const Listed<engine::Behaviour>& BehaviourAt(size_t j) const { return in.behaviourScratch[j]; }
+};
+
+// The plan's nodes a walk visited.
+struct PlannedObjects {
+    EngineAccess::Internals& in;
+    const ActivationPlan& plan;
+    size_t visitedBegin;
+    size_t Count() const { return in.visitedScratch.size() - visitedBegin; }
+    const Listed<GameObject>& Object(size_t i) const { return plan.nodes[in.visitedScratch[visitedBegin + i]].go; }
+    std::pair<size_t, size_t> Behaviours(size_t i) const {
+        const uint32_t k = in.visitedScratch[visitedBegin + i];
+        return {plan.nodes[k].behavioursBegin,
+                k + 1 < plan.nodes.size() ? plan.nodes[k + 1].behavioursBegin : plan.behaviours.size()};
+    }
+    const Listed<engine::Behaviour>& BehaviourAt(size_t j) const { return plan.behaviours[j]; }
+};
+
 }  // namespace
 
 void EngineAccess::PropagateActivation(GameObject* go) {
     GameObject* parent = go->ParentObject();
     bool desired = go->activeSelf_ && (!parent || parent->activeInHierarchy_) && !go->destroying_;
     if (desired == go->activeInHierarchy_) return;
-    auto& in = I();
+    Engine& engine = Engine::Current();
+    auto& in = engine.internals();
     // Flags first, for the whole subtree; then the calls, parent before children, skipping what
     // a callback has flipped back meanwhile.
-    ScratchMark refsMark(in.refScratch);
-    CollectBecoming(go, desired, in.refScratch);
-    const size_t refsEnd = in.refScratch.size();
-    for (size_t i = refsMark.base; i < refsEnd; ++i) {
-        GameObject* n = in.refScratch[i].Get();
-        if (!n) continue;
-        // Callbacks may add (woken at once by AddComponent) or remove components, so the
-        // behaviours are listed first; other components have no calls and wake here.
-        ScratchMark behavioursMark(in.behaviourScratch);
-        for (auto& c : n->components_) {
-            if (Behaviour* b = AsBehaviour(c.get()))
-                in.behaviourScratch.Push(Ref<Behaviour>(b));
-            else if (desired && !c->awoken_ && !c->inConstruction_ && !c->destroying_)
-                c->awoken_ = true;
-        }
-        const size_t end = in.behaviourScratch.size();
-        for (size_t j = behavioursMark.base; j < end; ++j) {
-            Behaviour* b = in.behaviourScratch[j].Get();
-            if (!in.refScratch[i] || n->activeInHierarchy_ != desired) break;  // destroyed or flipped back
-            if (!b) continue;
-            if (desired) {
-                if (b->inConstruction_ || b->destroying_) continue;
-                if (!b->awoken_)
-                    AwakeAndEnable(b);
-                else if (b->enabled_)
-                    EnableBehaviour(b);
-            } else {
-                if (b->enabledActive_) DisableBehaviour(b);
-                if (in.behaviourScratch[j]) StopBehaviour(b);  // OnDisable may have destroyed it
-            }
-        }
+    ActivationPlan* plan = go->plan_.get();
+    if (plan && plan->version == go->transform_->subtreeVersion_) {
+        ScratchMark visitedMark(in.visitedScratch);
+        ++plan->walking;
+        ++in.planWalks;
+        CollectFromPlan(*plan, desired, in);
+        const PlannedObjects objects{in, *plan, visitedMark.base};
+        if (desired)
+            CallListed<true>(engine, in, objects);
+        else
+            CallListed<false>(engine, in, objects);
+        --plan->walking;
+        if (--in.planWalks == 0 && !in.retiredPlans.empty()) in.retiredPlans.clear();
+        return;
     }
+    ScratchMark objectsMark(in.activationScratch);
+    ScratchMark behavioursMark(in.behaviourScratch);
+    CollectBecoming(go, desired, in);
+    const uint64_t listedAt = detail::ObjectSlots::releases;
+    const ScratchObjects objects{in, objectsMark.base, behavioursMark.base};
+    if (desired)
+        CallListed<true>(engine, in, objects);
+    else
+        CallListed<false>(engine, in, objects);
+    if (objects.Count() >= kPlanMinObjects && (NoneDestroyedSince(listedAt) || objects.Object(0)) && !go->destroying_)
+        BuildActivationPlan(go);
 }
 
 void EngineAccess::DetachFromParentOrScene(GameObject* go) {
     Transform* t = go->transform_;
     if (t->parent_) {
         t->parent_->children_.Remove(t);
+        TouchSubtree(t->parent_);
         t->parent_ = nullptr;
     } else if (go->scene_) {
         go->scene_->roots_.Remove(go);
@@ -507,8 +596,8 @@ Scene* EngineAccess::DontDestroyScene() {
 }
 
 namespace {
-void CollectSubtree(GameObject* go, ScratchStack<Ref<GameObject>>& out) {
-    out.Push(Ref<GameObject>(go));
+void CollectSubtree(GameObject* go, ScratchStack<Listed<GameObject>>& out) {
+    out.Push(Listed<GameObject>(go));
     for (Transform* c : go->transform()->children()) CollectSubtree(c->gameObject(), out);
 }
 }  // namespace
@@ -566,13 +655,13 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
     ScratchMark doomedMark(in.refScratch);
     CollectSubtree(go, in.refScratch);
     const size_t begin = doomedMark.base, end = in.refScratch.size();
-    for (size_t i = begin; i < end; ++i) in.refScratch[i]->destroying_ = true;
+    for (size_t i = begin; i < end; ++i) in.refScratch[i].ptr->destroying_ = true;
     for (size_t i = begin; i < end; ++i) {
         GameObject* n = in.refScratch[i].Get();
         if (!n) continue;
         ScratchMark behavioursMark(in.behaviourScratch);
         for (auto& c : n->components_)
-            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Ref<Behaviour>(b));
+            if (Behaviour* b = AsBehaviour(c.get())) in.behaviourScratch.Push(Listed<Behaviour>(b));
         const size_t end = in.behaviourScratch.size();
         for (size_t j = behavioursMark.base; j < end; ++j) {
             Behaviour* b = in.behaviourScratch[j].Get();
@@ -592,7 +681,7 @@ void EngineAccess::DestroyGameObjectNow(GameObject* go) {
             if (!n) continue;
             ScratchMark childMark(in.refScratch);
             for (Transform* t : n->transform_->children_.Items())
-                if (!t->gameObject()->destroying_) in.refScratch.Push(Ref<GameObject>(t->gameObject()));
+                if (!t->gameObject()->destroying_) in.refScratch.Push(Listed<GameObject>(t->gameObject()));
             const size_t childEnd = in.refScratch.size();
             for (size_t k = childMark.base; k < childEnd; ++k)
                 if (GameObject* child = in.refScratch[k].Get()) {
@@ -628,6 +717,7 @@ void EngineAccess::DestroyComponentNow(Component* c) {
     }
     Engine::Current().NotifyObjectDestroyed(*c);
     c->Kill();
+    TouchSubtree(go->transform_);
     auto& comps = go->components_;
     for (auto it = comps.begin(); it != comps.end(); ++it) {
         if (it->get() == c) {

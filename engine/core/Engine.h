@@ -75,7 +75,12 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& Current();
+    // Inline: every activation and life-cycle call reaches the engine through here.
+    static Engine& Current() {
+        Engine* e = TryCurrent();
+        if (!e) [[unlikely]] ThrowNoEngine();
+        return *e;
+    }
     // Null when no engine runs. Safe from any thread (the pointer only).
     static Engine* TryCurrent() { return current_.load(std::memory_order_acquire); }
 
@@ -113,6 +118,7 @@ public:
 
 private:
     friend struct EngineAccess;
+    [[noreturn]] static void ThrowNoEngine();
     struct Internals;
     Internals& internals() { return *internals_; }
 

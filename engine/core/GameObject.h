@@ -13,6 +13,7 @@
 namespace engine {
 
 class Scene;
+struct ActivationPlan;
 
 namespace detail {
 // Set while a component is being constructed, so its constructor can already reach its object.
@@ -28,6 +29,8 @@ public:
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
+    const std::string& name() const override { return name_; }
+    void SetName(std::string name) override { name_ = std::move(name); }
 
     // On an active object the component wakes (Awake, OnEnable) before this returns; inside a
     // template or scene build it wakes when the build ends. A component whose Awake destroys it
@@ -103,7 +106,11 @@ public:
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
-    void SetActive(bool value);
+    void SetActive(bool value) {
+        if (activeSelf_ == value) return;
+        activeSelf_ = value;
+        Propagate();
+    }
 
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
@@ -134,19 +141,23 @@ private:
     friend class Object;
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> c);
+    void Propagate();  // activeInHierarchy below, with the calls
     GameObject* ParentObject() const {
         return transform_->parent() ? transform_->parent()->gameObject() : nullptr;
     }
 
-    std::vector<std::unique_ptr<Component>> components_;
+    // What activation walks read comes first, next to the object's identity.
     Transform* transform_ = nullptr;
-    Scene* scene_ = nullptr;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    std::unique_ptr<ActivationPlan> plan_;  // made by the first walk of a subtree with children
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroying_ = false;
+    int layer_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
     size_t storeIndex_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 // Component shorthands.

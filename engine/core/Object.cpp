@@ -37,16 +37,22 @@ void detail::ObjectSlots::Release(uint32_t slot) {
     ObjectSlot& s = table[slot];
     // A new generation: every handle to the old object reads stale from now on.
     if (++s.generation == 0) s.generation = 1;
+    ++releases;
     s.nextFree = freeHead;
     freeHead = slot;
 }
 
-Object::Object(std::string name) : name_(std::move(name)), instanceId_(g_nextInstanceId++) {
+Object::Object() : instanceId_(g_nextInstanceId++) {
     id_.slot = detail::ObjectSlots::Acquire();
     id_.generation = detail::ObjectSlots::table[id_.slot].generation;
 }
 
 Object::~Object() { Kill(); }
+
+const std::string& Object::name() const {
+    static const std::string none;
+    return none;
+}
 
 void Object::Kill() {
     if (!id_.IsAlive()) return;
@@ -127,7 +133,7 @@ GameObject*& ConstructingOwner() {
 }
 }  // namespace detail
 
-GameObject::GameObject(std::string name) : Object(std::move(name)) {
+GameObject::GameObject(std::string name) : name_(std::move(name)) {
     GameObject*& owner = detail::ConstructingOwner();
     GameObject* previous = owner;
     owner = this;
@@ -141,6 +147,7 @@ GameObject::GameObject(std::string name) : Object(std::move(name)) {
 GameObject::~GameObject() {
     // Components go first, newest first, while the object is still whole.
     while (!components_.empty()) components_.pop_back();
+    if (plan_ && plan_->walking > 0) EngineAccess::RetirePlan(std::move(plan_));
 }
 
 GameObject* GameObject::Create(std::string name) { return Create(std::move(name), nullptr); }
@@ -158,6 +165,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     if (parent) {
         raw->transform_->parent_ = parent;
         parent->children_.Add(raw->transform_);
+        EngineAccess::TouchSubtree(parent);
         raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
     } else {
         EngineAccess::SceneRoots(scene).Add(raw);
@@ -171,6 +179,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    EngineAccess::TouchSubtree(transform_);
     auto& I = EngineAccess::I();
     if (I.constructionDepth > 0) {
         raw->inConstruction_ = true;
@@ -180,11 +189,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
     if (activeInHierarchy_) EngineAccess::AwakeAndEnable(raw);
 }
 
-void GameObject::SetActive(bool value) {
-    if (activeSelf_ == value) return;
-    activeSelf_ = value;
-    EngineAccess::PropagateActivation(this);
-}
+void GameObject::Propagate() { EngineAccess::PropagateActivation(this); }
 
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {

@@ -28,6 +28,9 @@ struct ObjectSlot {
 struct ObjectSlots {
     static inline std::vector<ObjectSlot> table{ObjectSlot{}};  // slot 0 is never handed out
     static inline uint32_t freeHead = 0;
+    // Moves on with every destruction, so a walk that listed objects can tell that all of them
+    // are still alive without looking each one up.
+    static inline uint64_t releases = 0;
     static uint32_t Acquire();
     static void Release(uint32_t slot);
 };
@@ -54,8 +57,9 @@ public:
     Object& operator=(const Object&) = delete;
 
     int GetInstanceID() const { return instanceId_; }
-    virtual const std::string& name() const { return name_; }
-    virtual void SetName(std::string name) { name_ = std::move(name); }
+    // Objects are named by their GameObject (components share their object's name).
+    virtual const std::string& name() const;
+    virtual void SetName(std::string name) {}
 
     // False once the object has been destroyed (its memory may still be alive for a moment
     // inside the engine's teardown).
@@ -83,7 +87,7 @@ public:
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 protected:
-    explicit Object(std::string name = {});
+    Object();
 
 private:
     friend class Engine;
@@ -92,7 +96,8 @@ private:
     // Marks the object destroyed: every handle to it reads null from now on.
     void Kill();
 
-    std::string name_;
+    // Small on purpose: activation walks touch every object and component of a figure, so what
+    // they read (the vtable, the identity and the flags after it) fits in few cache lines.
     int instanceId_;
     ObjectId id_;
     uint32_t moduleMarks_ = 0;  // modules that keep state for this object (EngineModule::MarkObject)

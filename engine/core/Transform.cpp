@@ -9,6 +9,12 @@ namespace engine {
 
 Transform::Transform() = default;
 
+namespace {
+// The same as normalising, without the square root for a rotation that is already of unit
+// length (a spawn at the identity, a copied rotation).
+Quaternion Unit(const Quaternion& q) { return glm::dot(q, q) == 1.0f ? q : glm::normalize(q); }
+}  // namespace
+
 void Transform::MarkDirty() {
     hasChanged_ = true;
     if (dirty_) return;  // a dirty node's descendants are dirty already
@@ -35,7 +41,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
-    localRotation_ = glm::normalize(q);
+    localRotation_ = Unit(q);
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vector3& s) {
@@ -46,7 +52,7 @@ Vector3 Transform::localEulerAngles() const { return Quaternions::ToEuler(localR
 void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(Quaternions::Euler(d)); }
 void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
     localPosition_ = p;
-    localRotation_ = glm::normalize(q);
+    localRotation_ = Unit(q);
     MarkDirty();
 }
 
@@ -175,10 +181,12 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (parent_)
+    if (parent_) {
         parent_->children_.Move(this, index);
-    else
+        EngineAccess::TouchSubtree(parent_);
+    } else {
         EngineAccess::SceneRoots(gameObject()->scene()).Move(gameObject(), index);
+    }
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -207,6 +215,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.Add(this);
+        EngineAccess::TouchSubtree(newParent);
         if (newParent->gameObject()->scene() != go->scene())
             EngineAccess::SetSceneRecursive(go, newParent->gameObject()->scene());
     } else {

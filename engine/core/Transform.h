@@ -99,17 +99,19 @@ private:
     void MarkDirty();
     void UpdateWorld() const;
 
+    // The hierarchy and the dirty flag first: activation and re-parenting walks read only these.
+    Transform* parent_ = nullptr;
+    uint32_t subtreeVersion_ = 0;  // moves on when the shape below changes (EngineAccess::TouchSubtree)
+    int listSlot_ = -1;
+    mutable bool dirty_ = true;
+    bool hasChanged_ = true;
+    SlotList<Transform, &TransformListSlot> children_;
+
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
-    Transform* parent_ = nullptr;
-    SlotList<Transform, &TransformListSlot> children_;
-    int listSlot_ = -1;
-
-    mutable bool dirty_ = true;
     mutable Matrix4x4 localToWorld_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
-    bool hasChanged_ = true;
 };
 
 inline int& TransformListSlot(Transform* t) { return t->listSlot_; }

@@ -21,8 +21,8 @@
 namespace engine {
 namespace {
 
-// The UI's pointers are the frame's touches and the left mouse button, read from the input
-// snapshot (the input module runs first in the Input hook).
+// The UI's pointers are the frame's touches, the left mouse button and the wheel, read from the
+// input snapshot (the input module runs first in the Input hook).
 void FeedUIPointers(std::vector<ui::PointerInput>& out) {
     for (int i = 0; i < Input::touchCount(); ++i) {
         Touch t = Input::GetTouch(i);
@@ -43,6 +43,8 @@ void FeedUIPointers(std::vector<ui::PointerInput>& out) {
         out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Ended});
     else if (Input::GetMouseButton(0) && (Input::mouseDelta().x != 0 || Input::mouseDelta().y != 0))
         out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Moved});
+    if (const Vector2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0)
+        out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Scroll, wheel});
 }
 
 }  // namespace

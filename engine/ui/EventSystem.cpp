@@ -7,24 +7,30 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
 namespace {
 
 // Top-down over one canvas tree: each rectangle's frame comes from its parent's, and canvas
-// groups that stop raycasts are carried down, so every object is visited once.
-void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order, bool blocked, int& seq,
-             const Vector2& p, std::vector<RaycastResult>& out) {
+// groups that stop raycasts and clips are carried down, so every object is visited once. A
+// failed type test costs a string comparison, so clips are looked for (kClips) only while any
+// is enabled.
+template <bool kClips>
+void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order, bool blocked, const Rect* clip,
+             int& seq, const Vector2& p, std::vector<RaycastResult>& out) {
     if (!go->activeSelf()) return;
     RectTransform* rect = nullptr;
     Canvas* canvas = nullptr;
     CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
     for (auto& comp : go->components()) {
         const std::type_info& type = typeid(*comp);
         if (type == typeid(RectTransform)) rect = static_cast<RectTransform*>(comp.get());
         else if (type == typeid(Canvas)) canvas = static_cast<Canvas*>(comp.get());
         else if (type == typeid(CanvasGroup)) group = static_cast<CanvasGroup*>(comp.get());
+        else if (kClips && type == typeid(RectMask2D)) mask = static_cast<RectMask2D*>(comp.get());
     }
     if (canvas && canvas->isActiveAndEnabled() && canvas->overrideSorting && parentFrame) order = canvas->sortingOrder;
     if (group && group->enabled())
@@ -32,6 +38,15 @@ void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order,
     RectTransform::Frame frame;
     if (rect) frame = parentFrame ? rect->FrameIn(*parentFrame) : rect->RootFrame();
     bool inside = rect && frame.ScreenRect().Contains(p);
+    // Below a clip, only what lies inside it can be hit.
+    Rect clipped;
+    if constexpr (kClips) {
+        inside = inside && (!clip || clip->Contains(p));
+        if (mask && rect && mask->isActiveAndEnabled()) {
+            clipped = clip ? Intersect(*clip, frame.ScreenRect()) : frame.ScreenRect();
+            clip = &clipped;
+        }
+    }
     for (auto& comp : go->components()) {
         const std::type_info& type = typeid(*comp);
         Graphic* g = nullptr;
@@ -45,7 +60,7 @@ void Collect(GameObject* go, const RectTransform::Frame* parentFrame, int order,
         if (inside && !blocked) out.push_back({g, go, order, seq});
     }
     for (Transform* child : go->transform()->children())
-        Collect(child->gameObject(), rect ? &frame : nullptr, order, blocked, seq, p, out);
+        Collect<kClips>(child->gameObject(), rect ? &frame : nullptr, order, blocked, clip, seq, p, out);
 }
 
 }  // namespace
@@ -61,7 +76,10 @@ std::vector<RaycastResult> EventSystem::RaycastAll(const Vector2& p) {
         // Groups above a root canvas still count.
         Transform* up = c->transform()->parent();
         bool blocked = up && !CanvasGroup::BlocksRaycastsOf(up->gameObject());
-        Collect(c->gameObject(), nullptr, c->sortingOrder, blocked, seq, p, out);
+        if (RectMask2D::EnabledCount() > 0)
+            Collect<true>(c->gameObject(), nullptr, c->sortingOrder, blocked, nullptr, seq, p, out);
+        else
+            Collect<false>(c->gameObject(), nullptr, c->sortingOrder, blocked, nullptr, seq, p, out);
     }
     std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder > b.sortingOrder : a.depth > b.depth;
@@ -107,6 +125,16 @@ void EventSystem::OnShutdown() {
 }
 
 void EventSystem::Handle(const PointerInput& in) {
+    if (in.phase == PointerPhase::Scroll) {
+        // The wheel reaches whatever scrolls under the pointer; it presses nothing.
+        PointerEventData d;
+        d.pointerId = in.pointerId;
+        d.position = d.pressPosition = in.position;
+        d.scrollDelta = in.scrollDelta;
+        d.pointerCurrentRaycast = RaycastTop(in.position);
+        if (auto* h = FindHandler<IScrollHandler>(d.pointerCurrentRaycast)) h->OnScroll(d);
+        return;
+    }
     Pointer* ptr = Find(in.pointerId);
     if (in.phase == PointerPhase::Began) {
         if (!ptr) {
@@ -150,7 +178,16 @@ void EventSystem::Handle(const PointerInput& in) {
         if (GameObject* drag = ptr->drag.Get()) {
             if (!d.dragging && glm::length(d.position - d.pressPosition) >= pixelDragThreshold) {
                 d.dragging = true;
-                if (auto* h = FindHandler<IBeginDragHandler>(drag)) h->OnBeginDrag(d);
+                GameObject* beginOwner = nullptr;
+                IBeginDragHandler* begin = FindHandler<IBeginDragHandler>(drag, &beginOwner);
+                // A scroll view takes the pointer over from the button the drag started on.
+                if (begin && beginOwner == drag)
+                    if (GameObject* press = ptr->press.Get(); press && press != drag) {
+                        ptr->press.Reset();
+                        d.pointerPress = nullptr;
+                        if (auto* up = FindHandler<IPointerUpHandler>(press)) up->OnPointerUp(d);
+                    }
+                if (begin) begin->OnBeginDrag(d);
             }
             if (d.dragging && (d.delta.x != 0 || d.delta.y != 0))
                 if (auto* h = FindHandler<IDragHandler>(ptr->drag.Get())) h->OnDrag(d);

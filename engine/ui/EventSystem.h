@@ -3,7 +3,9 @@
 // (ui::PointerInput: a finger or the mouse, its screen position in pixels with y up, and its
 // phase); the event system raycasts the UI for the topmost raycast target under each press and
 // sends down, up, click, begin drag, drag and end drag to the handlers on the hit object or the
-// nearest parent that has one.
+// nearest parent that has one, and wheel steps (phase Scroll) to the nearest scroll handler
+// under the pointer. When a drag begins on a begin-drag handler other than the object that took
+// the press (a scroll view around a button), the press is let go: it gets its up, and no click.
 //
 // Feeding it: either call EventSystem::Submit(sample) before the Input hook of the frame (a
 // test, a script), or install a source with SetPointerSource, which the module calls at the
@@ -25,9 +27,10 @@ namespace engine::ui {
 
 class Graphic;
 
-enum class PointerPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class PointerPhase { Began, Moved, Stationary, Ended, Canceled, Scroll };
 
 // One pointer sample. Mouse buttons use ids kMouseLeft.. (negative), fingers their touch id.
+// A Scroll sample carries the wheel's steps (y > 0 away from the user) at the pointer.
 struct PointerInput {
     static constexpr int kMouseLeft = -1;
     static constexpr int kMouseRight = -2;
@@ -35,6 +38,7 @@ struct PointerInput {
     int pointerId = 0;
     Vector2 position{0, 0};
     PointerPhase phase = PointerPhase::Began;
+    Vector2 scrollDelta{0, 0};
 };
 
 struct RaycastResult {
@@ -49,6 +53,7 @@ struct PointerEventData {
     Vector2 position{0, 0};
     Vector2 pressPosition{0, 0};
     Vector2 delta{0, 0};
+    Vector2 scrollDelta{0, 0};  // wheel steps of a scroll event
     bool dragging = false;
     GameObject* pointerCurrentRaycast = nullptr;  // topmost hit at `position`, may be null
     GameObject* pointerPressRaycast = nullptr;    // topmost hit at the press
@@ -80,6 +85,10 @@ struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(PointerEventData& e) = 0;
 };
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
 
 class EventSystem : public EngineModule {
 public:
@@ -97,7 +106,7 @@ public:
 
     // Every raycast target under the point, topmost first. Targets must be active and enabled
     // graphics with raycastTarget, under a canvas, with no canvas group above that stops
-    // raycasts.
+    // raycasts, and inside every RectMask2D above them.
     static std::vector<RaycastResult> RaycastAll(const Vector2& screenPoint);
     static GameObject* RaycastTop(const Vector2& screenPoint);
     static bool IsPointerOverUI(const Vector2& screenPoint) { return RaycastTop(screenPoint) != nullptr; }

@@ -37,11 +37,18 @@ std::map<std::string, SpritePtr, std::less<>>& SpriteCache() {
     static std::map<std::string, SpritePtr, std::less<>> cache;
     return cache;
 }
+// Find's answers, misses (null) included.
+std::map<std::string, SpritePtr, std::less<>>& FoundCache() {
+    static std::map<std::string, SpritePtr, std::less<>> cache;
+    return cache;
+}
 ResetHook resetCaches{[] { Textures::ClearCache(); }};
 
 // Asset names come from data files: keep them inside the assets directory.
 bool SafeAssetName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return false;
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
     for (const auto& part : std::filesystem::path(name))
         if (part == "..") return false;
     return true;
@@ -133,6 +140,7 @@ bool Textures::SavePng(const Texture2D& texture, const std::string& path) {
 void Textures::ClearCache() {
     TextureCache().clear();
     SpriteCache().clear();
+    FoundCache().clear();
 }
 
 SpritePtr Sprites::Load(std::string_view name) {
@@ -142,6 +150,24 @@ SpritePtr Sprites::Load(std::string_view name) {
     s->name = std::string(name);
     cache.emplace(std::string(name), s);
     return s;
+}
+
+SpritePtr Sprites::Find(std::string_view address) {
+    auto& cache = FoundCache();
+    if (auto it = cache.find(address); it != cache.end()) return it->second;
+    std::string file(address);
+    if (std::filesystem::path(file).extension().empty()) file += ".png";
+    SpritePtr found;
+    std::error_code ec;
+    if (!SafeAssetName(file)) {
+        Debug::LogError("[Texture] Refused picture address outside the assets folder: " + std::string(address));
+    } else if (!std::filesystem::is_regular_file(Paths::AssetsDirectory() / file, ec)) {
+        Debug::LogWarning("[Texture] No picture at " + std::string(address) + " (" + file + ")");
+    } else if (auto sprite = Load(address); !Textures::IsMissing(sprite->texture)) {
+        found = std::move(sprite);
+    }
+    cache.emplace(std::string(address), found);
+    return found;
 }
 
 }  // namespace engine::ui

@@ -33,6 +33,12 @@ class Sprites {
 public:
     // The whole picture as a sprite (pivot centre, 100 pixels per unit), cached by name.
     static SpritePtr Load(std::string_view name);
+    // The picture at a sprite address as data files write them: "UI/Items/enemy_walker" is
+    // assets/UI/Items/enemy_walker.png (".png" is added when the address has no extension).
+    // Null when there is no such file, or it does not decode, or the address leaves the assets
+    // folder: logged once per address, and the answer is cached either way, so callers can
+    // fall back to a picture of their own.
+    static SpritePtr Find(std::string_view address);
     // A 1x1 white sprite: what an image without a sprite draws.
     static SpritePtr White();
 };

@@ -46,8 +46,13 @@ void TimerFiniteState::DoUpdate() {
         if (OnDone) OnDone();
         return;
     }
-    Post(EventID::OnFSMStateUpdate,
-         engine::Any(std::make_shared<MessageFSMUpdate>(this, process(), elapsedTime, totalTime)));
+    if (EventDispatcher* d = EventDispatcher::Current(); d && d->HasListeners(EventID::OnFSMStateUpdate)) {
+        if (updateMessage_)
+            *updateMessage_ = MessageFSMUpdate(this, process(), elapsedTime, totalTime);
+        else
+            updateMessage_ = std::make_shared<MessageFSMUpdate>(this, process(), elapsedTime, totalTime);
+        d->PostEvent(EventID::OnFSMStateUpdate, engine::Any(updateMessage_));
+    }
     elapsedTime += engine::Time::deltaTime();
 }
 

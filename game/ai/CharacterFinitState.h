@@ -1,8 +1,9 @@
 #pragma once
 // States of a character: entry and exit are reported on the event bus (OnFSMStateEnter /
 // OnFSMStateExit with the state, as a FiniteState*, as payload); the timer state reports its
-// progress every frame (OnFSMStateUpdate with a MessageFSMUpdate) and raises OnDone once when
-// its time is up; the victory state plays one of twelve victory animations.
+// progress every frame while anyone listens (OnFSMStateUpdate with a MessageFSMUpdate) and
+// raises OnDone once when its time is up; the victory state plays one of twelve victory
+// animations.
 
 #include <memory>
 
@@ -12,7 +13,9 @@
 
 namespace game {
 
-// Payload of OnFSMStateUpdate, sent as std::shared_ptr<MessageFSMUpdate>.
+// Payload of OnFSMStateUpdate, sent as std::shared_ptr<MessageFSMUpdate>. Each timed state
+// keeps one record and fills it again for every report, so a listener reads it during the
+// post (or copies it) rather than keeping the pointer.
 struct MessageFSMUpdate {
     FiniteState* state = nullptr;
     float process = 0;  // 0..1
@@ -50,12 +53,16 @@ public:
     float process() const;
 
     void Enter(const engine::Any& data) override;
-    // Game time: the frame's delta time is added after the frame's report.
+    // Game time: the frame's delta time is added after the frame's report. Without a listener
+    // for OnFSMStateUpdate nothing is posted: hundreds of figures wait in timed states.
     void DoUpdate() override;
 
 protected:
     float elapsedTime = 0;
     bool isTimeOut = false;
+
+private:
+    std::shared_ptr<MessageFSMUpdate> updateMessage_;  // made on the first report
 };
 
 class VictoryFiniteState : public CharacterFinitState {

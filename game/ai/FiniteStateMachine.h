@@ -44,6 +44,10 @@ public:
 protected:
     engine::Ref<engine::GameObject> source_;
     FiniteStateMachine* finiteStateMachine = nullptr;
+
+private:
+    friend class FiniteStateMachine;
+    const std::string* typeName_ = nullptr;  // looked up on its first entry, kept for good
 };
 
 class FiniteStateMachine {
@@ -61,11 +65,16 @@ public:
     void Clear();
 
     // Type name of the current state, for display: "null" after a change to none, empty after Clear.
-    const std::string& currentStateName() const { return currentStateName_; }
+    const std::string& currentStateName() const { return *currentStateName_; }
 
 private:
+    // Names are shared, one per state type, so that changing state allocates nothing.
+    static const std::string& NameOf(FiniteState& state);
+    static const std::string kNull;
+    static const std::string kEmpty;
+
     FiniteState* currentState_ = nullptr;
-    std::string currentStateName_;
+    const std::string* currentStateName_ = &kEmpty;
 };
 
 }  // namespace game

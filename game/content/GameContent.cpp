@@ -37,4 +37,9 @@ std::shared_ptr<ItemsInGameAsset> GameContent::Items() {
     return items_;
 }
 
+std::shared_ptr<const FigureLooks> GameContent::Looks() {
+    if (!looks_) looks_ = FigureLooks::Load(FigureLooks::kAsset);
+    return looks_;
+}
+
 }  // namespace game

@@ -28,29 +28,30 @@ Ref<GameObject> ObjectPool::Pool::PopFront() {
 }
 
 int ObjectPool::SpawnedTable::Find(const GameObject* obj) const {
-    uint32_t slot = obj->Id().slot;
-    if (slot >= bySlot.size()) return -1;
-    int index = bySlot[slot];
-    return (index >= 0 && records[static_cast<size_t>(index)].obj.Get() == obj) ? index : -1;
+    // A live object's identity is its own: no record of an older object in the slot matches.
+    const engine::ObjectId id = obj->Id();
+    if (id.slot >= bySlot.size()) return -1;
+    int index = bySlot[id.slot];
+    return (index >= 0 && records[static_cast<size_t>(index)].id == id) ? index : -1;
 }
 
-void ObjectPool::SpawnedTable::Add(GameObject* obj, const TemplatePtr& prefab) {
+void ObjectPool::SpawnedTable::Add(GameObject* obj, Pool* pool) {
     if (int old = Find(obj); old >= 0) Erase(old);
     if (holes > 16 && holes * 2 >= records.size()) Compact();
-    uint32_t slot = obj->Id().slot;
-    if (slot >= bySlot.size()) bySlot.resize(slot + 1, -1);
-    bySlot[slot] = static_cast<int>(records.size());
-    records.push_back(Spawned{obj, prefab, slot});
+    const engine::ObjectId id = obj->Id();
+    if (id.slot >= bySlot.size()) bySlot.resize(id.slot + 1, -1);
+    bySlot[id.slot] = static_cast<int>(records.size());
+    records.push_back(Spawned{obj, pool, id});
 }
 
 void ObjectPool::SpawnedTable::Erase(int index) {
     Spawned& s = records[static_cast<size_t>(index)];
-    if (!s.prefab) return;
-    if (s.slot < bySlot.size() && bySlot[s.slot] == index) bySlot[s.slot] = -1;
+    if (!s.pool) return;
+    if (s.id.slot < bySlot.size() && bySlot[s.id.slot] == index) bySlot[s.id.slot] = -1;
     s = Spawned{};
     if (static_cast<size_t>(index) + 1 == records.size()) {
         records.pop_back();
-        while (!records.empty() && !records.back().prefab) {
+        while (!records.empty() && !records.back().pool) {
             records.pop_back();
             --holes;
         }
@@ -63,9 +64,9 @@ void ObjectPool::SpawnedTable::Compact() {
     // Squeeze the holes out, keeping the order.
     size_t w = 0;
     for (size_t r = 0; r < records.size(); ++r) {
-        if (!records[r].prefab) continue;
-        if (records[r].slot < bySlot.size() && bySlot[records[r].slot] == static_cast<int>(r))
-            bySlot[records[r].slot] = static_cast<int>(w);
+        if (!records[r].pool) continue;
+        const uint32_t slot = records[r].id.slot;
+        if (slot < bySlot.size() && bySlot[slot] == static_cast<int>(r)) bySlot[slot] = static_cast<int>(w);
         if (w != r) records[w] = std::move(records[r]);
         ++w;
     }
@@ -73,8 +74,7 @@ void ObjectPool::SpawnedTable::Compact() {
     holes = 0;
 }
 
-ObjectPool* ObjectPool::instance() {
-    if (_instance) return _instance.Get();
+ObjectPool* ObjectPool::FindOrCreate() {
     if (auto* found = Object::FindObjectOfType<ObjectPool>(true)) {
         _instance = found;
         return found;
@@ -110,6 +110,7 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
     if (pool->pooledObjects.count(prefab.get())) return;
     auto& entry = pool->pooledObjects[prefab.get()];
     entry.prefab = prefab;
+    pool->lastTemplate_ = nullptr;
     if (initialPoolSize < 1) return;
     // Copies are made inactive, so they do not wake up before they are spawned.
     bool wasActive = prefab->activeSelf();
@@ -121,28 +122,39 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
 
 void ObjectPool::Place(GameObject* obj, Transform* parent, const Vector3& position, const Quaternion& rotation) {
     Transform* t = obj->transform();
-    t->SetParent(parent, false);
+    if (t->parent() != parent) t->SetParent(parent, false);
     t->SetLocalPositionAndRotation(position, rotation);
-    t->SetLocalScale(engine::Vectors::one);
+    if (t->localScale() != engine::Vectors::one) t->SetLocalScale(engine::Vectors::one);
     obj->SetActive(true);
+}
+
+ObjectPool::Pool* ObjectPool::FindPool(const engine::Template* prefab) {
+    if (prefab == lastTemplate_) return lastPool_;
+    auto it = pooledObjects.find(prefab);
+    if (it == pooledObjects.end()) return nullptr;
+    lastTemplate_ = prefab;
+    lastPool_ = &it->second;
+    return lastPool_;
 }
 
 GameObject* ObjectPool::Spawn(const TemplatePtr& prefab, Transform* parent, const Vector3& position,
                               const Quaternion& rotation) {
     if (!prefab) return nullptr;
     ObjectPool* pool = instance();
-    auto it = pool->pooledObjects.find(prefab.get());
-    if (it == pool->pooledObjects.end()) {
+    Pool* entry = pool->FindPool(prefab.get());
+    if (!entry) {
         GameObject* obj = Object::Instantiate(*prefab);
         Place(obj, parent, position, rotation);
         return obj;
     }
     GameObject* obj = nullptr;
-    auto& entry = it->second;
-    while (!obj && entry.Count() > 0) obj = entry.PopFront().Get();  // null when destroyed while it waited
+    while (!obj && entry->Count() > 0) obj = entry->PopFront().Get();  // null when destroyed while it waited
     if (!obj) obj = Object::Instantiate(*prefab);
     // Recorded before activation, so code woken by it already sees it as spawned.
-    pool->spawnedObjects.Add(obj, prefab);
+    pool->spawnedObjects.Add(obj, entry);
+    // Without a parent it stays where it waited, under the pool's object, which lies at the
+    // origin: the same world pose as at a scene root, and no re-parenting either way.
+    if (!parent && pool->HoldsSpawnedInstances()) parent = pool->transform();
     Place(obj, parent, position, rotation);
     return obj;
 }
@@ -186,8 +198,9 @@ void ObjectPool::Recycle(GameObject* obj) {
     if (!obj) return;
     ObjectPool* pool = instance();
     if (int index = pool->spawnedObjects.Find(obj); index >= 0) {
-        TemplatePtr prefab = pool->spawnedObjects.records[static_cast<size_t>(index)].prefab;
-        Recycle(obj, prefab);
+        Pool* entry = pool->spawnedObjects.records[static_cast<size_t>(index)].pool;
+        pool->spawnedObjects.Erase(index);
+        pool->RecycleInto(obj, *entry);
         return;
     }
     obj->transform()->SetParent(pool->transform());
@@ -197,12 +210,26 @@ void ObjectPool::Recycle(GameObject* obj) {
 void ObjectPool::Recycle(GameObject* obj, const TemplatePtr& prefab) {
     if (!obj || !prefab) return;
     ObjectPool* pool = instance();
-    auto& entry = pool->pooledObjects[prefab.get()];
-    if (!entry.prefab) entry.prefab = prefab;
-    entry.PushBack(obj);
+    Pool* entry = pool->FindPool(prefab.get());
+    if (!entry) {
+        entry = &pool->pooledObjects[prefab.get()];
+        entry->prefab = prefab;
+    }
     if (int index = pool->spawnedObjects.Find(obj); index >= 0) pool->spawnedObjects.Erase(index);
+    pool->RecycleInto(obj, *entry);
+}
+
+bool ObjectPool::HoldsSpawnedInstances() const {
+    const GameObject* go = gameObject();
+    const Transform* t = go->transform();
+    return go->activeInHierarchy() && !t->parent() && t->localPosition() == engine::Vectors::zero &&
+           t->localRotation() == engine::Quaternions::identity && t->localScale() == engine::Vectors::one;
+}
+
+void ObjectPool::RecycleInto(GameObject* obj, Pool& entry) {
+    entry.PushBack(obj);
     // Local values as they are: Spawn sets them all again, and a waiting instance is never seen.
-    obj->transform()->SetParent(pool->transform(), false);
+    if (Transform* t = obj->transform(); t->parent() != transform()) t->SetParent(transform(), false);
     obj->SetActive(false);
 }
 
@@ -212,7 +239,7 @@ void ObjectPool::RecycleAll(const TemplatePtr& prefab) {
     auto& table = pool->spawnedObjects;
     for (size_t i = 0; i < table.records.size(); ++i) {
         const Spawned& s = table.records[i];
-        if (!s.prefab || s.prefab != prefab) continue;
+        if (!s.pool || s.pool->prefab != prefab) continue;
         if (s.obj)
             tempList.push_back(s.obj);
         else
@@ -230,9 +257,9 @@ void ObjectPool::RecycleAll() {
     auto& table = pool->spawnedObjects;
     for (size_t i = 0; i < table.records.size(); ++i) {
         const Spawned& s = table.records[i];
-        if (!s.prefab) continue;
+        if (!s.pool) continue;
         if (s.obj)
-            live.emplace_back(s.obj, s.prefab);
+            live.emplace_back(s.obj, s.pool->prefab);
         else
             table.Erase(static_cast<int>(i));
     }
@@ -258,7 +285,7 @@ int ObjectPool::CountSpawned(const TemplatePtr& prefab) {
     ObjectPool* pool = instance();
     int n = 0;
     pool->spawnedObjects.ForEach([&](const Spawned& s) {
-        if (s.prefab == prefab && s.obj) ++n;
+        if (s.pool->prefab == prefab && s.obj) ++n;
     });
     return n;
 }
@@ -298,15 +325,18 @@ std::vector<GameObject*> ObjectPool::GetSpawned(const TemplatePtr& prefab, std::
     auto& out = Prepare(list, local, append);
     ObjectPool* pool = instance();
     pool->spawnedObjects.ForEach([&](const Spawned& s) {
-        if (s.prefab == prefab && s.obj) out.push_back(s.obj.Get());
+        if (s.pool->prefab == prefab && s.obj) out.push_back(s.obj.Get());
     });
     return out;
 }
 
 std::vector<GameObject*> ObjectPool::GetPooledByName(std::string_view name) {
     std::vector<GameObject*> out;
-    for (Transform* child : instance()->transform()->children())
-        if (child->gameObject()->name().find(name) != std::string::npos) out.push_back(child->gameObject());
+    // The waiting ones: instances spawned without a parent live here too, active.
+    for (Transform* child : instance()->transform()->children()) {
+        GameObject* go = child->gameObject();
+        if (!go->activeSelf() && go->name().find(name) != std::string::npos) out.push_back(go);
+    }
     return out;
 }
 

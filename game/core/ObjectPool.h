@@ -34,7 +34,10 @@ public:
     static inline std::vector<engine::Ref<engine::GameObject>> tempList;
 
     // The registered pool, else one found in the loaded scenes, else a new "ObjectPool".
-    static ObjectPool* instance();
+    static ObjectPool* instance() {
+        if (ObjectPool* pool = _instance.Get()) return pool;
+        return FindOrCreate();
+    }
 
     static void CreateStartupPools();
     // Creates an empty pool for a template that has none, then fills it with
@@ -72,7 +75,7 @@ public:
     static std::vector<engine::GameObject*> GetSpawned(const engine::TemplatePtr& prefab,
                                                        std::vector<engine::GameObject*>* list = nullptr,
                                                        bool append = false);
-    // Objects directly under the pool whose name contains `name`.
+    // Waiting objects directly under the pool whose name contains `name`.
     static std::vector<engine::GameObject*> GetPooledByName(std::string_view name);
     // Destroys those objects, one per frame, in a routine on the pool.
     static void RemovePooledByName(std::string_view name);
@@ -93,8 +96,8 @@ private:
     };
     struct Spawned {
         engine::Ref<engine::GameObject> obj;
-        engine::TemplatePtr prefab;
-        uint32_t slot = 0;  // the instance's object slot
+        Pool* pool = nullptr;  // its template's pool (pools never move or go away); null for a hole
+        engine::ObjectId id;   // the instance's identity: found by its slot, told apart by it
     };
     // Instances handed out by pooled spawns, in hand-out order, found through their object
     // slot: recording one allocates nothing once the pool is warm. Removal leaves a hole;
@@ -104,22 +107,31 @@ private:
         std::vector<int> bySlot;
         size_t holes = 0;
         int Find(const engine::GameObject* obj) const;
-        void Add(engine::GameObject* obj, const engine::TemplatePtr& prefab);
+        void Add(engine::GameObject* obj, Pool* pool);
         void Erase(int index);
         void Compact();
         template <class F>
         void ForEach(F&& fn) const {
             for (const Spawned& s : records)
-                if (s.prefab) fn(s);
+                if (s.pool) fn(s);
         }
     };
 
+    static ObjectPool* FindOrCreate();
     static void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& position,
                       const engine::Quaternion& rotation);
+    // The template's pool, or null; a spawn wave asks for the same template many times over.
+    Pool* FindPool(const engine::Template* prefab);
+    void RecycleInto(engine::GameObject* obj, Pool& entry);
+    // Whether instances spawned without a parent can stay under the pool's object: it is a root
+    // at the origin, unrotated and unscaled, and active.
+    bool HoldsSpawnedInstances() const;
     engine::Task<> RemoveRoutine(std::vector<engine::Ref<engine::GameObject>> doomed);
 
     std::unordered_map<const engine::Template*, Pool> pooledObjects;
     SpawnedTable spawnedObjects;
+    const engine::Template* lastTemplate_ = nullptr;
+    Pool* lastPool_ = nullptr;
 
     static inline engine::ResetHook reset_{[] {
         _instance.Reset();

@@ -19,6 +19,8 @@
 #include "game/player/PlayerController.h"
 #include "game/hud/UIController.h"
 #include "game/hud/Crosshair.h"
+#include "game/hud/WeaponSlots.h"
+#include "engine/ui/Graphic.h"
 #include "game/ui/Settings.h"
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
@@ -160,6 +162,34 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
     EXPECT_LE(game::ObjectPool::CountAllPooled(), pooled - 3);
     Run(6 * 60);  // the mark lasts longest, 5 s
     EXPECT_EQ(game::ObjectPool::CountAllPooled(), pooled);
+}
+
+// The slots show each weapon's picture from its definition's icon address; a weapon whose
+// address has no picture keeps a swatch of its own.
+TEST_F(BattleSceneTest, TheWeaponSlotsShowTheWeaponsIcons) {
+    RegisterScenes();
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
+    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    Run(30);
+    auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
+    auto* panel = game::UIController::instance.Get();
+    ASSERT_TRUE(wc && panel);
+    ASSERT_EQ(wc->initialWeapons.size(), panel->uiWeapons.size());
+    for (size_t i = 0; i < panel->uiWeapons.size(); ++i) {
+        auto* slot = dynamic_cast<game::UIWeapon*>(panel->uiWeapons[i]);
+        ASSERT_TRUE(slot && slot->imgIcon);
+        const auto& sprite = slot->imgIcon->sprite();
+        ASSERT_TRUE(sprite);
+        SCOPED_TRACE(wc->initialWeapons[i]->icon);
+        EXPECT_EQ(sprite->texture->name, wc->initialWeapons[i]->icon);
+        EXPECT_EQ(sprite->texture->width(), 128);
+        EXPECT_TRUE(slot->imgIcon->preserveAspect);
+    }
+    auto swatch = wc->assets->Sprite("UI/Weapons/flamethrower");
+    ASSERT_TRUE(swatch);
+    EXPECT_EQ(swatch->texture->width(), 1);
+    EXPECT_EQ(wc->assets->Sprite("UI/Crosshair/none"), nullptr) << "only slot icons fall back";
 }
 
 // A person at the window plays on after a lost battle: a new round 3 s after the game over; a

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineTest.h"
 
@@ -99,6 +100,32 @@ TEST_F(UiDrawTest, CanvasOrderSiblingOrderGroupAlphaAndFill) {
     EXPECT_NEAR(grey[0], 128, 3);
     EXPECT_EQ(At(kW / 2 - 40, kH - 3)[0], 255);  // the filled half
     EXPECT_EQ(At(kW / 2 + 40, kH - 3)[0], 0);    // the empty half
+}
+
+TEST_F(UiDrawTest, AClipCutsWhatLiesBelowItToItsRectangle) {
+    // A 60 x 40 window in the middle (70..130 across, 40..80 down from the top) over a 120 x 100
+    // picture whose left half is red and right half green, shifted up by 20.
+    GameObject* window = GameObject::Create("Window", canvas_->transform());
+    RectTransform::Of(window)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 40});
+    window->AddComponent<ui::RectMask2D>();
+    ui::Image* left = MakeImage(window, {0.5f, 0.5f}, {60, 100}, Color::Red());
+    RectTransform::Of(left->gameObject())->SetAnchoredPosition({-30, 20});
+    ui::Image* right = MakeImage(window, {0.5f, 0.5f}, {60, 100}, Color::Green());
+    RectTransform::Of(right->gameObject())->SetAnchoredPosition({30, 20});
+    Frame();
+    EXPECT_EQ(At(100, 60), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(At(90, 78), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(90, 42), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(At(90, 35), (std::array<int, 3>{0, 0, 0})) << "above the window";
+    EXPECT_EQ(At(90, 85), (std::array<int, 3>{0, 0, 0})) << "below it";
+    EXPECT_EQ(At(65, 60), (std::array<int, 3>{0, 0, 0})) << "left of it";
+    EXPECT_EQ(At(135, 60), (std::array<int, 3>{0, 0, 0})) << "right of it";
+    EXPECT_EQ(At(128, 60), (std::array<int, 3>{0, 255, 0}));
+
+    // Switched off, the pictures show whole.
+    window->GetComponent<ui::RectMask2D>()->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(At(90, 35), (std::array<int, 3>{255, 0, 0}));
 }
 
 // A radial 360 fill at a quarter lights a quarter of a disc picture, in the quarter its origin

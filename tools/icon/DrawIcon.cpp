@@ -2,57 +2,22 @@
 // OUTDIR/grimfield-<size>.png. The output is the same on every run (plain arithmetic, square
 // roots only, stb's own PNG encoder), so the committed pictures can be checked against it.
 
-#include <stb/stb_image_write.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/drawing/Drawing.h"
+
 namespace {
 
-struct Rgba {
-    float r, g, b, a;
-};
-
-Rgba Hex(unsigned v, float a = 1) {
-    return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, a};
-}
-
-Rgba Mix(Rgba a, Rgba b, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-// Paints `top` over `base` where `inside` holds.
-Rgba Over(Rgba base, Rgba top) {
-    const float a = top.a + base.a * (1 - top.a);
-    if (a <= 0) return {0, 0, 0, 0};
-    auto ch = [&](float t, float b) { return (t * top.a + b * base.a * (1 - top.a)) / a; };
-    return {ch(top.r, base.r), ch(top.g, base.g), ch(top.b, base.b), a};
-}
-
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
-
-// Distance from (px, py) to the segment a-b.
-float Segment(float px, float py, float ax, float ay, float bx, float by) {
-    const float dx = bx - ax, dy = by - ay;
-    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return Length(px - ax - dx * t, py - ay - dy * t);
-}
-
-// Signed distance to a rounded square filling [m, 1-m] with corner radius r.
-float RoundedSquare(float x, float y, float m, float r) {
-    const float qx = std::abs(x - 0.5f) - (0.5f - m - r), qy = std::abs(y - 0.5f) - (0.5f - m - r);
-    return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-}
+using namespace drawing;
 
 // One sample of the picture at (x, y) in [0, 1]², y down. `px` is one pixel in these units,
 // so thin lines stay at least a pixel wide in the small sizes.
 Rgba Sample(float x, float y, float px) {
-    if (RoundedSquare(x, y, 0.03f, 0.17f) > 0) return {0, 0, 0, 0};
+    if (Box(x, y, 0.5f, 0.5f, 0.5f - 0.03f, 0.5f - 0.03f, 0.17f) > 0) return {0, 0, 0, 0};
     const float horizon = 0.64f;
     Rgba c = y < horizon ? Mix(Hex(0x2b1633), Hex(0xc4532a), y / horizon)
                          : Mix(Hex(0x24331b), Hex(0x0c1209), (y - horizon) / (1 - horizon));
@@ -87,31 +52,8 @@ Rgba Sample(float x, float y, float px) {
     return c;
 }
 
-std::vector<unsigned char> Draw(int size) {
-    const int ss = size <= 64 ? 8 : 4;  // samples per side of a pixel
-    const float px = 1.0f / size;
-    std::vector<unsigned char> out(static_cast<size_t>(size) * size * 4);
-    for (int j = 0; j < size; ++j) {
-        for (int i = 0; i < size; ++i) {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sj = 0; sj < ss; ++sj) {
-                for (int si = 0; si < ss; ++si) {
-                    const Rgba s = Sample((i + (si + 0.5f) / ss) * px, (j + (sj + 0.5f) / ss) * px, px);
-                    r += s.r * s.a;
-                    g += s.g * s.a;
-                    b += s.b * s.a;
-                    a += s.a;
-                }
-            }
-            unsigned char* p = &out[(static_cast<size_t>(j) * size + i) * 4];
-            auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
-            p[0] = a > 0 ? byte(r / a) : 0;
-            p[1] = a > 0 ? byte(g / a) : 0;
-            p[2] = a > 0 ? byte(b / a) : 0;
-            p[3] = byte(a / (ss * ss));
-        }
-    }
-    return out;
+Picture Draw(int size) {
+    return Render(size, size, size <= 64 ? 8 : 4, Sample);  // samples per side of a pixel
 }
 
 }  // namespace
@@ -125,9 +67,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const auto pixels = Draw(size);
         const std::string file = (dir / ("grimfield-" + std::to_string(size) + ".png")).string();
-        if (!stbi_write_png(file.c_str(), size, size, 4, pixels.data(), size * 4)) {
+        if (!WritePng(Draw(size), file)) {
             std::fprintf(stderr, "grimfield-icon: cannot write %s\n", file.c_str());
             return 1;
         }

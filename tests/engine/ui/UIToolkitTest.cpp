@@ -395,6 +395,45 @@ TEST_F(UIToolkitTest, MissingOrCorruptPicturesGiveAWhiteSprite) {
     Paths::ResetAssetsDirectory();
 }
 
+// Data files name pictures by address; a caller with a picture of its own needs to know when
+// there is none, rather than get the white stand-in.
+TEST_F(UIToolkitTest, PicturesAreFoundByAddressOrNotAtAll) {
+    test::TempDir assets("grimfield-ui-addresses");
+    Paths::SetAssetsDirectory(assets.path());
+    std::filesystem::create_directories(assets.path() / "UI/Items");
+    Texture2D picture(2, 1, {10, 20, 30, 255, 40, 50, 60, 128});
+    ASSERT_TRUE(Textures::SavePng(picture, (assets.path() / "UI/Items/walker.png").string()));
+    std::ofstream(assets.path() / "UI/Items/broken.png") << "not a png";
+    std::filesystem::create_directories(assets.path() / "UI/Items/folder.png");
+
+    auto walker = Sprites::Find("UI/Items/walker");
+    ASSERT_NE(walker, nullptr);
+    EXPECT_EQ(walker->texture->pixels(), picture.pixels());
+    EXPECT_EQ(walker->texture->name, "UI/Items/walker");
+    EXPECT_EQ(Sprites::Find("UI/Items/walker"), walker) << "cached";
+    EXPECT_EQ(Sprites::Find("UI/Items/walker.png")->texture->pixels(), picture.pixels()) << "an extension as it stands";
+
+    const struct {
+        std::string address;
+        LogType logged;
+    } misses[] = {
+        {"UI/Items/runner", LogType::Warning},          {"ui/items/walker", LogType::Warning},
+        {"UI/Items/folder", LogType::Warning},          {"UI/Items/walker.jpg", LogType::Warning},
+        {"", LogType::Warning},                         {"UI/Items/broken", LogType::Error},
+        {"../UI/Items/walker", LogType::Error},         {"/UI/Items/walker", LogType::Error},
+        {"UI\\Items\\walker", LogType::Error},          {std::string("UI/Items/walker\0x", 17), LogType::Error},
+    };
+    for (const auto& miss : misses) {
+        log.Clear();
+        EXPECT_EQ(Sprites::Find(miss.address), nullptr) << miss.address;
+        EXPECT_EQ(log.Messages(miss.logged).size(), 1u) << miss.address;
+        EXPECT_EQ(Sprites::Find(miss.address), nullptr) << miss.address;
+        EXPECT_EQ(log.Messages(LogType::Warning).size() + log.Messages(LogType::Error).size(), 1u)
+            << miss.address << ": logged once";
+    }
+    Paths::ResetAssetsDirectory();
+}
+
 TEST_F(UIToolkitTest, UITweensAnimateAndDieWithTheirObject) {
     auto* canvas = MakeCanvas("Canvas");
     auto* go = MakeImage("Panel", canvas->transform(), 0, 0, 100, 100);

@@ -227,6 +227,27 @@ TEST_F(FsmTest, TimerReportsProgressThenTimesOutOnce) {
     EXPECT_TRUE(log.Messages(engine::LogType::Error).empty());
 }
 
+TEST_F(FsmTest, WithNobodyListeningTheTimerKeepsTimeAndReportsOnceSomeoneDoes) {
+    Figure* f = MakeFigure(false);
+    TimerFiniteState timer(f, &f->Fsm(), 1.0f);
+    watched = &timer;
+    int done = 0;
+    timer.OnDone = [&] { ++done; };
+    EventDispatcher::Instance()->ClearAllListener();
+    engine::Time::SetMaximumDeltaTime(1);
+    Step();
+    f->Fsm().Initialize(&timer);
+    Run(2, 0.25f);
+    EXPECT_TRUE(bus.empty());
+    EXPECT_EQ(done, 0);
+    EventDispatcher::Instance()->RegisterListener(
+        EventID::OnFSMStateUpdate,
+        EventCallback::From([this](const engine::Any& p) { Record(EventID::OnFSMStateUpdate, p); }));
+    Run(3, 0.25f);
+    EXPECT_THAT(bus, ElementsAre("update 0.50 0.50 1.00", "update 0.75 0.75 1.00"));
+    EXPECT_EQ(done, 1) << "the unreported frames counted all the same";
+}
+
 TEST_F(FsmTest, TimerProcessStaysWithinZeroAndOne) {
     Figure* f = MakeFigure(false);
     struct Case {

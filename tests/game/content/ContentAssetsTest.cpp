@@ -11,8 +11,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/ui/Sprite.h"
 #include "game/content/AssetReader.h"
 #include "game/content/GameConfig.h"
+#include "game/content/FigureLooks.h"
 #include "game/content/GameContent.h"
 #include "game/content/ItemsInGameAsset.h"
 #include "game/content/WeaponSO.h"
@@ -81,6 +83,35 @@ TEST_F(ContentAssets, TheShippedContentLoadsWithoutAComplaint) {
     EXPECT_GE(counts[ItemCategory::Vehicle], 3);
     EXPECT_EQ(counts[ItemCategory::Tools], 5);
     EXPECT_EQ(items->Current(), items->list.front());
+}
+
+// Data files name pictures by address; each is a PNG at assets/<address>.png, drawn by
+// tools/pictures at the size its place on screen wants. The crosshair draws its arms itself.
+TEST_F(ContentAssets, EveryPictureTheContentNamesIsShippedAtItsAddress) {
+    std::vector<std::pair<std::string, int>> wanted;  // address, size
+    auto items = GameContent::Items();
+    for (const auto& item : items->list) wanted.emplace_back(item->thumbnail, 128);
+    for (const auto* list : {&items->enemyThumbnails, &items->nextbotThumbnails, &items->allyThumbnails,
+                             &items->toolThumbnails, &items->carThumbnails})
+        for (const std::string& address : *list) wanted.emplace_back(address, 128);
+    for (const auto& [name, w] : GameContent::Weapons()) {
+        wanted.emplace_back(w->icon, 128);
+        wanted.emplace_back(w->iconPickup, 128);
+    }
+    for (const FigureLook& look : GameContent::Looks()->looks)
+        if (look.kind == FigureKind::Billboard) wanted.emplace_back(look.face, 512);
+    EXPECT_EQ(wanted.size(), 17u + 17u + 20u + 4u);
+
+    for (const auto& [address, size] : wanted) {
+        SCOPED_TRACE(address);
+        ASSERT_FALSE(address.empty());
+        auto sprite = engine::ui::Sprites::Find(address);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->texture->width(), size);
+        EXPECT_EQ(sprite->texture->height(), size);
+    }
+    EXPECT_TRUE(log.Messages(LogType::Warning).empty()) << log.Messages(LogType::Warning).front();
+    EXPECT_TRUE(log.Messages(LogType::Error).empty()) << log.Messages(LogType::Error).front();
 }
 
 TEST_F(ContentAssets, AuthoredValuesOverrideDefaultsAndBadOnesAreLoggedWithTheirKey) {

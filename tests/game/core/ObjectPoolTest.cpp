@@ -1,5 +1,7 @@
 #include "game/core/ObjectPool.h"
 
+#include <gmock/gmock.h>
+
 #include "tests/support/EngineTest.h"
 
 namespace game {
@@ -54,6 +56,56 @@ TEST_F(ObjectPoolTest, RecycledInstancesAreHandedOutAgain) {
     GameObject* fresh = ObjectPool::Spawn(bullet);  // list empty: a new instance, still tracked
     EXPECT_TRUE(ObjectPool::IsSpawned(fresh));
     EXPECT_EQ(ObjectPool::CountSpawned(bullet), 3);
+}
+
+TEST_F(ObjectPoolTest, SpawnsAndRecyclesCallTheLifeCycleInOrderEveryTime) {
+    // root R -> arm A -> hand H; a hidden effect F -> spark S, which stays hidden.
+    engine::TemplatePtr figure = std::make_shared<Template>("Figure", [this](GameObject& root) {
+        root.AddComponent<engine::test::Recorder>(&journal, "R");
+        GameObject* arm = GameObject::Create("arm", root.transform());
+        arm->AddComponent<engine::test::Recorder>(&journal, "A");
+        GameObject::Create("hand", arm->transform())->AddComponent<engine::test::Recorder>(&journal, "H");
+        GameObject* fx = GameObject::Create("fx", root.transform());
+        fx->AddComponent<engine::test::Recorder>(&journal, "F");
+        fx->SetActive(false);
+        GameObject::Create("spark", fx->transform())->AddComponent<engine::test::Recorder>(&journal, "S");
+    });
+    ObjectPool::CreatePool(figure, 1);
+    EXPECT_TRUE(journal.lines.empty()) << "pooled copies wait asleep";
+    const engine::Quaternion turned = engine::Quaternions::Euler(Vector3(0, 90, 0));
+    Ref<GameObject> first;
+    for (int round = 0; round < 3; ++round) {
+        journal.Clear();
+        GameObject* go = ObjectPool::Spawn(figure, Vector3(1, 2, 3), turned);
+        if (round == 0) {
+            first = go;
+            EXPECT_THAT(journal.lines, ::testing::ElementsAre("R.Awake", "R.OnEnable", "A.Awake", "A.OnEnable", "H.Awake",
+                                                              "H.OnEnable"));
+        } else {
+            EXPECT_EQ(go, first.Get()) << "the same instance every time";
+            EXPECT_THAT(journal.lines, ::testing::ElementsAre("R.OnEnable", "A.OnEnable", "H.OnEnable")) << round;
+        }
+        // Without a parent it stays under the pool, which lies at the origin: the pose is the world's.
+        EXPECT_EQ(go->transform()->parent(), ObjectPool::instance()->transform());
+        EXPECT_NEAR(glm::length(go->transform()->position() - Vector3(1, 2, 3)), 0, 1e-5);
+        EXPECT_TRUE(ObjectPool::GetPooledByName("Figure").empty()) << "only waiting instances count as pooled";
+        Step();
+        journal.Clear();
+        ObjectPool::Recycle(go);
+        EXPECT_THAT(journal.lines, ::testing::ElementsAre("R.OnDisable", "A.OnDisable", "H.OnDisable")) << round;
+        EXPECT_EQ(ObjectPool::GetPooledByName("Figure").size(), 1u);
+        Step();
+    }
+    EXPECT_TRUE(first);
+
+    // A pool object that has been moved cannot hold them: they go to the scene's root instead.
+    ObjectPool::instance()->transform()->SetPosition(Vector3(0, 10, 0));
+    GameObject* go = ObjectPool::Spawn(figure, Vector3(1, 2, 3), turned);
+    EXPECT_EQ(go->transform()->parent(), nullptr);
+    EXPECT_EQ(go->transform()->position(), Vector3(1, 2, 3));
+    ObjectPool::Recycle(go);
+    EXPECT_EQ(go->transform()->parent(), ObjectPool::instance()->transform());
+    EXPECT_FALSE(go->activeSelf());
 }
 
 TEST_F(ObjectPoolTest, ASecondCreatePoolKeepsTheFirst) {
