@@ -113,6 +113,7 @@ const std::map<std::string, Known>& KnownActions() {
         {"Jumping", {"jump", "jump button", ""}},
         {"Sprinting", {"sprint", "sprint toggle", ""}},
         {"Reloading", {"reload", "reload button", ""}},
+        {"KillAll", {"kill every figure", "kill-all button", "kill-all button"}},
     };
     return known;
 }
@@ -167,7 +168,6 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
                         Join(keys, " / "), "", Factored(pads), "tap its slot"});
     }
     rows.push_back({"previous / next weapon", "", "wheel away / toward", "", ""});
-    rows.push_back({"kill every figure", "", "kill-all button", "", "kill-all button"});
     rows.push_back({"take / give back the mouse", "Escape (give back)", "click in the battle", "", ""});
     rows.push_back({"debug overlay", "F3", "", "", ""});
     rows.push_back({"full screen", "F11", "", "", ""});

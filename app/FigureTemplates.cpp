@@ -2,9 +2,8 @@
 #include "app/FigureTemplates.h"
 
 #include <cmath>
-#include <filesystem>
+#include <map>
 #include <memory>
-#include <system_error>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -13,7 +12,6 @@
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/Paths.h"
 #include "engine/render/FigureRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -145,7 +143,7 @@ game::ZombieController* AddController(GameObject& g, const FigureDef& d, engine:
     return z;
 }
 
-// Which colour each bone's parts take.
+// Which colour each bone's parts take on a figure without a look.
 const engine::MaterialPtr& PartMaterial(std::string_view bone, const engine::MaterialPtr& skin,
                                         const engine::MaterialPtr& shirt, const engine::MaterialPtr& trousers,
                                         const engine::MaterialPtr& shoes) {
@@ -155,39 +153,149 @@ const engine::MaterialPtr& PartMaterial(std::string_view bone, const engine::Mat
     return shirt;
 }
 
+engine::Transform* FindBone(engine::Transform* t, std::string_view name) {
+    if (t->gameObject()->name() == name) return t;
+    for (engine::Transform* c : t->children())
+        if (engine::Transform* found = FindBone(c, name)) return found;
+    return nullptr;
+}
+
+// The animator's humanoid bones moved to where the look puts its bones, and the look's other
+// bones (the neck) added under theirs: the animator's bones (hips and head for the damage
+// numbers) are the ones the parts hang on.
+void FitBones(GameObject& g, const game::FigureLook& look) {
+    struct Rest {
+        Vector3 position;
+        engine::Quaternion rotation;
+    };
+    std::map<std::string, Rest, std::less<>> model;
+    for (const game::FigureBone& b : look.bones) {
+        const engine::Quaternion turn = engine::Quaternions::Euler(b.rotation);
+        Rest r{b.position, turn};
+        if (auto p = model.find(b.parent); !b.parent.empty() && p != model.end())
+            r = {p->second.position + p->second.rotation * b.position, p->second.rotation * turn};
+        model[b.name] = r;
+    }
+    engine::Transform* root = g.transform();
+    for (const game::FigureBone& b : look.bones) {
+        engine::Transform* t = FindBone(root, b.name);
+        if (!t) {
+            engine::Transform* parent = b.parent.empty() ? nullptr : FindBone(root, b.parent);
+            t = GameObject::Create(b.name, parent ? parent : root)->transform();
+            t->gameObject()->SetLayer(g.layer());
+        }
+        // Parents are fitted first, so the parent's pose is the look's already.
+        engine::Transform* parent = t->parent();
+        Rest p{{0, 0, 0}, engine::Quaternions::identity};
+        if (parent && parent != root)
+            if (auto it = model.find(parent->gameObject()->name()); it != model.end()) p = it->second;
+        const Rest& want = model[b.name];
+        const engine::Quaternion inv = glm::inverse(p.rotation);
+        t->SetLocalPositionAndRotation(inv * (want.position - p.position), inv * want.rotation);
+    }
+}
+
+// The look's parts on their bones, one material per colour of the look (glowing ones unlit).
+void AddLookParts(engine::FigureRenderer& figure, GameObject& g, const game::FigureLook& look,
+                  std::vector<std::pair<engine::Color, engine::MaterialPtr>>& materials) {
+    auto materialOf = [&](const game::FigurePartLook& part) {
+        const engine::Color c = part.glow ? engine::Color(part.color.r, part.color.g, part.color.b, 2) : part.color;
+        for (auto& [colour, m] : materials)
+            if (colour == c) return m;
+        auto m = engine::Material::Create(part.color);
+        if (part.glow) {
+            m->lit = false;
+            m->emission = part.color;
+        }
+        m->name = look.id + "/" + std::to_string(materials.size());
+        materials.emplace_back(c, m);
+        return m;
+    };
+    figure.parts.clear();
+    engine::Transform* root = g.transform();
+    for (const game::FigurePartLook& part : look.parts) {
+        engine::Transform* bone = FindBone(root, part.bone);
+        if (!bone) continue;
+        engine::FigurePart made;
+        made.bone = bone;
+        made.material = materialOf(part);
+        if (!part.to.empty()) {
+            // A limb from the bone to another, built as the renderer builds limbs from a hierarchy.
+            engine::Transform* to = FindBone(root, part.to);
+            if (!to) continue;
+            const Vector3 local = glm::inverse(bone->rotation()) * (to->position() - bone->position());
+            const float length = glm::length(local), width = part.size.x;
+            if (length < 1e-4f) continue;
+            made.shape = engine::PrimitiveType::Capsule;
+            made.offset = local * 0.5f;
+            made.rotation = engine::Quaternions::FromToRotation(engine::Vectors::up, local / length);
+            made.size = {width, (length + width) / 2, width};
+        } else {
+            made.offset = part.offset;
+            made.rotation = engine::Quaternions::Euler(part.rotation);
+            switch (part.shape) {
+                case game::FigureShape::Box:
+                    made.shape = engine::PrimitiveType::Box;
+                    made.size = part.size;
+                    break;
+                case game::FigureShape::Sphere:
+                    made.shape = engine::PrimitiveType::Sphere;
+                    made.size = part.size;
+                    break;
+                case game::FigureShape::Capsule:
+                    // The unit capsule is 2 tall: a look's capsule is its length along Y.
+                    made.shape = engine::PrimitiveType::Capsule;
+                    made.size = {part.size.x, part.size.y / 2, part.size.x};
+                    break;
+            }
+        }
+        figure.parts.push_back(made);
+    }
+}
+
 TemplatePtr Humanoid(const FigureDef& d) {
     auto controller = engine::AnimatorController::Load(d.kind == Kind::Ally ? "animators/soldier" : "animators/zombie");
+    const auto looks = game::GameContent::Looks();
+    const game::FigureLook* found = looks->Find(d.id);
+    const bool hasLook = found && found->kind == game::FigureKind::Humanoid && !found->parts.empty();
+    const game::FigureLook look = hasLook ? *found : game::FigureLook{};
+    // Without a look: the animator's own bones in the definition's colours.
     auto skin = engine::Material::Create(d.skin), shirt = engine::Material::Create(d.shirt),
          trousers = engine::Material::Create(d.trousers), shoes = engine::Material::Create(d.shoes);
-    skin->name = std::string(d.id) + "/skin";
-    shirt->name = std::string(d.id) + "/shirt";
-    trousers->name = std::string(d.id) + "/trousers";
-    shoes->name = std::string(d.id) + "/shoes";
+    auto lookMaterials = std::make_shared<std::vector<std::pair<Color, engine::MaterialPtr>>>();
     const FigureDef def = d;
+    const float scale = hasLook ? look.scale : def.build;
     return std::make_shared<engine::Template>(d.address, [=](GameObject& g) {
-        g.transform()->SetLocalScale(Vector3(def.build));
-        engine::NavMeshAgent* agent = AddBody(g, def, 0.6f, kHumanHeight, 0.45f);
+        // A look has its size in its bones already; the definition's build scales the figure.
+        if (!hasLook) g.transform()->SetLocalScale(Vector3(def.build));
+        const float height = kHumanHeight * (hasLook ? scale : 1.0f);
+        engine::NavMeshAgent* agent = AddBody(g, def, 0.6f * (hasLook ? scale : 1.0f), height, 0.45f);
         auto* anim = g.AddComponent<engine::Animator>(controller);
-        // The bones are built with the arms out; the figure stands with them down.
-        if (engine::Transform* l = anim->GetBoneTransform(engine::HumanBodyBones::LeftUpperArm)) l->SetLocalRotation(Rz(90));
-        if (engine::Transform* r = anim->GetBoneTransform(engine::HumanBodyBones::RightUpperArm)) r->SetLocalRotation(Rz(-90));
         anim->AddStateBehaviour<game::ASMResetBool>("KnockDown", std::vector<std::string>{},
                                                     std::vector<std::string>{"IsKnocking"});
         auto* figure = g.AddComponent<engine::FigureRenderer>(shirt);
         figure->SetRoot(anim->GetBoneTransform(engine::HumanBodyBones::Hips));
-        figure->BuildFromHierarchy(def.thickness, def.thickness * 1.6f);
-        for (engine::FigurePart& part : figure->parts)
-            if (part.bone) {
-                const std::string& bone = part.bone->gameObject()->name();
-                part.material = PartMaterial(bone, skin, shirt, trousers, shoes);
-                if (bone == "Head") part.size *= 1.35f;
-            }
-        figure->boundingRadius = 1.4f;
+        if (hasLook) {
+            FitBones(g, look);
+            AddLookParts(*figure, g, look, *lookMaterials);
+        } else {
+            // The bones are built with the arms out; the figure stands with them down.
+            if (engine::Transform* l = anim->GetBoneTransform(engine::HumanBodyBones::LeftUpperArm)) l->SetLocalRotation(Rz(90));
+            if (engine::Transform* r = anim->GetBoneTransform(engine::HumanBodyBones::RightUpperArm)) r->SetLocalRotation(Rz(-90));
+            figure->BuildFromHierarchy(def.thickness, def.thickness * 1.6f);
+            for (engine::FigurePart& part : figure->parts)
+                if (part.bone) {
+                    const std::string& bone = part.bone->gameObject()->name();
+                    part.material = PartMaterial(bone, skin, shirt, trousers, shoes);
+                    if (bone == "Head") part.size *= 1.35f;
+                }
+        }
+        figure->boundingRadius = 1.4f * scale;
         g.AddComponent<game::AnimationHelper>();
         auto* poser = g.AddComponent<game::FigurePoser>();
         poser->reach = def.kind == Kind::Zombie;
         poser->stride = def.speed > 4 ? 1.25f : 1.0f;
-        AddController(g, def, agent, kHumanHeight);
+        AddController(g, def, agent, height);
     });
 }
 
@@ -228,27 +336,39 @@ engine::SpritePtr PlaceholderFace(const FigureDef& d) {
     return s;
 }
 
-// The shipped face picture when there is one, else the stand-in.
-engine::SpritePtr Face(const FigureDef& d) {
-    std::error_code ec;
-    const std::string address = FaceAddress(d.id);
-    if (std::filesystem::is_regular_file(engine::Paths::AssetsDirectory() / (address + ".png"), ec))
-        if (auto s = engine::ui::Sprites::Load(address); s && !engine::ui::Textures::IsMissing(s->texture)) return s;
-    return PlaceholderFace(d);
+// How big a flat figure is and how far it floats: the look's, else a stand-in's.
+struct FlatLook {
+    engine::SpritePtr face;
+    float width = kFlatWidth, height = kFlatHeight, lift = 0;
+};
+
+// The face picture the look names when it is shipped, else a drawn stand-in.
+FlatLook FlatLookOf(const FigureDef& d) {
+    FlatLook out;
+    const game::FigureLook* look = game::GameContent::Looks()->Find(d.id);
+    if (look && look->kind == game::FigureKind::Billboard) {
+        out.face = engine::ui::Sprites::Find(look->face);
+        out.width = look->width;
+        out.height = look->height;
+        out.lift = look->lift;
+    }
+    if (!out.face) out.face = PlaceholderFace(d);
+    return out;
 }
 
-TemplatePtr Flat(const FigureDef& d, engine::SpritePtr face, std::string address) {
+TemplatePtr Flat(const FigureDef& d, const FlatLook& look, std::string address) {
     const FigureDef def = d;
     return std::make_shared<engine::Template>(address, [=](GameObject& g) {
-        engine::NavMeshAgent* agent = AddBody(g, def, kFlatWidth, kFlatHeight, 0.3f);
+        const float top = look.height + look.lift;
+        engine::NavMeshAgent* agent = AddBody(g, def, std::max(0.6f, look.width * 0.8f), top, 0.3f);
         GameObject* sprite = GameObject::Create("Sprite", g.transform());
-        sprite->transform()->SetLocalPosition({0, kFlatHeight * 0.5f, 0});
+        sprite->transform()->SetLocalPosition({0, look.lift + look.height * 0.5f, 0});
         auto* sr = sprite->AddComponent<engine::SpriteRenderer>();
-        sr->SetSprite(face);
-        sr->SetSize({kFlatHeight * face->WorldSize().x / std::max(face->WorldSize().y, 1e-3f), kFlatHeight});
+        sr->SetSprite(look.face);
+        sr->SetSize({look.width, look.height});
         sr->SetBillboard(engine::Billboard::Vertical);
         sr->castShadows = true;
-        game::ZombieController* z = AddController(g, def, agent, kFlatHeight);
+        game::ZombieController* z = AddController(g, def, agent, top);
         z->spr = sr;
     });
 }
@@ -288,12 +408,10 @@ engine::ResetHook resetRegistered{[] { State() = Registered{}; }};
 
 }  // namespace
 
-std::string FaceAddress(std::string_view itemId) { return "figures/faces/" + std::string(itemId); }
-
 TemplatePtr BuildFigureTemplate(std::string_view itemId) {
     const FigureDef* d = Find(itemId);
     if (!d) return nullptr;
-    return d->kind == Kind::Nextbot ? Flat(*d, Face(*d), d->address) : Humanoid(*d);
+    return d->kind == Kind::Nextbot ? Flat(*d, FlatLookOf(*d), d->address) : Humanoid(*d);
 }
 
 void RegisterFigureTemplates() {
@@ -312,7 +430,11 @@ void RegisterFigureTemplates() {
     for (const game::PlayerNextbot& bot : game::PlayerNextbots::Install(*game::GameContent::Items())) {
         FigureDef d{"", "", Kind::Nextbot, bot.speed, 1.8f, bot.health, bot.damage, {}, {}, {}, {}};
         const std::string address = *bot.item->templatePath;
-        engine::Addressables::RegisterTemplate(address, Flat(d, bot.face, address));
+        FlatLook look;
+        look.face = bot.face;
+        const engine::Vector2 size = bot.face->WorldSize();
+        look.width = kFlatHeight * size.x / std::max(size.y, 1e-3f);
+        engine::Addressables::RegisterTemplate(address, Flat(d, look, address));
         r.addresses.push_back(address);
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The figure templates behind the catalog's addresses: zombies and allied soldiers as
 // articulated figures with an animator, nextbots as flat faces, and the player's own nextbots
-// from the data directory. Each is registered with the template store (engine::Addressables)
+// from the data directory. How each looks (bones, parts and colours, or the face picture and
+// its size) comes from the looks file (assets/figures/looks.json); a figure without a look
+// gets plain parts or a drawn face. Each is registered with the template store (engine::Addressables)
 // under its item's address, for the preloader to ask for. Main thread only.
 
 #include <string>
@@ -22,8 +24,5 @@ std::vector<std::string> FigureTemplateAddresses();
 // The template of one catalog figure by its item id ("enemy_walker"), built afresh; null for an
 // id without a figure.
 engine::TemplatePtr BuildFigureTemplate(std::string_view itemId);
-
-// Where a nextbot's face picture is, from its item id: one rule for every face.
-std::string FaceAddress(std::string_view itemId);
 
 }  // namespace app

@@ -113,9 +113,9 @@ void FigurePoser::Pose(int state, float time, float phase, float weight) {
     if (!bound_) Bind();
     const float u = std::clamp(phase, 0.0f, 1.0f);
     const float s = stride;
-    const float armRest = reach ? -80.0f : 0.0f;
+    const float armRest = reach ? -90.0f : 0.0f;
     // Every bone gets a turn each time, so nothing keeps a pose from the state before.
-    float arm[2] = {armRest, armRest}, elbow[2] = {reach ? -10.0f : -15.0f, reach ? -10.0f : -15.0f};
+    float arm[2] = {armRest, armRest}, elbow[2] = {reach ? -5.0f : -15.0f, reach ? -5.0f : -15.0f};
     float leg[2] = {0, 0}, knee[2] = {0, 0};
     float spine = reach ? 10.0f : 0.0f, chest = 0, head = 0, fall = 0, armsOut = 0;
     float drop = 0;  // hips lowered, metres

@@ -293,8 +293,7 @@ void ZombieAttackFS::Enter(const engine::Any& data) {
     elapsed = 0;
     isAttacking = true;
     isTriggered = false;
-    zombie->ResetTriggerAnimation({AC::fightParam});
-    zombie->TriggerAnimation(AC::fightParam);
+    zombie->Cue(AC::fightParam);
     zombie->SetAnimationInt(AC::attackParam, engine::Random::Range(0, 5));
     timeStart = engine::Time::time();
 }
@@ -326,7 +325,7 @@ void ZombieDeadFS::Enter(const engine::Any& data) {
     ZombieFiniteState::Enter(data);
     zombie->StopMove();
     if (zombie->Anim()) {
-        zombie->ResetTriggerAnimation({AC::idleParam, AC::fightParam, AC::deathParam});
+        zombie->ResetTriggerAnimation({AC::idleParam, AC::fightParam, AC::deathParam, AC::runParam});
         zombie->TriggerAnimation(AC::deathParam);
     }
     if (engine::SpriteRenderer* s = zombie->Spr()) {
@@ -460,8 +459,7 @@ void ZombieController::MoveToTarget(const Vector3& position) {
     if (!a) return;
     if (a->isStopped()) {
         a->SetIsStopped(false);
-        ResetTriggerAnimation({AC::runParam});
-        TriggerAnimation(AC::runParam);
+        Cue(AC::runParam);
     }
     a->SetDestination(position);
     requested_ = position;
@@ -473,8 +471,7 @@ void ZombieController::ChaseTo(const Vector3& position) {
     if (!a) return;
     if (a->isStopped()) {
         a->SetIsStopped(false);
-        ResetTriggerAnimation({AC::runParam});
-        TriggerAnimation(AC::runParam);
+        Cue(AC::runParam);
     }
     FigureRoster& r = FigureRoster::Get();
     const Vector3 d = position - requested_;
@@ -497,10 +494,14 @@ void ZombieController::StopMove() {
     if (!a) return;
     if (!a->isStopped()) {
         a->SetIsStopped(true);
-        ResetTriggerAnimation({AC::idleParam});
-        TriggerAnimation(AC::idleParam);
+        Cue(AC::idleParam);
     }
     a->SetVelocity(Vector3(0, 0, 0));
+}
+
+void ZombieController::Cue(int trigger) {
+    ResetTriggerAnimation({AC::idleParam, AC::runParam, AC::fightParam});
+    TriggerAnimation(trigger);
 }
 
 void ZombieController::ChooseTarget() {
@@ -566,6 +567,7 @@ void ZombieController::Die() {
     isDead = true;
     FigureRoster& r = FigureRoster::Get();
     // The dead hunt no one and are not woken.
+    target_.Reset();
     r.Unhunt(this);
     r.SetIdle(this, false);
     r.Dequeue(this);

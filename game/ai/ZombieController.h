@@ -177,6 +177,9 @@ public:
     // The chase's move: as MoveToTarget, but the destination is asked for again only when the
     // target moved more than kRepathDistance since the last one, through the frame's queue.
     void ChaseTo(const engine::Vector3& position);
+    // Sets the "Idle", "Run" or "Fight" trigger, the others reset: the controllers go to each from
+    // any state, so one left pending (standing already, say) would undo the next change.
+    void Cue(int trigger);
 
     // Bus handlers, as the roster hands them on.
     void OnHitHandle(const MessageDamage& message);
