@@ -27,7 +27,7 @@ struct BattleSceneParts {
 
 // Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
 // shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
-// keep only the kill-all button (it has no key).
+// keep only the kill-all button (K does the same).
 BattleSceneParts BuildBattleScene(bool touch);
 
 // The battle HUD of a touch screen on any platform (phones always have it).

@@ -6,6 +6,7 @@
 //   crowd_ms        the plain DetourCrowd of the same agents, with the same requests, one update
 //   rest_ms         frame_ms - crowd_ms: everything but the crowd's own work
 //   allocs_frame    heap allocations per chasing frame
+//   allocs_empty    heap allocations per frame of the same battle before any figure is spawned
 //   chasing         figures walking at the end of the timed frames
 //   killall_ms      the frame in which the kill-all button is pressed
 //   left_in_lists   enemies and allies listed after that frame (0)
@@ -70,6 +71,7 @@ void SpawnGrid(int count, Vector3 corner, int columns, float spacing) {
 struct Horde {
     engine::Engine engine;
     std::vector<game::ZombieController*> figures;
+    double emptyAllocs = 0;  // per frame, before the figures come
 
     Horde(int enemies, int allies) {
         engine::Debug::SetConsoleEnabled(false);
@@ -83,6 +85,9 @@ struct Horde {
         engine::SceneManager::SetActiveScene(content);
         engine::GameObject::Create("DirectStart")->AddComponent<app::DirectStart>();
         for (int i = 0; i < 60; ++i) engine.Step(kFrame);
+        const std::uint64_t a0 = bench::AllocationCount();
+        for (int i = 0; i < 60; ++i) engine.Step(kFrame);
+        emptyAllocs = static_cast<double>(bench::AllocationCount() - a0) / 60;
         // Zombies over the south of the level, allies in the north.
         Choose("enemy_walker");
         const int columns = enemies > 600 ? 50 : 25;
@@ -166,6 +171,7 @@ void BM_FigureBattle(benchmark::State& state) {
     state.counters["crowd_ms"] = Ms(plain) / f;
     state.counters["rest_ms"] = (Ms(ours) - Ms(plain)) / f;
     state.counters["allocs_frame"] = static_cast<double>(allocs) / f;
+    state.counters["allocs_empty"] = horde.emptyAllocs;
     state.counters["chasing"] = horde.Chasing();
 
     // Kill-all: the button's event and the frame it lands in.
