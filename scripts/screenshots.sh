@@ -2,7 +2,8 @@
 # Regenerates the README's pictures: builds the optimised game and draws each level off screen
 # (no display needed) into docs/screenshots/: the home area 60 frames in, the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
-# default quality (High: sun shadows), and the renderer benchmark's horde of 200 figures.
+# default quality (High: sun shadows), twenty allies fighting twenty zombies (the scripted test's
+# timeline, 1,700 frames in), and the renderer benchmark's horde of 200 figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
@@ -16,4 +17,7 @@ echo docs/screenshots/2_Idle.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
+./build/release/app/grimfield --frames 1700 --input tests/fixtures/timelines/allies-and-zombies.json \
+  --item ally_soldier --item enemy_walker@770 --screenshot docs/screenshots/figures.png --data-dir "$data" > /dev/null
+echo docs/screenshots/figures.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png
