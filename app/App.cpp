@@ -88,11 +88,6 @@ int RunGame(const Options& options) {
 
     std::optional<engine::InputScript> timeline;
     if (!options.inputFile.empty()) {
-        // A timeline drives the player, who exists only in the battle.
-        if (options.scene == kIdleScene) {
-            std::cerr << "grimfield: --input plays a battle: use --scene " << kBattleScene << " or no --scene\n";
-            return 2;
-        }
         std::string why;
         timeline = engine::InputScript::LoadFile(options.inputFile, why);
         if (!timeline) {

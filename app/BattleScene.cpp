@@ -472,10 +472,10 @@ void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captu
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around: menus keep their cursor.
-    const bool inBattle = static_cast<bool>(game::InputManager::instance);
-    if (!inBattle && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
-    else if (inBattle && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+    // Only where a player looks around (the battle, the home area): menus keep their cursor.
+    const bool playing = static_cast<bool>(game::InputManager::instance);
+    if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
+    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
         window.SetRelativeMouseMode(true);
     else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
         window.SetRelativeMouseMode(false);

@@ -7,6 +7,7 @@
 
 #include "engine/input/InputActions.h"
 #include "engine/platform/ShippedData.h"
+#include "game/world/VehicleManagerInHome.h"
 
 namespace app {
 
@@ -113,6 +114,7 @@ const std::map<std::string, Known>& KnownActions() {
         {"Jumping", {"jump", "jump button", ""}},
         {"Sprinting", {"sprint", "sprint toggle", ""}},
         {"Reloading", {"reload", "reload button", ""}},
+        {"Interact", {"get in / out of a vehicle (home area)", "its prompt", ""}},
         {"KillAll", {"kill every figure", "kill-all button", "kill-all button"}},
     };
     return known;
@@ -167,8 +169,18 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
         rows.push_back({"weapon " + std::to_string(weapons.front().first) + "-" + std::to_string(weapons.back().first),
                         Join(keys, " / "), "", Factored(pads), "tap its slot"});
     }
+    // Driving, from the home vehicle manager's default keys and its pad.
+    using game::VehicleManagerInHome;
+    auto key = [](engine::KeyCode k) { return Words(engine::KeyCodeName(k)); };
+    rows.push_back({"drive: accelerate / brake, reverse",
+                    key(VehicleManagerInHome::kAccelerate) + " / " + key(VehicleManagerInHome::kBrake), "",
+                    "right trigger / left trigger", "accelerator / brake buttons"});
+    rows.push_back({"drive: steer", key(VehicleManagerInHome::kSteerLeft) + " / " + key(VehicleManagerInHome::kSteerRight),
+                    "", "left stick", "left / right buttons"});
+    rows.push_back({"drive: boost while held", key(VehicleManagerInHome::kBoost), "", "A", ""});
+    rows.push_back({"drive: boost for a second", key(VehicleManagerInHome::kOneShotBoost), "", "B", ""});
     rows.push_back({"previous / next weapon", "", "wheel away / toward", "", ""});
-    rows.push_back({"take / give back the mouse", "Escape (give back)", "click in the battle", "", ""});
+    rows.push_back({"take / give back the mouse", "Escape (give back)", "click in the game", "", ""});
     rows.push_back({"debug overlay", "F3", "", "", ""});
     rows.push_back({"full screen", "F11", "", "", ""});
     return rows;

@@ -5,6 +5,7 @@
 #include "app/LevelScene.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
+#include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 
 #include "engine/core/GameObject.h"
@@ -66,6 +67,8 @@ void RegisterScenes() {
     RegisterFigureTemplates();
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
+    // The catalog's vehicle items (and the home area's vehicles) by address.
+    RegisterVehicleTemplates();
 }
 
 }  // namespace app

@@ -14,7 +14,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/FigureRenderer.h"
 #include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
@@ -373,30 +372,6 @@ TemplatePtr Flat(const FigureDef& d, const FlatLook& look, std::string address) 
     });
 }
 
-// Until the vehicles' own templates are registered (they replace these when the core scene is
-// built), a plain car body stands at each catalog vehicle address, so a vehicle item spawns
-// something that falls to the ground.
-TemplatePtr StandInVehicle(const std::string& address, Color color) {
-    auto paint = engine::Material::Create(color), tyre = engine::Material::Create(Color(0.1f, 0.1f, 0.1f));
-    return std::make_shared<engine::Template>(address, [paint, tyre](GameObject& g) {
-        auto* body = GameObject::Create("Body", g.transform());
-        body->transform()->SetLocalPosition({0, 0.8f, 0});
-        body->transform()->SetLocalScale({1.8f, 0.9f, 3.6f});
-        body->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Box, paint);
-        for (int i = 0; i < 4; ++i) {
-            auto* wheel = GameObject::Create("Wheel", g.transform());
-            wheel->transform()->SetLocalPosition({i % 2 ? 0.9f : -0.9f, 0.4f, i < 2 ? 1.2f : -1.2f});
-            wheel->transform()->SetLocalEulerAngles({0, 0, 90});
-            wheel->transform()->SetLocalScale({0.8f, 0.15f, 0.8f});
-            wheel->AddComponent<engine::MeshRenderer>(engine::PrimitiveType::Cylinder, tyre);
-        }
-        auto* box = g.AddComponent<engine::BoxCollider>();
-        box->SetSize({1.8f, 1.3f, 3.6f});
-        box->SetCenter({0, 0.8f, 0});
-        g.AddComponent<engine::Rigidbody>()->SetMass(800);
-    });
-}
-
 struct Registered {
     std::vector<std::string> addresses;
 };
@@ -421,12 +396,6 @@ void RegisterFigureTemplates() {
         engine::Addressables::RegisterTemplate(d.address, BuildFigureTemplate(d.id));
         r.addresses.emplace_back(d.address);
     }
-    const std::pair<const char*, Color> vehicles[] = {{"Vehicles/Vehicle_Jeep", {0.35f, 0.45f, 0.25f}},
-                                                      {"Vehicles/Vehicle_Truck", {0.6f, 0.2f, 0.15f}},
-                                                      {"Vehicles/Vehicle_Buggy", {0.9f, 0.6f, 0.1f}}};
-    for (const auto& [address, color] : vehicles)
-        if (!engine::Addressables::HasTemplate(address))
-            engine::Addressables::RegisterTemplate(address, StandInVehicle(address, color));
     for (const game::PlayerNextbot& bot : game::PlayerNextbots::Install(*game::GameContent::Items())) {
         FigureDef d{"", "", Kind::Nextbot, bot.speed, 1.8f, bot.health, bot.damage, {}, {}, {}, {}};
         const std::string address = *bot.item->templatePath;

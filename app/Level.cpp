@@ -25,13 +25,14 @@ const char* ToTag(MarkerKind kind) {
         case MarkerKind::VehicleSpot: return "VehicleSpot";
         case MarkerKind::WeaponPickup: return "WeaponPickup";
         case MarkerKind::KillZone: return "KillZone";
+        case MarkerKind::Water: return "Water";
     }
     return "";
 }
 
 std::optional<MarkerKind> MarkerKindFromString(const std::string& s) {
     for (MarkerKind k : {MarkerKind::PlayerStart, MarkerKind::EnemySpawn, MarkerKind::NextbotSpawn, MarkerKind::AllySpot,
-                         MarkerKind::VehicleSpot, MarkerKind::WeaponPickup, MarkerKind::KillZone})
+                         MarkerKind::VehicleSpot, MarkerKind::WeaponPickup, MarkerKind::KillZone, MarkerKind::Water})
         if (s == ToTag(k)) return k;
     return std::nullopt;
 }
@@ -321,6 +322,7 @@ LevelDef ParseLevel(const std::string& text, const std::string& path) {
                 m.Rgba("patternColor", mat.patternColor);
                 m.Vec2("tiling", mat.tiling);
                 m.Bool("lit", mat.lit);
+                m.Bool("transparent", mat.transparent);
                 std::string surface;
                 m.String("surface", surface);
                 if (auto layer = SurfaceLayer(surface)) mat.layer = *layer;
@@ -355,7 +357,7 @@ LevelDef ParseLevel(const std::string& text, const std::string& path) {
         m.String("kind", kind);
         auto k = MarkerKindFromString(kind);
         if (!k) {
-            m.Bad("kind", "PlayerStart, EnemySpawn, NextbotSpawn, AllySpot, VehicleSpot, WeaponPickup or KillZone; skipped");
+            m.Bad("kind", "PlayerStart, EnemySpawn, NextbotSpawn, AllySpot, VehicleSpot, WeaponPickup, KillZone or Water; skipped");
             return;
         }
         mk.kind = *k;
@@ -364,6 +366,7 @@ LevelDef ParseLevel(const std::string& text, const std::string& path) {
         m.Vec3("position", mk.position);
         m.Vec3("rotation", mk.rotation);
         m.Vec3("size", mk.size);
+        m.String("vehicle", mk.vehicle);
         d.markers.push_back(mk);
     });
     if (d.objects.empty()) engine::Debug::LogWarning("[Level] " + path + ": no objects; the level is empty");

@@ -29,6 +29,8 @@ struct LevelMaterial {
     Color patternColor = {0.2f, 0.2f, 0.2f, 1};
     engine::Vector2 tiling{1, 1};
     bool lit = true;
+    // Alpha blended (water, glass): the colour's alpha shows what lies behind.
+    bool transparent = false;
     // What shots meet: "surface" grass, metal, mud or wood puts the objects using the material on
     // the physics layer 10, 11, 12 or 13, which picks their impact marks; otherwise layer 0.
     int layer = 0;
@@ -64,6 +66,7 @@ enum class MarkerKind {
     VehicleSpot,   // "VehicleSpot"
     WeaponPickup,  // "WeaponPickup"
     KillZone,      // "KillZone": a volume (size) that kills what enters it
+    Water,         // "Water": a volume (size) boats float on, its top the surface
 };
 const char* ToTag(MarkerKind kind);
 std::optional<MarkerKind> MarkerKindFromString(const std::string& s);
@@ -74,6 +77,8 @@ struct LevelMarker {
     Vector3 position{0, 0, 0};
     Vector3 rotation{0, 0, 0};
     Vector3 size{1, 1, 1};  // areas and volumes; points keep 1 x 1 x 1
+    // VehicleSpot: the address of the vehicle template standing there ("" for none).
+    std::string vehicle;
 };
 
 // Input of the navigation mesh build: the agent the mesh is made for and its voxel grid.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/BattleScene.h"
+#include "app/HomeScene.h"
 #include "engine/platform/Device.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -18,6 +19,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/vehicles/WaterVolume.h"
 
 namespace app {
 
@@ -109,6 +111,7 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
         m->mainTexture = PatternTexture(def);
         if (m->mainTexture) m->color = Color::White();
         m->mainTextureScale = def.tiling;
+        if (def.transparent) m->blend = BlendMode::Transparent;
         materials[name] = m;
     }
 
@@ -170,6 +173,8 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
             go->AddComponent<BoxCollider>()->SetIsTrigger(true);
             ++result.colliders;
         }
+        // A unit box scaled to the marker's size.
+        if (m.kind == MarkerKind::Water) go->AddComponent<WaterVolume>();
     }
 
     NavMeshBuildSettings nav;
@@ -187,12 +192,13 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
 void RegisterLevelScenes() {
     for (const char* name : {kIdleScene, kBattleScene})
         SceneManager::RegisterScene(name, [name](Scene&) {
-            BuildLevel(LoadLevel(name));
-            if (std::string_view(name) == kBattleScene) {
-                const auto platform = engine::Device::platform();
-                BuildBattleScene(TouchLayout() || platform == engine::RuntimePlatform::Android ||
-                                 platform == engine::RuntimePlatform::IPhonePlayer);
-            }
+            const LevelDef level = LoadLevel(name);
+            BuildLevel(level);
+            const auto platform = engine::Device::platform();
+            const bool touch = TouchLayout() || platform == engine::RuntimePlatform::Android ||
+                               platform == engine::RuntimePlatform::IPhonePlayer;
+            if (std::string_view(name) == kBattleScene) BuildBattleScene(touch);
+            else BuildHomeScene(level, touch);
         });
 }
 

@@ -22,6 +22,9 @@
 #include "game/hud/UIController.h"
 #include "game/player/WeaponLink.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/VehicleController.h"
+#include "game/world/VehicleEntry.h"
+#include "engine/vehicles/VehicleBehaviour.h"
 
 namespace app {
 
@@ -146,6 +149,22 @@ std::string ReportLine(int frame) {
     s += ",\"allies\":" + std::to_string(game::AlliesManager::Soliders().size());
     s += ",\"pooled\":" + std::to_string(game::ObjectPool::_instance ? game::ObjectPool::CountAllPooled() : 0);
     s += ",\"spawned\":" + std::to_string(game::AddressableHelper::CountSpawned());
+
+    // The vehicle driven, the one whose zone the player stands in, and where the first of them is.
+    const game::VehicleEntry* entry = game::VehicleEntry::instance.Get();
+    const game::VehicleController* driven = entry ? entry->Driving() : nullptr;
+    const game::VehicleController* near = entry ? entry->Nearby() : nullptr;
+    auto name = [](const game::VehicleController* v) {
+        return v ? "\"" + v->gameObject()->name() + "\"" : std::string("null");
+    };
+    s += ",\"vehicle\":" + name(driven) + ",\"nearVehicle\":" + name(near);
+    const game::VehicleController* located = driven ? driven : near;
+    if (const engine::VehicleBehaviour* kit = located ? located->Vehicle() : nullptr) {
+        const engine::Vector3 p = kit->transform()->position();
+        s += ",\"vehiclePosition\":[" + Num(p.x) + "," + Num(p.y) + "," + Num(p.z) + "]";
+    } else {
+        s += ",\"vehiclePosition\":null";
+    }
     s += "}";
     return s;
 }

@@ -13,7 +13,9 @@ namespace app {
 
 // frame, state, player position, yaw, pitch, health, shield, grounded, slot, magazine, reserve
 // (null without a weapon in hand), the ammo warning shown, live figures, the enemies' and the
-// allies' lists, objects waiting in the pool and catalog instances out of it.
+// allies' lists, objects waiting in the pool and catalog instances out of it, and in the home
+// area the vehicle driven, the one whose zone the player stands in and where the first of the
+// two is (null for none).
 std::string ReportLine(int frame);
 
 // Stands in for the screens a player would pass: once start-up has loaded the profile, takes the

@@ -16,6 +16,7 @@
 #include "game/player/InputManager.h"
 #include "game/ui/Toasts.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/VehicleEntry.h"
 
 namespace app {
 
@@ -58,6 +59,14 @@ void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
     if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
     if (battle.input) battle.input->controlsPanel = battle.panel;
+}
+
+void WireHome(const HomeWiring& home) {
+    if (home.input) home.input->controlsPanel = home.panel;
+    if (home.entry) {
+        home.entry->onFootControls = home.onFootControls;
+        home.entry->vehicleControls = home.vehicleControls;
+    }
 }
 
 }  // namespace app

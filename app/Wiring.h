@@ -9,7 +9,14 @@
 //               catalog.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles.
+//   home:       getting in and out hides the controls panel's on-foot controls and shows the
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
 // Main thread only.
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 
 namespace game {
 class AddressableHelper;
@@ -19,6 +26,7 @@ class DataManager;
 class FirebaseManager;
 class InputManager;
 class UIController;
+class VehicleEntry;
 class WeaponController;
 }  // namespace game
 
@@ -39,5 +47,14 @@ struct BattleWiring {
     game::UIController* panel = nullptr;
 };
 void WireBattle(const BattleWiring& battle);
+
+struct HomeWiring {
+    game::VehicleEntry* entry = nullptr;
+    game::InputManager* input = nullptr;
+    game::UIController* panel = nullptr;
+    std::vector<engine::Ref<engine::GameObject>> onFootControls;
+    std::vector<engine::Ref<engine::GameObject>> vehicleControls;
+};
+void WireHome(const HomeWiring& home);
 
 }  // namespace app

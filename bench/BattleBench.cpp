@@ -30,6 +30,7 @@
 #include "engine/runtime/StandardModules.h"
 #include "game/combat/EffectManager.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/weapons/WeaponController.h"
 
@@ -39,8 +40,9 @@ using Clock = std::chrono::steady_clock;
 double Ns(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kEffects = 100;
-// Frames of firing before the timed part: every pool (shells, flashes, marks that live 5 s)
-// grows to what steady firing needs.
+// Frames of firing before the timed part, as a player's first ten seconds: the pools are full
+// from the start (the weapon's for its fire rate, the effects' below), and the lists that hold
+// the marks (their surfaces' children, their render batches) grow to what steady firing needs.
 constexpr int kWarmFiringFrames = 600;
 
 std::filesystem::path Scratch() {
@@ -49,15 +51,19 @@ std::filesystem::path Scratch() {
     return dir;
 }
 
-// The shipped rifle with a magazine that never runs dry, held down at ten shots a second: the
-// cooldown ends after the trigger's Update, so a 0.08 s cooldown fires every sixth 60 Hz frame
-// (the shipped 0.09 s fires every seventh).
+// The shipped rifle held down at ten shots a second (a 0.1 s cooldown: one shot every sixth
+// 60 Hz frame) with the largest magazine a definition may have, which outlasts the run. Its
+// recoil is off: the recoil curve follows the magazine, and one that never empties would walk
+// the aim slowly up across the level for the whole run (a real magazine starts it again at each
+// reload), so the marks would keep finding new surfaces instead of settling as steady play does.
 std::string TenShotRifle() {
     std::string text = engine::Resources::LoadText("weapons/rifle").value_or("");
     const std::string rate = "\"fireRate\": 0.09";
-    if (auto at = text.find(rate); at != std::string::npos) text.replace(at, rate.size(), "\"fireRate\": 0.08");
+    if (auto at = text.find(rate); at != std::string::npos) text.replace(at, rate.size(), "\"fireRate\": 0.1");
     const std::string mag = "\"magazineSize\": 30";
-    if (auto at = text.find(mag); at != std::string::npos) text.replace(at, mag.size(), "\"magazineSize\": 1000000");
+    if (auto at = text.find(mag); at != std::string::npos) text.replace(at, mag.size(), "\"magazineSize\": 10000");
+    const std::string recoil = "\"applyRecoil\": true";
+    if (auto at = text.find(recoil); at != std::string::npos) text.replace(at, recoil.size(), "\"applyRecoil\": false");
     auto path = Scratch() / "ten-shot-rifle.json";
     std::ofstream(path) << text;
     return path.string();
@@ -87,6 +93,12 @@ struct Battle {
         for (int i = 0; i < 120; ++i) engine.Step(kFrame);
         weapon = engine::Object::FindObjectOfType<game::WeaponController>();
         if (armed) {
+            // The hundred effects kept alive below come from the effect manager's impact pools,
+            // on top of the shots' own: each pool is made big enough for all of them at once
+            // (the weapon fills its own pools, for its fire rate, at the game start).
+            if (auto* fx = engine::Object::FindObjectOfType<game::EffectManager>())
+                for (const auto& tmpl : {fx->grassImpact, fx->metalImpact, fx->mudImpact, fx->woodImpact})
+                    game::ObjectPool::WarmPool(tmpl, kEffects + 20);
             // The finger on the fire button, from here to the end.
             game::InputManager::ShotInput(true);
             for (int i = 0; i < kWarmFiringFrames; ++i) TopUp(), engine.Step(kFrame);
@@ -124,7 +136,10 @@ void RunFrame(Battle& b, bool armed, Tally& t) {
     const int mag = b.Magazine();
     const std::uint64_t a0 = bench::AllocationCount();
     const auto t0 = Clock::now();
-    b.engine.Step(kFrame);
+    {
+        bench::TraceAllocations trace;  // GRIMFIELD_ALLOC_TRACE=1: a backtrace per allocation
+        b.engine.Step(kFrame);
+    }
     t.busy += Clock::now() - t0;
     const std::uint64_t made = bench::AllocationCount() - a0;
     ++t.frames;

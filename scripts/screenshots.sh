@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the README's pictures: builds the optimised game and draws each level off screen
-# (no display needed) into docs/screenshots/: the home area 60 frames in, the battle with the
+# (no display needed) into docs/screenshots/: the home area 60 frames in and the jeep driven up
+# its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
 # default quality (High: sun shadows), twenty allies fighting twenty zombies (the scripted test's
 # timeline, 1,700 frames in), and the renderer benchmark's horde of 200 figures.
@@ -14,6 +15,9 @@ trap 'rm -rf "$data"' EXIT
 ./build/release/app/grimfield --scene 2_Idle --frames 60 --screenshot docs/screenshots/2_Idle.png \
   --data-dir "$data" > /dev/null
 echo docs/screenshots/2_Idle.png
+./build/release/app/grimfield --scene 2_Idle --frames 230 --input tests/fixtures/timelines/drive-the-car.json \
+  --screenshot docs/screenshots/2_Idle_driving.png --data-dir "$data" > /dev/null
+echo docs/screenshots/2_Idle_driving.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -110,6 +111,9 @@ PhysicsWorld::PhysicsWorld() {
     queryObject_->setCollisionShape(querySphere_.get());
     // Room for a busy scene's pairs, so that the first steps of a level do not grow them.
     moved_.reserve(1024);
+    sortScratch_.reserve(1024);
+    depthStarts_.reserve(32);
+    spareBodies_.reserve(kMaxSpareBodies);
     events_.reserve(256);
     contacts_.reserve(1024);
     for (auto* v : {&pairs_, &contactPairs_, &mergedPairs_}) v->reserve(1024);
@@ -169,11 +173,25 @@ int PhysicsWorld::NewBody(Kind kind, Transform* t) {
     b.offsetPos = Vector3(0);
     b.offsetRot = Quaternions::identity;
     if (kind == Kind::Body) {
-        b.motion = std::make_unique<MotionState>();
+        if (!spareBodies_.empty()) {
+            // A body made again where a freed one was: built anew in its memory, so nothing of
+            // the old one's state (sleep, forces, contacts) is carried over.
+            SpareBody spare = std::move(spareBodies_.back());
+            spareBodies_.pop_back();
+            b.motion = std::move(spare.motion);
+            *b.motion = MotionState{};
+            b.compound = std::move(spare.compound);
+            auto* body = static_cast<btRigidBody*>(spare.object.release());
+            body->~btRigidBody();
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, b.motion.get(), nullptr);
+            b.object.reset(new (body) btRigidBody(info));
+        } else {
+            b.motion = std::make_unique<MotionState>();
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, b.motion.get(), nullptr);
+            b.object = std::make_unique<btRigidBody>(info);
+        }
         b.motion->moved = &moved_;
         b.motion->index = slot;
-        btRigidBody::btRigidBodyConstructionInfo info(1.0f, b.motion.get(), nullptr);
-        b.object = std::make_unique<btRigidBody>(info);
     } else {
         b.motion.reset();
         b.object = std::make_unique<btCollisionObject>();
@@ -187,6 +205,11 @@ void PhysicsWorld::FreeBody(int slot) {
     BodyRec& b = bodies_[static_cast<size_t>(slot)];
     if (b.inWorld) RemoveFromWorld(b);
     if (b.kind == Kind::Body) DropJointsOf(slot);
+    if (b.kind == Kind::Body && b.object && !shuttingDown && spareBodies_.size() < kMaxSpareBodies) {
+        if (b.compound)
+            while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        spareBodies_.push_back({std::move(b.object), std::move(b.motion), std::move(b.compound)});
+    }
     b.object.reset();
     b.motion.reset();
     b.compound.reset();
@@ -349,7 +372,12 @@ void PhysicsWorld::RebuildBody(int slot) {
             b.compound.reset();
             shape = colliders_[static_cast<size_t>(b.colliders[0])].shape.get();
         } else {
-            b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
+            // The compound it had, emptied, when there is one (a spare body brings its own).
+            if (!b.compound)
+                b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
+            else
+                while (b.compound->getNumChildShapes() > 0)
+                    b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
             Vector3 bodyPos = b.transform->position();
             Quaternion inv = glm::inverse(b.transform->rotation());
             for (int ci : b.colliders) {
@@ -811,12 +839,19 @@ void PhysicsWorld::Step(float dt, bool lastOfFrame, float alpha) {
     ++stepCount;
 
     // Write back what Bullet moved, parents before children so a child's world pose sticks.
-    bool nested = false;
-    for (int s : moved_) nested |= bodies_[static_cast<size_t>(s)].depth > 0;
-    if (nested)
-        std::stable_sort(moved_.begin(), moved_.end(), [this](int x, int y) {
-            return bodies_[static_cast<size_t>(x)].depth < bodies_[static_cast<size_t>(y)].depth;
-        });
+    // A counting sort by depth, stable, in buffers kept from step to step (a stable_sort takes
+    // a fresh buffer every time, and the player's camera rig makes one nested body every frame).
+    int maxDepth = 0;
+    for (int s : moved_) maxDepth = std::max(maxDepth, bodies_[static_cast<size_t>(s)].depth);
+    if (maxDepth > 0) {
+        depthStarts_.assign(static_cast<size_t>(maxDepth) + 2, 0);
+        for (int s : moved_) ++depthStarts_[static_cast<size_t>(bodies_[static_cast<size_t>(s)].depth) + 1];
+        for (size_t d = 1; d < depthStarts_.size(); ++d) depthStarts_[d] += depthStarts_[d - 1];
+        sortScratch_.resize(moved_.size());
+        for (int s : moved_)
+            sortScratch_[static_cast<size_t>(depthStarts_[static_cast<size_t>(bodies_[static_cast<size_t>(s)].depth)]++)] = s;
+        moved_.swap(sortScratch_);  // the motion states hold the vector, not its storage
+    }
     for (int s : moved_) {
         BodyRec& b = bodies_[static_cast<size_t>(s)];
         if (!b.live || b.kind != Kind::Body) continue;

@@ -2,7 +2,9 @@
 
 #include "game/content/WeaponSO.h"
 
+#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "game/content/AssetReader.h"
 
@@ -10,7 +12,26 @@ namespace game {
 
 namespace {
 constexpr double kNoBound = std::numeric_limits<double>::max();
+
+// A count the weapon does arithmetic with: out of its bounds it is refused whole (a clamped
+// magazine of a billion rounds is no more what the author meant than the default).
+void ReadCount(AssetReader& r, std::string_view key, int32_t& out, int32_t min, int32_t max) {
+    const auto it = r.object().find(key);
+    const bool given = it != r.object().end();
+    int32_t value = out;
+    r.Read(key, value);
+    // Absent, or refused by Read already (not an integer, or beyond 32 bits).
+    if (!given || !it->is_number_integer() ||
+        (it->is_number_unsigned() ? it->get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)
+                                  : it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX))
+        return;
+    if (value < min || value > max) {
+        r.Warn(key, "is outside " + std::to_string(min) + " to " + std::to_string(max));
+        return;
+    }
+    out = value;
 }
+}  // namespace
 
 void WeaponSO::Read(AssetReader& r) {
     r.Read("_name", _name);
@@ -24,10 +45,10 @@ void WeaponSO::Read(AssetReader& r) {
     r.Read("shootMethod", shootMethod);
     r.Read("holdProgressSpeed", holdProgressSpeed);
     r.Read("buffStyle", buffStyle);
-    r.Read("bulletRange", bulletRange);
-    r.Read("bulletsPerFire", bulletsPerFire);
+    ReadCount(r, "bulletRange", bulletRange, 0, kMaxBulletRange);
+    ReadCount(r, "bulletsPerFire", bulletsPerFire, 0, kMaxBulletsPerFire);
     r.Read("timeBetweenShots", timeBetweenShots);
-    r.Read("ammoCostPerFire", ammoCostPerFire, 0, kNoBound);
+    ReadCount(r, "ammoCostPerFire", ammoCostPerFire, 0, kMaxMagazineSize);
     r.Read("applyBulletSpread", applyBulletSpread);
     r.Read("spreadAmount", spreadAmount, 0, 2);
     r.Read("aimSpreadAmount", aimSpreadAmount, 0, 2);
@@ -52,9 +73,10 @@ void WeaponSO::Read(AssetReader& r) {
     r.Read("attackRange", attackRange, 0, 5);
     r.Read("continuousFire", continuousFire);
     r.Read("infiniteBullets", infiniteBullets);
-    r.Read("magazineSize", magazineSize);
+    ReadCount(r, "magazineSize", magazineSize, 0, kMaxMagazineSize);
     r.Read("limitedMagazines", limitedMagazines);
-    r.Read("totalMagazines", totalMagazines, 1, 100);
+    ReadCount(r, "totalMagazines", totalMagazines, 1, kMaxTotalMagazines);
+    r.Read("autoReload", autoReload);
     r.Read("dontShowMagazine", dontShowMagazine);
     r.Read("damagePerBullet", damagePerBullet);
     r.Read("damagePerHit", damagePerHit, 0, 1000);

@@ -2,7 +2,8 @@
 // A weapon definition (data asset): how it fires, its ammunition, damage, spread, recoil,
 // aiming pose, camera effects, crosshair look and the templates of its effects. Every field
 // starts at the default of a new asset; the authored JSON under assets/weapons/ overrides
-// them, clamped to the authored bounds noted beside the fields. Sprites, sound clips and
+// them, clamped to the authored bounds noted beside the fields; a count (rounds, magazines,
+// pellets, range) outside its bounds is logged and keeps its default. Sprites, sound clips and
 // templates are named by their asset address. Main thread only.
 
 #include <cstdint>
@@ -53,6 +54,13 @@ struct ProceduralShotSO {};
 
 class WeaponSO {
 public:
+    // Bounds of the counts a definition may give: every product of them (magazine x magazines,
+    // cost x fire points) stays far inside a 32-bit integer.
+    static constexpr int32_t kMaxMagazineSize = 10000;
+    static constexpr int32_t kMaxTotalMagazines = 100;
+    static constexpr int32_t kMaxBulletsPerFire = 100;
+    static constexpr int32_t kMaxBulletRange = 100000;
+
     std::optional<std::string> _name;  // shown on the weapon instance's label
     std::string weaponObject;          // template of the weapon instance (a WeaponIdentification)
     std::string icon;
@@ -64,10 +72,10 @@ public:
     ShootingMethod shootMethod = ShootingMethod::Press;
     float holdProgressSpeed = 0;  // percent per second
     BuffStyle buffStyle = BuffStyle::None;
-    int32_t bulletRange = 0;  // metres
-    int32_t bulletsPerFire = 0;
+    int32_t bulletRange = 0;  // metres, 0..kMaxBulletRange
+    int32_t bulletsPerFire = 0;  // 0..kMaxBulletsPerFire
     float timeBetweenShots = 0;
-    int32_t ammoCostPerFire = 0;  // 0 or more
+    int32_t ammoCostPerFire = 0;  // 0..kMaxMagazineSize
     bool applyBulletSpread = false;
     float spreadAmount = 0;     // 0..2
     float aimSpreadAmount = 0;  // 0..2
@@ -92,9 +100,11 @@ public:
     float attackRange = 0;     // 0..5
     bool continuousFire = false;
     bool infiniteBullets = false;  // nothing is spent; the slot shows 99 and 99
-    int32_t magazineSize = 0;
+    int32_t magazineSize = 0;  // 0..kMaxMagazineSize
     bool limitedMagazines = false;
-    int32_t totalMagazines = 0;  // 1..100
+    int32_t totalMagazines = 0;  // 1..kMaxTotalMagazines
+    // A firearm reloads by itself once its magazine is empty, unless it says otherwise.
+    bool autoReload = true;
     bool dontShowMagazine = false;
     float damagePerBullet = 0;
     float damagePerHit = 0;              // 0..1000

@@ -120,6 +120,27 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
     prefab->SetActive(wasActive);
 }
 
+void ObjectPool::WarmPool(const TemplatePtr& prefab, int count) {
+    if (!prefab || count < 1) return;
+    ObjectPool* pool = instance();
+    auto& entry = pool->pooledObjects[prefab.get()];
+    if (!entry.prefab) entry.prefab = prefab;
+    int have = static_cast<int>(entry.Count()) + CountSpawned(prefab);
+    if (have >= count) return;
+    // The waiting list holds at most twice its content before it is squeezed (PushBack).
+    entry.items.reserve(entry.head + 2 * static_cast<size_t>(count) + 2);
+    auto& table = pool->spawnedObjects;
+    table.records.reserve(table.records.size() + static_cast<size_t>(count - have));
+    bool wasActive = prefab->activeSelf();
+    prefab->SetActive(false);
+    for (; have < count; ++have) {
+        GameObject* obj = Object::Instantiate(*prefab, pool->transform());
+        if (obj->Id().slot >= table.bySlot.size()) table.bySlot.resize(obj->Id().slot + 1, -1);
+        entry.PushBack(obj);
+    }
+    prefab->SetActive(wasActive);
+}
+
 void ObjectPool::Place(GameObject* obj, Transform* parent, const Vector3& position, const Quaternion& rotation) {
     Transform* t = obj->transform();
     if (t->parent() != parent) t->SetParent(parent, false);

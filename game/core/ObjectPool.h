@@ -43,6 +43,10 @@ public:
     // Creates an empty pool for a template that has none, then fills it with
     // `initialPoolSize` inactive instances. A template that already has a pool is left alone.
     static void CreatePool(const engine::TemplatePtr& prefab, int initialPoolSize);
+    // Tops the template's pool up with inactive instances until it has at least `count`, waiting
+    // or handed out, with room kept to record and take them all back: a steady use of up to
+    // `count` at once then makes nothing. It instantiates, so it is for set-up, not for a frame.
+    static void WarmPool(const engine::TemplatePtr& prefab, int count);
 
     static engine::GameObject* Spawn(const engine::TemplatePtr& prefab, engine::Transform* parent,
                                      const engine::Vector3& position, const engine::Quaternion& rotation);

@@ -135,6 +135,8 @@ ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
     c->sldShield = Bar("Shield", t, -80, engine::Color(0.3f, 0.6f, 1, 0.9f));
     c->txtLow = Localized(Label("LowAmmo", t, -160, "Low ammo"), "hud_LowAmmo");
     c->txtOut = Localized(Label("OutOfAmmo", t, -160, "Out of ammo"), "hud_OutOfAmmo");
+    // Above the ammo labels: a reload of the last rounds shows both.
+    c->txtReload = Localized(Label("Reloading", t, -100, "Reloading"), "hud_Reloading");
     c->btnJump = p.jump;
     c->btnShoot = p.fire;
     c->btnReload = p.reload;

@@ -46,6 +46,11 @@ bool UIController::LowAmmo(int reserve, int magazineSize) {
     return reserve > 0 && reserve < threshold;
 }
 
+bool UIController::ShowsLowAmmo(const WeaponUpdateView& w) {
+    if (w.infiniteBullets) return false;
+    return LowAmmo(w.totalBullets, w.magazineSize) || (w.bulletsLeftInMagazine <= 0 && w.totalBullets > 0 && !w.reloading);
+}
+
 namespace {
 
 void Show(engine::ui::Text* text, bool visible) {
@@ -71,6 +76,7 @@ void UIController::OnEnable() {
     if (sldShield) sldShield->SetValue(1);
     Show(txtLow, false);
     Show(txtOut, false);
+    Show(txtReload, false);
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::OnUIWeaponUpdate, EventCallback::Bind<&UIController::OnWeaponUpdate>(this));
     bus->RegisterListener(EventID::OnHit, EventCallback::Bind<&UIController::OnHit>(this));
@@ -117,8 +123,9 @@ void UIController::OnWeaponUpdate(const engine::Any& payload) {
     }
     // A selection posts every slot; only the weapon in hand speaks for the labels.
     if (!view->isInUse) return;
-    Show(txtLow, LowAmmo(reserve, view->magazineSize));
+    Show(txtLow, ShowsLowAmmo(*view));
     Show(txtOut, OutOfAmmo(bullets, reserve));
+    Show(txtReload, view->reloading);
 }
 
 void UIController::OnHit(const engine::Any& payload) {

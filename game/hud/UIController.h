@@ -1,7 +1,7 @@
 #pragma once
 // The in-play controls panel: joystick, buttons and the aim and sprint toggles write the shared
-// input state; health and shield bars, the hurt overlay, the weapon slots and the ammo labels
-// follow the player. Main thread only.
+// input state; health and shield bars, the hurt overlay, the weapon slots, the ammo labels and
+// the reload label follow the player. Main thread only.
 
 #include <functional>
 #include <utility>
@@ -50,6 +50,7 @@ public:
     UISlider* sldShield = nullptr;
     engine::ui::Text* txtLow = nullptr;
     engine::ui::Text* txtOut = nullptr;
+    engine::ui::Text* txtReload = nullptr;  // shown while the weapon in hand reloads
     // Optional: buttons whose held state is re-read every frame (a held jump button jumps
     // again after each landing although the player clears the flag in the air).
     engine::ui::OnScreenButton* btnJump = nullptr;
@@ -73,6 +74,9 @@ public:
     // Shown counts of a weapon update: 99 and 99 for infinite bullets.
     static std::pair<int, int> ShownAmmo(const WeaponUpdateView& w);
     static bool LowAmmo(int reserve, int magazineSize);
+    // The low-ammo label: a low reserve, or an empty magazine waiting for a reload the player
+    // must ask for (one that runs shows the reload label instead).
+    static bool ShowsLowAmmo(const WeaponUpdateView& w);
     static bool OutOfAmmo(int bullets, int reserve) { return reserve <= 0 && bullets <= 0; }
 
     void OnEnable() override;

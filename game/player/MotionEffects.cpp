@@ -89,10 +89,16 @@ void WeaponSway::Start() {
 void WeaponSway::Update() {
     const float dt = engine::Time::deltaTime();
     engine::Transform* t = transform();
+    // The look input is pixels moved this frame, a distance. The sway follows how fast the view
+    // turns, so the pixels become a rate, counted as pixels per 60 Hz frame (what the amounts
+    // were tuned on), measured in real time like the finger or the mouse that moved them.
+    const float unscaled = engine::Time::unscaledDeltaTime();
+    const float perFrame = unscaled > 0 ? InputManager::kLookPixelTime / unscaled : 0.0f;
+    const float lookX = InputManager::mouseX * perFrame, lookY = InputManager::mouseY * perFrame;
     if (swayMethod == SwayMethod::Simple) {
         if (!weapon) return;
-        inputX = InputManager::mouseX / -10 + InputManager::controllerX * -5;
-        inputY = InputManager::mouseY / -10 + InputManager::controllerY * -2;
+        inputX = lookX / -10 + InputManager::controllerX * -5;
+        inputY = lookY / -10 + InputManager::controllerY * -2;
         const float m = Aiming(weapon) ? 5.0f : 1.0f;
         const Vector3 target{Mathf::Clamp(inputX * amount, -maxAmount, maxAmount) / m + initialPosition.x,
                              Mathf::Clamp(amount * inputY, -1.0f, 1.0f) / m + initialPosition.y, initialPosition.z};
@@ -103,15 +109,20 @@ void WeaponSway::Update() {
         return;
     }
     if (!mainCam) return;
-    inputX = InputManager::mouseX + InputManager::controllerX * 10;
-    inputY = InputManager::mouseY + InputManager::controllerY * 4;
+    inputX = lookX + InputManager::controllerX * 10;
+    inputY = lookY + InputManager::controllerY * 4;
+    // A rate of turn times the frame time, once: as far in a second at any frame rate.
     const Vector3 centre = pivot ? pivot->position() : t->position();
     t->RotateAround(centre, engine::Vectors::up, -(inputX * dt * swayRotationAmount.x));
     Vector3 right = mainCam->right();
     right.y = 0;
     right = engine::Vector::Normalized(right);
     if (right != Vector3(0, 0, 0)) t->RotateAround(centre, right, inputY * dt * swayRotationAmount.y);
-    const float f = dt * swaySpeed;
+    // The pull back, frame time x swaySpeed, in its implicit form k dt / (1 + k dt): the same
+    // for short frames, and the turn where pull and input balance is input / swaySpeed at any
+    // frame rate (the plain form settles 23 % further out at 120 fps than at 30).
+    const float k = dt * swaySpeed;
+    const float f = k / (1 + k);
     t->SetLocalRotation(Nlerp(t->localRotation(), Quaternions::identity, f));
     const Vector3 goal{inputX * swayMovementAmount.x / 100, inputY * swayMovementAmount.y / 100, 0};
     t->SetLocalPosition(engine::Vector::Lerp(t->localPosition(), goal, f));

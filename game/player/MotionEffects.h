@@ -54,6 +54,8 @@ public:
     void Update() override;
 };
 
+// Sways the weapon against the look: the look input (pixels moved this frame) is read as the
+// speed of the turn, so the sway is as strong at any frame rate.
 class WeaponSway : public engine::Behaviour {
 public:
     SwayMethod swayMethod = SwayMethod::Simple;

@@ -39,6 +39,7 @@ struct WeaponUpdateView {
     int magazineSize = 0;
     int bulletsLeftInMagazine = 0;
     int totalBullets = 0;  // reserve
+    bool reloading = false;  // the weapon in hand is reloading
     engine::SpritePtr icon;
     engine::GameObject* instance = nullptr;  // the weapon's scene object, if any
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -28,6 +29,7 @@ WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {
     WeaponUpdateView v;
     v.slot = m.slot;
     v.isInUse = m.isInUse;
+    v.reloading = m.reloading;
     if (m.so) {
         v.infiniteBullets = m.so->infiniteBullets;
         if (const WeaponIdentification* id = m.id.Get(); id && id->assets && !m.so->icon.empty())
@@ -54,7 +56,7 @@ std::optional<WeaponUpdateView> WeaponController::ReadUpdate(const engine::Any& 
 }
 
 MessageWeapon WeaponController::currentMessageWeapon() const {
-    return MessageWeapon{weaponSO_, weaponID_, true, currentWeaponIndex};
+    return MessageWeapon{weaponSO_, weaponID_, true, currentWeaponIndex, reloading_};
 }
 
 std::optional<float> WeaponController::MovementSpeedWhileAiming() const {
@@ -80,11 +82,11 @@ const std::string* WeaponController::ImpactMarkFor(const game::WeaponSO& so, int
 }
 
 std::pair<int, int> WeaponController::Reloaded(const game::WeaponSO& so, int magazineSize, int magazine, int reserve) {
-    if (!so.limitedMagazines) return {magazineSize, reserve};
-    // A magazine below zero owes its deficit to the reserve; neither count goes negative.
-    const int pooled = std::max(0, reserve + magazine);
-    const int mag = std::clamp(pooled, 0, std::max(0, magazineSize));
-    return {mag, pooled - mag};
+    // Counts are kept apart from any sum that could pass 32 bits.
+    const int64_t pooled = static_cast<int64_t>(std::max(0, magazine)) + std::max(0, reserve);
+    const int mag = static_cast<int>(std::min<int64_t>(pooled, std::max(0, magazineSize)));
+    if (!so.limitedMagazines) return {mag, std::max(0, reserve)};  // the spare magazines never run out
+    return {mag, static_cast<int>(std::min<int64_t>(pooled - mag, INT32_MAX))};
 }
 
 void WeaponController::Start() {
@@ -163,6 +165,7 @@ void WeaponController::StartGame() {
         if (!id) id = CreateInstance(so);
         inventory.emplace_back(id);
         id->InitAmmo();
+        presentation_.WarmPools(*so, static_cast<int>(id->FirePoint.size()));
     }
     // Picked-up weapons live until the next game start.
     for (auto& old : previous)
@@ -223,6 +226,7 @@ void WeaponController::PickUp(const std::shared_ptr<const game::WeaponSO>& defin
         weaponID_ = id;
         Unholster(id);
         id->InitAmmo();
+        presentation_.WarmPools(*definition, static_cast<int>(id->FirePoint.size()));
         currentWeaponIndex = -1;
         SelectWeapon(slot);
         return;
@@ -230,7 +234,7 @@ void WeaponController::PickUp(const std::shared_ptr<const game::WeaponSO>& defin
     WeaponIdentification* id = held.Get();
     if (definition->shootStyle != ShootStyle::Spawner && definition->shootStyle != ShootStyle::Booster) {
         // Credit the slot's own instance, which need not be the one in hand.
-        id->totalBullets += definition->magazineSize * definition->totalMagazines;
+        id->AddReserve(static_cast<int64_t>(definition->magazineSize) * definition->totalMagazines);
         PostUpdate(MessageWeapon{id->weapon, id, slot == currentWeaponIndex, slot});
         return;
     }
@@ -251,12 +255,14 @@ void WeaponController::Update() {
     const float dt = engine::Time::deltaTime();
     presentation_.Update(dt);
     if (!InputManager::shooting) holding = false;
+    trigger_.EndCooldown();
     if (canShoot_ && !reloading_ && !selectingWeapon) trigger_.Pull(dt);
     if (!weaponSO_ || weaponSO_->shootStyle == ShootStyle::Melee) return;
 
     WeaponIdentification* id = weaponID_.Get();
     if (!id || id->totalBullets <= 0 || reloading_) return;
-    const bool empty = autoReload && id->bulletsLeftInMagazine <= 0;
+    // Empty: the magazine cannot pay for another trigger.
+    const bool empty = AutoReloads() && id->bulletsLeftInMagazine < std::max(1, weaponSO_->ammoCostPerFire);
     const bool asked = InputManager::reloading && id->bulletsLeftInMagazine < id->magazineSize;
     if (empty || asked) trigger_.StartReload();
 }

@@ -46,6 +46,9 @@ struct MessageWeapon {
     engine::Ref<WeaponIdentification> id;
     bool isInUse = false;
     int slot = 0;
+    // The weapon in hand is reloading: posted when a reload starts, cleared by the update
+    // that ends or cancels it.
+    bool reloading = false;
 };
 
 // Payload of OnBuffByHit.
@@ -80,6 +83,8 @@ public:
     engine::Ref<engine::Transform> mainCMFollow;
     engine::Ref<engine::Transform> cameraPivot;
     engine::Ref<engine::Transform> weaponHolder;
+    // Every weapon reloads as soon as its magazine is empty. Unset, each definition decides
+    // (`WeaponSO::autoReload`, on unless the weapon says otherwise).
     bool autoReload = false;
     bool alternateAiming = false;
     engine::LayerMask hitLayer{engine::Physics::DefaultRaycastLayers};
@@ -128,8 +133,11 @@ public:
     static float DistanceFactor(const game::WeaponSO& so, float distance);
     // The impact-mark address for a surface layer; null for layers without marks.
     static const std::string* ImpactMarkFor(const game::WeaponSO& so, int layer);
-    // Magazine and reserve after a reload.
+    // Magazine and reserve after a reload: never more rounds in the magazine than it held
+    // and the reserve together. With limited magazines the reserve pays for them.
     static std::pair<int, int> Reloaded(const game::WeaponSO& so, int magazineSize, int magazine, int reserve);
+    // Whether the weapon in hand reloads by itself when emptied.
+    bool AutoReloads() const { return autoReload || (weaponSO_ && weaponSO_->autoReload); }
 
     void Start() override;
     void OnEnable() override;

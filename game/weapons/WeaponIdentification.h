@@ -43,6 +43,8 @@ public:
     // magazineSize x totalMagazines with limited magazines, else one magazine. The picture
     // shows the definition's iconPickup and the label its _name. Nothing without a definition.
     void InitAmmo();
+    // Adds rounds to the reserve, which stops at the largest count rather than wrapping.
+    void AddReserve(int64_t rounds);
     // Cross-fades the animator to `state` ("Unholster", "Shot", "Reload"); nothing without one.
     void PlayAnim(std::string_view state);
 

@@ -110,15 +110,18 @@ TEST(App, AWindowOpensTheBattleWithThePlayerInControl) {
     EXPECT_FALSE(log.Contains("Game Core goto PauseGame")) << "the scripted player's pause";
     EXPECT_TRUE(std::filesystem::exists(o.screenshot));
 
-    // A timeline drives the battle's player, whom the home area has not.
+    // A timeline in the home area drives its player there, in Idle.
     Options idle;
     idle.headless = true;
     idle.scene = "2_Idle";
-    idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/quick-taps.json";
+    idle.frames = 30;
+    idle.reportEvery = 30;
+    idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/drive-the-car.json";
     idle.dataDir = data.path().string();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(RunGame(idle), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("--input plays a battle"), std::string::npos);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunGame(idle), 0);
+    const std::string home = testing::internal::GetCapturedStdout();
+    EXPECT_NE(home.find("{\"frame\":30,\"state\":\"Idle\",\"position\":["), std::string::npos) << home;
 }
 
 }  // namespace

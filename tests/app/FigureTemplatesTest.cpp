@@ -134,19 +134,5 @@ TEST_F(FigureTemplatesTest, ThePoserMovesTheLimbsByTheAnimationState) {
     EXPECT_LT(bone(B::Head).y, 0.6f);
 }
 
-// The catalog's vehicles have their own templates; until those are registered a car body
-// stands in, and a template already there is never replaced.
-TEST_F(FigureTemplatesTest, StandInVehiclesNeverReplaceRegisteredOnes) {
-    auto own = std::make_shared<engine::Template>("Jeep", [](GameObject&) {});
-    engine::Addressables::RegisterTemplate("Vehicles/Vehicle_Jeep", own);
-    RegisterFigureTemplates();
-    auto handle = engine::Addressables::LoadAssetAsync("Vehicles/Vehicle_Jeep");
-    auto truck = engine::Addressables::LoadAssetAsync("Vehicles/Vehicle_Truck");
-    Run(2);
-    EXPECT_EQ(handle.Result(), own);
-    ASSERT_TRUE(truck.Result());
-    EXPECT_TRUE(engine::Object::Instantiate(*truck.Result())->GetComponent<engine::Rigidbody>());
-}
-
 }  // namespace
 }  // namespace app

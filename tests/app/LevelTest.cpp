@@ -137,7 +137,7 @@ TEST(Level, ShippedLevelsReadCleanlyAndHaveTheirMarkers) {
         const char* name;
         std::vector<MarkerKind> needs;
     };
-    for (const Case& c : {Case{kIdleScene, {MarkerKind::PlayerStart, MarkerKind::VehicleSpot}},
+    for (const Case& c : {Case{kIdleScene, {MarkerKind::PlayerStart, MarkerKind::VehicleSpot, MarkerKind::Water}},
                           Case{kBattleScene,
                                {MarkerKind::PlayerStart, MarkerKind::EnemySpawn, MarkerKind::NextbotSpawn,
                                 MarkerKind::AllySpot, MarkerKind::WeaponPickup, MarkerKind::KillZone}}}) {

@@ -1,13 +1,22 @@
 #!/bin/sh
-# Plays a timeline on the battle scene with a report every frame and checks the reports.
+# Plays a timeline (on the battle scene unless the flags pass --scene) with a report every frame
+# and checks the reports.
 #   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK [GRIMFIELD FLAGS...]
 # CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
 #        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
-#        ammo=N    - an N-round weapon with one spare magazine: the magazine counts N..0, a reload
-#                    fills it from the reserve, it counts N..0 again, then "Out of ammo" is logged
-#                    and the out-of-ammo label shows
+#        ammo=N    - an N-round weapon with one spare magazine that waits for the player's reload:
+#                    the magazine counts N..0, a pull on the empty magazine fires nothing (the
+#                    low-ammo label asks for a reload), a reload fills it from the reserve, it
+#                    counts N..0 again, then "Out of ammo" is logged and the out-of-ammo label shows
+#        held      - the shipped rifle (30 rounds, four spare magazines, 0.09 s) held down: 150
+#                    rounds and no more, the magazine never below 0, four reloads by itself, the
+#                    first magazine emptied in 29 x 0.09 s, then out of ammo
 #        taps=N    - an N-round weapon with one spare magazine, tapped (pressed and released on
 #                    one frame): two shots, a reload from the reserve, then slot 1 and back to 0
+#        drive=M   - in the home area: the player walks into a vehicle's zone, gets in, the vehicle
+#                    goes at least M metres along z (its road) and less than 1 m across, the
+#                    player gets out and ends on the ground within 4 m of it, still in its zone,
+#                    the state Idle throughout (once reached)
 #        spawn=N   - N enemies spawned and no more (later shots spawn none), no allies
 #        fight     - enemies close in: the shield falls, and only once it is gone the health
 #        allies=N  - N allies and N enemies; the player unharmed while an ally lives, and enemies
@@ -35,7 +44,13 @@ function field(name,   m) {
     gsub(/"/, "", m);
     return m;
 }
-NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
+# "name":[x,y,z] into v[1..3]; 0 for null.
+function vec(name, v,   m) {
+    if (!match($0, "\"" name "\":\\[[^]]*\\]")) return 0;
+    m = substr($0, RSTART + length(name) + 4, RLENGTH - length(name) - 5);
+    return split(m, v, ",") == 3;
+}
+NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start) }
 {
     state = field("state"); frame = field("frame") + 0;
     if (state != last) {
@@ -49,8 +64,24 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch") }
     # Counts of the first slot only (another weapon in hand has its own); no slot yet reads -1.
     slot = field("slot");
     if (slot != "null" && slot != "-1" && slot != lastSlot) { slots = slots " " slot; lastSlot = slot }
-    if (mag != "null" && mag != lastMag && slot == "0") { mags = mags " " mag; lastMag = mag }
+    if (mag != "null" && mag != lastMag && slot == "0") {
+        if (lastMag != "" && mag + 0 < lastMag + 0) shots += lastMag - mag;
+        if (mag + 0 == 29 && !at29) at29 = frame;
+        if (mag + 0 == 0 && !at0) at0 = frame;
+        mags = mags " " mag; lastMag = mag;
+    }
+    if (mag != "null" && slot == "0" && (lowest == "" || mag + 0 < lowest)) lowest = mag + 0;
+    if (label != lastLabel) { labels = labels " " label; lastLabel = label }
     if (reserve != "null" && reserve != lastReserve && slot == "0") { reserves = reserves " " reserve; lastReserve = reserve }
+    if (state == "Idle") seenIdle = 1; else if (seenIdle) notIdle++;
+    vehicle = field("vehicle"); nearVehicle = field("nearVehicle"); grounded = field("grounded");
+    hasCar = vec("vehiclePosition", car); vec("position", at);
+    if (vehicle == "null" && nearVehicle != "null" && !drove) walkedTo = nearVehicle;
+    if (vehicle != "null") {
+        if (!drove) { drove = vehicle; fromX = car[1]; fromZ = car[3] }
+        if (vehicle != drove) other = vehicle;
+        toX = car[1]; toZ = car[3];
+    }
     shield = field("shield"); enemies = field("enemies") + 0; allies = field("allies") + 0;
     pooled = field("pooled") + 0; spawned = field("spawned") + 0;
     # Health and shield from the start of play (Ready sets them).
@@ -94,8 +125,20 @@ END {
         if (mags != want) { print "expected magazine" want; exit 1 }
         if (reserves != " " n " 0") { print "expected reserve " n " 0"; exit 1 }
         if (outOfAmmo != 1) { print "\"Out of ammo\" logged " outOfAmmo " times"; exit 1 }
-        if (label != "out") { print "ammo label " label; exit 1 }
-        print "ok: emptied twice, reloaded once, out of ammo";
+        print "labels:" labels;
+        if (labels != " null low null out") { print "expected the labels null low null out"; exit 1 }
+        print "ok: emptied twice, nothing fired from the empty magazine, reloaded once, out of ammo";
+        exit 0;
+    }
+    if (check == "held") {
+        print "reserve:" reserves; print "rounds fired: " shots; print "labels:" labels;
+        if (shots != 150) { print "expected 150 rounds"; exit 1 }
+        if (lowest != 0) { print "the magazine went down to " lowest; exit 1 }
+        if (reserves != " 120 90 60 30 0") { print "expected four reloads of 30"; exit 1 }
+        # 29 cooldowns of 0.09 s at 60 fps: 156.6 frames.
+        if (at0 - at29 < 156 || at0 - at29 > 158) { print "the first magazine took " at0 - at29 " frames"; exit 1 }
+        if (outOfAmmo < 1 || label != "out") { print "not out of ammo at the end: " label; exit 1 }
+        print "ok: 150 rounds, four reloads, out of ammo";
         exit 0;
     }
     if (check ~ /^taps=/) {
@@ -140,6 +183,24 @@ END {
         if (figuresNow != n || lastSpawned != n) { print "expected " n " figures spawned again"; exit 1 }
         if (lastTotal != totalBefore) { print "a new instance was made"; exit 1 }
         print "ok: killed in one frame, back in the pool 3 s later, spawned again from it";
+        exit 0;
+    }
+    if (check ~ /^drive=/) {
+        want = substr(check, 7) + 0;
+        if (!seenIdle || notIdle) { print notIdle " reports out of Idle after it"; exit 1 }
+        if (walkedTo == "") { print "the player never stood in the zone of a vehicle on foot"; exit 1 }
+        if (!drove) { print "never got in"; exit 1 }
+        if (walkedTo != drove || other != "") { print "walked to " walkedTo ", drove " drove " " other; exit 1 }
+        along = toZ - fromZ; across = toX - fromX; if (across < 0) across = -across;
+        print "drove " drove " " along " m along, " across " m across";
+        if (along < want) { print "expected at least " want " m along the road"; exit 1 }
+        if (across > 1) { print "expected less than 1 m across"; exit 1 }
+        if (vehicle != "null") { print "still in the vehicle at the end"; exit 1 }
+        if (!hasCar || nearVehicle != drove) { print "not beside " drove " at the end"; exit 1 }
+        dx = at[1] - car[1]; dz = at[3] - car[3]; gap = sqrt(dx * dx + dz * dz);
+        if (gap > 4) { print "ended " gap " m from the vehicle"; exit 1 }
+        if (grounded != "true") { print "not on the ground at the end"; exit 1 }
+        print "ok: walked to " drove ", drove " along " m, got out " gap " m from it";
         exit 0;
     }
     print "unknown check " check; exit 1;

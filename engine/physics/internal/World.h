@@ -247,6 +247,7 @@ private:
     std::vector<JointRec> joints_;
     std::vector<int> freeBodies_, freeColliders_, freeJoints_;
     std::vector<int> moved_;        // bodies Bullet moved in the current step
+    std::vector<int> sortScratch_, depthStarts_;  // the write-back's sort by depth, reused
     std::vector<int> interpolated_; // bodies that ask for interpolation
     std::vector<int> woken_;        // static objects activated for one step after a move
     std::vector<Pair> pairs_, contactPairs_;  // touching trigger pairs and colliding pairs, sorted
@@ -256,6 +257,15 @@ private:
     std::vector<ContactPoint> contacts_, flipped_;
     std::vector<ControllerHitRec> controllerHits_;
     std::vector<Ref<Behaviour>> behaviourScratch_;  // a stack: nested deliveries use the part above
+    // Bullet bodies of freed rigid-body records, kept for the next one: a pooled object whose
+    // body is switched off and on again gets one without an allocation.
+    struct SpareBody {
+        std::unique_ptr<btCollisionObject> object;  // a btRigidBody
+        std::unique_ptr<MotionState> motion;
+        std::unique_ptr<btCompoundShape> compound;  // null unless the body had one
+    };
+    static constexpr size_t kMaxSpareBodies = 256;
+    std::vector<SpareBody> spareBodies_;
     bool dispatching_ = false;
     bool jointsPending_ = false;
     std::unique_ptr<btSphereShape> querySphere_;

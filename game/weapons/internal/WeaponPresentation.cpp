@@ -3,10 +3,15 @@
 #include "game/weapons/internal/WeaponPresentation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/VirtualCamera.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
@@ -28,6 +33,89 @@ void WeaponPresentation::Update(float dt) {
     Recoil(dt);
     if (InputManager::aiming && so.allowAim) Aim(dt);
     else if (!InputManager::aiming) StopAim(dt);
+    ReloadMotion();
+}
+
+float WeaponPresentation::ReloadDepth(float progress) {
+    const float p = std::clamp(progress, 0.0f, 1.0f);
+    auto smooth = [](float x) { return x * x * (3 - 2 * x); };
+    if (p < kReloadEase) return smooth(p / kReloadEase);
+    if (p > 1 - kReloadEase) return smooth((1 - p) / kReloadEase);
+    return 1;
+}
+
+void WeaponPresentation::BeginReload(WeaponIdentification* instance, float seconds) {
+    EndReload();
+    if (!instance) return;
+    // The weapon's own transform, under the holder: the holder belongs to the aiming pose and
+    // the bob.
+    engine::Transform* t = instance->transform();
+    reloading_ = t;
+    restPosition_ = t->localPosition();
+    restRotation_ = t->localRotation();
+    reloadStart_ = engine::Time::timeAsDouble();
+    reloadTime_ = seconds;
+}
+
+void WeaponPresentation::EndReload() {
+    if (engine::Transform* t = reloading_.Get()) {
+        t->SetLocalPosition(restPosition_);
+        t->SetLocalRotation(restRotation_);
+    }
+    reloading_ = nullptr;
+}
+
+void WeaponPresentation::ReloadMotion() {
+    engine::Transform* t = reloading_.Get();
+    if (!t) return;
+    const float progress =
+        reloadTime_ > 0 ? static_cast<float>((engine::Time::timeAsDouble() - reloadStart_) / reloadTime_) : 1.0f;
+    const float d = ReloadDepth(progress);
+    t->SetLocalPosition(restPosition_ + kReloadOffset * d);
+    t->SetLocalRotation(restRotation_ * engine::Quaternions::Euler(kReloadTilt * d));
+}
+
+namespace {
+
+// How long one instance of an effect stays out of its pool; 0 when it does not say.
+float LifetimeOf(const engine::TemplatePtr& tmpl) {
+    std::vector<engine::GameObject*> found = ObjectPool::GetPooled(tmpl);
+    if (found.empty()) ObjectPool::GetSpawned(tmpl, &found);
+    if (found.empty()) return 0;
+    engine::GameObject* go = found.front();
+    if (auto* timer = go->GetComponentInChildren<AutoDestroy>(true)) return timer->timeToDestroy;
+    if (auto* ps = go->GetComponentInChildren<engine::ParticleSystem>(true); ps && !ps->main.loop)
+        return ps->main.duration + ps->main.startLifetime;
+    return 0;
+}
+
+}  // namespace
+
+void WeaponPresentation::WarmPools(const WeaponSO& so, int firePoints) {
+    if (!c_.assets || firePoints < 1) return;
+    // At most one trigger a frame; a frame is taken as 1/60 s.
+    const double triggersPerSecond = 1.0 / std::max(static_cast<double>(so.fireRate), 1.0 / 60);
+    const int shots = firePoints * std::max(1, so.bulletsPerFire);
+    auto warm = [&](const std::string& address, int perTrigger) {
+        if (address.empty() || perTrigger < 1) return;
+        engine::TemplatePtr tmpl = c_.assets->Template(address);
+        if (!tmpl) return;
+        ObjectPool::WarmPool(tmpl, 1);
+        const float life = LifetimeOf(tmpl);
+        if (life <= 0) return;
+        // What lives at once, and one trigger more for the frame an old one and a new one share.
+        const double alive = std::ceil(life * triggersPerSecond) * perTrigger + perTrigger;
+        ObjectPool::WarmPool(tmpl, static_cast<int>(std::min<double>(alive, kMaxWarmed)));
+    };
+    // Each fire point's shooting throws a shell, and each shot flashes, at every fire point.
+    if (so.showBulletShells) warm(so.bulletGraphics, firePoints * firePoints);
+    warm(so.muzzleVFX, shots * firePoints);
+    if (so.shootStyle == ShootStyle::Hitscan) {
+        // A penetrating ray may mark a second surface.
+        const int marks = shots * (so.penetrationAmount > 0 ? 2 : 1);
+        const auto& b = so.bulletHoleImpact;
+        for (const std::string* mark : {&b.grassImpact, &b.metalImpact, &b.mudImpact, &b.woodImpact}) warm(*mark, marks);
+    }
 }
 
 void WeaponPresentation::ThrowShells(const WeaponSO& so) {

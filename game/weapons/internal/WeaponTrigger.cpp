@@ -5,13 +5,14 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "game/player/InputManager.h"
 #include "game/weapons/WeaponController.h"
 
 namespace game {
 
 WeaponTrigger::WeaponTrigger(WeaponController& controller) : c_(controller) {
-    // Cooldowns, a burst per fire point, a reload and a selection: room enough for steady firing.
+    // A burst per fire point, a reload and a selection: room enough for steady firing.
     waits_.reserve(16);
     due_.reserve(16);
 }
@@ -34,6 +35,27 @@ void WeaponTrigger::Drop(Kind kind) {
 
 void WeaponTrigger::Stop() {
     for (Wait& w : waits_) w = Wait{};
+    cooldown_.Stop();
+    c_.presentation_.EndReload();
+}
+
+void WeaponTrigger::EndCooldown() {
+    if (!cooldown_.Due()) return;
+    cooldown_.Stop();
+    c_.canShoot_ = true;
+    cooldownEndedFrame_ = engine::Time::frameCount();
+    cooldownLate_ = std::max(0.0, engine::Time::timeAsDouble() - cooldown_.until);
+}
+
+void WeaponTrigger::StartCooldown(float seconds) {
+    c_.canShoot_ = false;
+    // A trigger pulled in the frame its cooldown ended was late by the part of the frame after
+    // that end: the next cooldown is that much shorter, so held fire keeps the rate on average.
+    // A trigger pulled later (released meanwhile) banks nothing.
+    const double carry = cooldownEndedFrame_ == engine::Time::frameCount()
+                             ? std::min(cooldownLate_, static_cast<double>(std::max(0.0f, seconds)))
+                             : 0.0;
+    cooldown_.Start(static_cast<float>(seconds - carry));
 }
 
 void WeaponTrigger::Pull(float dt) {
@@ -74,10 +96,7 @@ void WeaponTrigger::Pull(float dt) {
 
 void WeaponTrigger::Shoot() {
     const auto& so = *c_.weaponSO_;
-    auto cooldown = [&] {
-        c_.canShoot_ = false;
-        Add(Kind::Cooldown, so.fireRate);
-    };
+    auto cooldown = [&] { StartCooldown(so.fireRate); };
     switch (so.shootStyle) {
         case ShootStyle::Hitscan:
         case ShootStyle::Projectile: {
@@ -85,9 +104,10 @@ void WeaponTrigger::Shoot() {
             c_.bulletsPerFire = so.bulletsPerFire;
             WeaponIdentification* id = c_.weaponID_.Get();
             // What a trigger spends is the ammunition cost, not the pellet count; nothing is
-            // spent with infinite bullets.
-            if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire && id->totalBullets <= 0) {
-                engine::Debug::Log("Out of ammo");
+            // spent with infinite bullets. A magazine that cannot pay fires nothing, whatever
+            // the reserve holds: only a reload turns reserve into rounds.
+            if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire) {
+                if (id->totalBullets <= 0) engine::Debug::Log("Out of ammo");
                 return;
             }
             for (size_t i = 0; i < c_.firePoint.size(); ++i) Fire(false);
@@ -113,8 +133,14 @@ void WeaponTrigger::Fire(bool melee) {
     engine::Ref<WeaponIdentification> id = c_.weaponID_;
     if (!so || !id) return;
     if (!so->infiniteBullets) {
-        id->bulletsLeftInMagazine -= so->ammoCostPerFire;
-        if (id->bulletsLeftInMagazine <= 0 && id->totalBullets <= 0) id->bulletsLeftInMagazine = 0;
+        // Another fire point of the same trigger may have taken the last rounds: this one
+        // fires nothing then. A swing needs no rounds; it spends what there is.
+        if (id->bulletsLeftInMagazine >= so->ammoCostPerFire)
+            id->bulletsLeftInMagazine -= so->ammoCostPerFire;
+        else if (!melee)
+            return;
+        else
+            id->bulletsLeftInMagazine = 0;
     }
     if (so->showBulletShells && !melee && !so->bulletGraphics.empty()) c_.presentation_.ThrowShells(*so);
     c_.PostUpdate(MessageWeapon{so, id, true, c_.currentWeaponIndex});
@@ -155,17 +181,23 @@ void WeaponTrigger::StartReload() {
     engine::Ref<WeaponIdentification> id = c_.weaponID_;
     c_.reloading_ = true;
     c_.canShoot_ = false;
+    const float seconds = so ? so->reloadTime : 0;
     if (id) id->PlayAnim("Reload");
-    Wait& w = Add(Kind::Reload, so ? so->reloadTime : 0);
+    c_.presentation_.BeginReload(id.Get(), seconds);
+    Wait& w = Add(Kind::Reload, seconds);
     w.so = std::move(so);
     w.id = id;
+    // The HUD shows the reload while it runs; the counts change when it completes.
+    c_.PostUpdate(c_.currentMessageWeapon());
 }
 
 void WeaponTrigger::CancelReload() {
     Drop(Kind::Reload);
+    c_.presentation_.EndReload();
     if (c_.reloading_) {
         c_.reloading_ = false;
         c_.canShoot_ = true;
+        c_.PostUpdate(c_.currentMessageWeapon());
     }
 }
 
@@ -189,9 +221,6 @@ void WeaponTrigger::LateUpdate() {
 void WeaponTrigger::Finish(size_t index) {
     Wait& w = waits_[index];
     switch (w.kind) {
-        case Kind::Cooldown:
-            c_.canShoot_ = true;
-            break;
         case Kind::Selection:
             c_.selectingWeapon = false;
             break;
@@ -202,6 +231,7 @@ void WeaponTrigger::Finish(size_t index) {
                 w.id->bulletsLeftInMagazine = mag;
                 w.id->totalBullets = reserve;
             }
+            c_.presentation_.EndReload();
             c_.reloading_ = false;
             c_.canShoot_ = true;
             w = Wait{};

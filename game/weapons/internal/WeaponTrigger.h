@@ -4,6 +4,10 @@
 // burst one shot per timeBetweenShots), the reload and the end of a selection. Every wait is a
 // GameTimer polled in the controller's LateUpdate, due in the frames the routines they replace
 // resumed in; the waits live in storage kept from shot to shot, so firing allocates nothing.
+// The fire-rate cooldown is the exception: it is polled before the trigger in the same Update,
+// so a shot comes in the first frame the cooldown allows, and a held trigger carries the part
+// of a frame it waited into the next cooldown, so held fire keeps the fire rate on average at
+// any frame rate (one trigger a frame at most: a cooldown shorter than a frame fires every frame).
 // Internal to the weapon room. Main thread only.
 
 #include <memory>
@@ -22,6 +26,8 @@ class WeaponTrigger {
 public:
     explicit WeaponTrigger(WeaponController& controller);
 
+    // Ends the fire-rate cooldown when it is due (before the trigger of the frame).
+    void EndCooldown();
     // The frame's trigger by shooting method, for a weapon that may fire.
     void Pull(float dt);
     // Shoots once by the definition's style (the cooldown starts whatever happens).
@@ -38,9 +44,9 @@ public:
     void Stop();
 
 private:
-    enum class Kind { Cooldown, Selection, Reload, Burst };
+    enum class Kind { Selection, Reload, Burst };
     struct Wait {
-        Kind kind = Kind::Cooldown;
+        Kind kind = Kind::Selection;
         GameTimer timer;
         unsigned seq = 0;
         bool live = false;
@@ -58,7 +64,13 @@ private:
     void SpawnerShot();
     void Finish(size_t index);
 
+    void StartCooldown(float seconds);
+
     WeaponController& c_;
+    GameTimer cooldown_;
+    // The frame the last cooldown ended in and how far past its end that frame came.
+    int cooldownEndedFrame_ = -1;
+    double cooldownLate_ = 0;
     std::vector<Wait> waits_;
     std::vector<size_t> due_;
     unsigned nextSeq_ = 0;

@@ -309,6 +309,80 @@ TEST_F(PhysicsTest, NestedBodiesAreWrittenBackParentFirst) {
     EXPECT_NEAR(hit.point.y, 4.5f + legAboveHips, 1e-3f);
 }
 
+// A pooled object's body is switched off and on again (and a freed body's Bullet object is
+// used again by the next): each time it starts as a new one would, awake, with only what was
+// set while it was off, whatever its shape.
+TEST_F(PhysicsTest, ABodySwitchedOffAndOnAgainStartsAfresh) {
+    Floor(0);
+    GameObject* ball = Ball("Ball", {0, 3, 0}, 0.5f);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    // A body whose shape is two child boxes (a compound), and a body with no collider at all.
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({5, 3, 0});
+    for (float x : {-0.5f, 0.5f}) {
+        GameObject* part = GameObject::Create("Part", crate->transform());
+        part->transform()->SetLocalPosition({x, 0, 0});
+        part->AddComponent<BoxCollider>();
+    }
+    crate->AddComponent<Rigidbody>();
+    GameObject* shell = GameObject::Create("Shell");
+    shell->transform()->SetPosition({-5, 3, 0});
+    shell->AddComponent<Rigidbody>();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Tick(250);
+        EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f);
+        EXPECT_NEAR(crate->transform()->position().y, 0.5f, 0.02f);
+        EXPECT_TRUE(rb->IsSleeping());
+        EXPECT_LT(shell->transform()->position().y, -10.0f);  // nothing under it: it falls on
+        for (GameObject* go : {ball, crate, shell}) go->SetActive(false);
+        ball->transform()->SetPosition({0, 3, 0});
+        crate->transform()->SetPosition({5, 3, 0});
+        shell->transform()->SetPosition({-5, 3, 0});
+        rb->SetVelocity({2, 0, 0});  // set while off: applied when it is on again
+        rb->AddForce({0, 0, 50}, ForceMode::Force);  // no body: nothing to push, nothing kept
+        for (GameObject* go : {ball, crate, shell}) go->SetActive(true);
+        EXPECT_FALSE(rb->IsSleeping());
+        EXPECT_NEAR(rb->velocity().x, 2, 1e-4f);
+        Tick(1);
+        EXPECT_LT(ball->transform()->position().y, 3.0f);  // falling at once
+        EXPECT_NEAR(ball->transform()->position().z, 0, 1e-4f);
+        rb->SetVelocity({0, 0, 0});
+        ball->transform()->SetPosition({0, ball->transform()->position().y, 0});
+    }
+
+    // A freed body's Bullet object serves the next body made, which sits where it is made.
+    Object::DestroyImmediate(shell);
+    GameObject* next = Ball("Next", {10, 2, 0}, 0.5f);
+    Tick(150);
+    EXPECT_NEAR(next->transform()->position().x, 10, 1e-3f);
+    EXPECT_NEAR(next->transform()->position().y, 0.5f, 0.02f);
+}
+
+// Nested bodies are written back parent first whatever order they were made in.
+TEST_F(PhysicsTest, NestedBodiesMadeChildFirstAreWrittenBackParentFirst) {
+    Floor(0);
+    GameObject* hips = GameObject::Create("Hips");
+    hips->SetActive(false);
+    hips->transform()->SetPosition({0, 3, 0});
+    hips->AddComponent<BoxCollider>();
+    GameObject* leg = GameObject::Create("Leg", hips->transform());
+    leg->transform()->SetLocalPosition({3, 1, 0});
+    leg->AddComponent<BoxCollider>();
+    leg->AddComponent<Rigidbody>();
+    hips->SetActive(true);  // the leg's body is registered first
+    hips->AddComponent<Rigidbody>();
+    auto* legBody = leg->GetComponent<Rigidbody>();
+    for (int i = 0; i < 30; ++i) {  // while both fall, the leg's transform is where its body is
+        Tick();
+        EXPECT_NEAR(glm::distance(leg->transform()->position(), legBody->position()), 0, 1e-4f) << i;
+    }
+    Tick(70);
+    EXPECT_NEAR(hips->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(leg->transform()->position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(leg->transform()->position().x, 3.0f, 0.03f);
+}
+
 TEST_F(PhysicsTest, JointHoldsAHangingBodyAtItsAnchor) {
     GameObject* hook = Ball("Hook", {0, 5, 0}, 0.1f, false);
     hook->GetComponent<Rigidbody>()->SetIsKinematic(true);

@@ -24,6 +24,24 @@ protected:
     });
 };
 
+// Warming counts what is handed out too, wakes nothing, and leaves a warm pool alone.
+TEST_F(ObjectPoolTest, WarmingTopsThePoolUpToACount) {
+    ObjectPool::CreatePool(bullet, 1);
+    GameObject* out = ObjectPool::Spawn(bullet);
+    ObjectPool::WarmPool(bullet, 4);
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 3);
+    EXPECT_EQ(ObjectPool::CountSpawned(bullet), 1);
+    for (GameObject* go : ObjectPool::GetPooled(bullet)) EXPECT_EQ(go->GetComponent<Bullet>()->enables, 0);
+    ObjectPool::WarmPool(bullet, 2);
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 3);
+    ObjectPool::Recycle(out);
+    EXPECT_EQ(ObjectPool::CountPooled(bullet), 4);
+    // A template without a pool gets one.
+    auto other = std::make_shared<Template>("Other", [](GameObject&) {});
+    ObjectPool::WarmPool(other, 2);
+    EXPECT_EQ(ObjectPool::CountPooled(other), 2);
+}
+
 TEST_F(ObjectPoolTest, RecycledInstancesAreHandedOutAgain) {
     ObjectPool::CreatePool(bullet, 2);
     EXPECT_EQ(ObjectPool::CountPooled(bullet), 2);

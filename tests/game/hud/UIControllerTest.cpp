@@ -1,4 +1,4 @@
-// The controls panel: toggles copied during play, ammo labels from the weapon in hand, slot
+// The controls panel: toggles copied during play, ammo and reload labels from the weapon in hand, slot
 // updates, the hurt flash and the bars.
 #include <gtest/gtest.h>
 
@@ -49,6 +49,7 @@ protected:
         panel->sldShield = MakeSlider("Shield", go);
         panel->txtLow = GameObject::Create("Low", go->transform())->AddComponent<engine::ui::Text>();
         panel->txtOut = GameObject::Create("Out", go->transform())->AddComponent<engine::ui::Text>();
+        panel->txtReload = GameObject::Create("Reload", go->transform())->AddComponent<engine::ui::Text>();
         jump = GameObject::Create("Jump", go->transform())->AddComponent<engine::ui::OnScreenButton>();
         panel->btnJump = jump;
         go->SetActive(true);
@@ -71,7 +72,8 @@ protected:
         s->SetValue(0.3f);
         return s;
     }
-    void Update(int slot, bool inUse, int magazineSize, int bullets, int reserve, bool infinite = false) {
+    void Update(int slot, bool inUse, int magazineSize, int bullets, int reserve, bool infinite = false,
+                bool reloading = false) {
         WeaponUpdateView v;
         v.slot = slot;
         v.isInUse = inUse;
@@ -79,10 +81,12 @@ protected:
         v.bulletsLeftInMagazine = bullets;
         v.totalBullets = reserve;
         v.infiniteBullets = infinite;
+        v.reloading = reloading;
         EventDispatcher::Instance()->PostEvent(EventID::OnUIWeaponUpdate, v);
     }
     bool low() const { return panel->txtLow->gameObject()->activeSelf(); }
     bool out() const { return panel->txtOut->gameObject()->activeSelf(); }
+    bool reload() const { return panel->txtReload->gameObject()->activeSelf(); }
 
     UIController* panel = nullptr;
     FakeSlot slots[4];
@@ -101,6 +105,7 @@ TEST_F(UIControllerTest, EnablingFillsTheSlotsAndResetsTheWidgets) {
     EXPECT_EQ(panel->sldShield->Value(), 1);
     EXPECT_FALSE(low());
     EXPECT_FALSE(out());
+    EXPECT_FALSE(reload());
     slots[2].click();
     EXPECT_EQ(weapon->selected, std::vector<int>{2});
 }
@@ -116,6 +121,38 @@ TEST_F(UIControllerTest, LowAmmoThresholdIsATenthOfTheMagazine) {
         Update(0, true, c.magazine, 4, c.reserve);
         EXPECT_EQ(low(), c.shown);
     }
+}
+
+// An empty magazine always says so: reloading, waiting for the player's reload (low ammo), or
+// with nothing left to reload (out of ammo).
+TEST_F(UIControllerTest, TheLabelsSayWhatAnEmptyMagazineWaitsFor) {
+    struct Case {
+        const char* name;
+        int bullets, reserve;
+        bool reloading, low, out, reload;
+    } cases[] = {
+        {"rounds in hand", 12, 60, false, false, false, false},
+        {"reloading", 0, 60, true, false, false, true},
+        {"waiting for a reload", 0, 60, false, true, false, false},
+        {"reloading the last rounds", 0, 2, true, true, false, true},
+        {"nothing left", 0, 0, false, false, true, false},
+        {"reloading with rounds in hand", 8, 60, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Update(0, true, 30, c.bullets, c.reserve, false, c.reloading);
+        EXPECT_EQ(low(), c.low);
+        EXPECT_EQ(out(), c.out);
+        EXPECT_EQ(reload(), c.reload);
+    }
+    // Another slot's update leaves the weapon in hand's reload shown.
+    Update(0, true, 30, 0, 60, false, true);
+    Update(1, false, 30, 30, 60);
+    EXPECT_TRUE(reload());
+    // Infinite bullets never run low.
+    Update(0, true, 0, 0, 0, true);
+    EXPECT_FALSE(low());
+    EXPECT_FALSE(out());
 }
 
 TEST_F(UIControllerTest, LabelsFollowOnlyTheWeaponInHand) {

@@ -203,6 +203,48 @@ TEST_F(MotionEffectsTest, PivotSwayTurnsAboutThePivotAndSettlesBack) {
     EXPECT_LT(engine::Vector::Magnitude(sway->transform()->localPosition()), 1e-3f);
 }
 
+// The look input is pixels moved this frame: turning at the same speed gives half the pixels
+// a frame at twice the frame rate. The sway follows the speed, so it comes out the same.
+TEST_F(MotionEffectsTest, SwayIsTheSameAtThirtySixtyAndAHundredTwentyFramesASecond) {
+    input->gameObject()->SetActive(false);  // the look is written here, frame by frame
+    constexpr float kPixelsPerSecond = 720;    // 12 pixels a 60 Hz frame: inputX -1.2 (Simple), 12 (pivot)
+    struct Pose {
+        float side, roll, yaw;
+    };
+    auto run = [&](SwayMethod method, float fps) {
+        auto* pivot = GameObject::Create("Pivot", cameraTarget->transform());
+        auto* sway = Make<WeaponSway>("Holder", pivot->transform(), [&](WeaponSway& s) {
+            s.swayMethod = method;
+            s.weapon = weapon;
+            s.mainCam = cameraTarget->transform();
+            s.pivot = pivot->transform();
+        });
+        const float dt = 1 / fps;
+        for (int i = 0; i < static_cast<int>(fps); ++i) {
+            InputManager::mouseX = kPixelsPerSecond * dt;
+            Step(dt);
+        }
+        InputManager::mouseX = 0;
+        engine::Transform* t = sway->transform();
+        const Vector3 e = t->localEulerAngles();
+        Pose p{t->localPosition().x, engine::Mathf::DeltaAngle(0, e.z), engine::Mathf::DeltaAngle(0, e.y)};
+        engine::Object::DestroyImmediate(pivot);
+        return p;
+    };
+    for (float fps : {30.0f, 60.0f, 120.0f}) {
+        SCOPED_TRACE(fps);
+        // Simple: the pose follows the look speed: -1.2 x 0.02 across, -1.2 x 4 degrees of roll.
+        const Pose simple = run(SwayMethod::Simple, fps);
+        EXPECT_NEAR(simple.side, -0.024f, 2e-4f);
+        EXPECT_NEAR(simple.roll, -4.8f, 0.02f);
+        // Pivot: 12 x 2 degrees a second of turn against a pull of 7 a second settle at 24 / 7
+        // degrees; the offset follows 12 x 0.15 / 100.
+        const Pose pivot = run(SwayMethod::PivotBased, fps);
+        EXPECT_NEAR(pivot.yaw, -24.0f / 7, 0.03f);
+        EXPECT_NEAR(pivot.side, 0.018f, 2e-4f);
+    }
+}
+
 TEST_F(MotionEffectsTest, TheWeaponDipsInTheAirAndSettlesOnTheGround) {
     auto* jm = Make<JumpMotion>("Holder", cameraTarget->transform(), [&](JumpMotion& j) {
         j.player = player;

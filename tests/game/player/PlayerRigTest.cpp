@@ -155,11 +155,14 @@ TEST_F(ControlsPanelTest, AmmoLabelsFollowThePlayersLanguage) {
     // The labels wait hidden until the ammunition runs low; shown, they speak the language.
     panel.controller->txtLow->gameObject()->SetActive(true);
     panel.controller->txtOut->gameObject()->SetActive(true);
+    panel.controller->txtReload->gameObject()->SetActive(true);
     Step(kDt);
     EXPECT_EQ(panel.controller->txtLow->text(), "Wenig Munition");
     EXPECT_EQ(panel.controller->txtOut->text(), "Keine Munition");
+    EXPECT_EQ(panel.controller->txtReload->text(), "Nachladen");
     game::LocalizedManager::SetLocalized("ja-JP");
     EXPECT_EQ(panel.controller->txtOut->text(), "弾切れ");
+    EXPECT_EQ(panel.controller->txtReload->text(), "リロード中");
 }
 
 }  // namespace game

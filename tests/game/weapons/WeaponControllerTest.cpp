@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -230,18 +233,6 @@ TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeapon
     EXPECT_TRUE(hits.empty());
     EXPECT_FALSE(wc->CanShoot());  // the cooldown still runs
 
-    // With auto reload off an empty magazine fires on the reserve: the magazine goes below 0
-    // and the next reload takes the deficit from the reserve.
-    Run(20, kDt);
-    current()->totalBullets = 5;
-    Hold(true);
-    Hold(false);
-    EXPECT_EQ(hits.size(), 1u);
-    EXPECT_EQ(current()->bulletsLeftInMagazine, -1);
-    hits.clear();
-    current()->bulletsLeftInMagazine = 0;
-    current()->totalBullets = 0;
-
     // Four pellets for one round: the last round still fires.
     Run(20, kDt);
     so->bulletsPerFire = 4;
@@ -262,24 +253,155 @@ TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeapon
     EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
 }
 
+// Rounds come out of the magazine only: an empty one fires nothing while the reserve waits for a
+// reload, one the weapon makes by itself unless it says otherwise (or the controller makes for
+// every weapon). Two fire points never take more than the magazine holds.
+TEST_F(WeaponControllerTest, AnEmptyMagazineFiresNothingWhateverTheReserve) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    struct Case {
+        const char* name;
+        bool weaponReloads, controllerReloads;
+        int points;
+        bool wantReload;
+    } cases[] = {
+        {"the weapon reloads by itself", true, false, 1, true},
+        {"the weapon says otherwise", false, false, 1, false},
+        {"the controller reloads every weapon", false, true, 1, true},
+        {"two fire points, one round", false, false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto so = Pistol(c.name);
+        so->autoReload = c.weaponReloads;
+        wc->autoReload = c.controllerReloads;
+        wc->initialWeapons.clear();
+        StartGame({so}, c.points);
+        current()->bulletsLeftInMagazine = c.points == 2 ? 1 : 0;
+        Hold(true);
+        Hold(false);
+        // Two points and one round: one ray, the other point has nothing left.
+        EXPECT_EQ(hits.size(), c.points == 2 ? 1u : 0u);
+        EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+        EXPECT_EQ(current()->totalBullets, 10);
+        EXPECT_EQ(wc->Reloading(), c.wantReload);
+        EXPECT_FALSE(log.Contains("Out of ammo"));  // the reserve is not empty
+        Run(20, kDt);
+        Hold(true);  // pulled again: still nothing, the count stays at 0
+        Hold(false);
+        EXPECT_EQ(hits.size(), c.points == 2 ? 1u : 0u);
+        EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+        Run(70, kDt);  // a reload that ran is done: 5 rounds from the reserve of 10
+        EXPECT_EQ(current()->bulletsLeftInMagazine, c.wantReload ? 5 : 0);
+        EXPECT_EQ(current()->totalBullets, c.wantReload ? 5 : 10);
+        hits.clear();
+    }
+}
+
+// The shipped rifle's case: held down for 30 s, it empties its magazine, reloads four times and
+// runs dry after exactly the 150 rounds it owns; the magazine never counts below 0.
+TEST_F(WeaponControllerTest, AHeldRifleFiresTheRoundsItOwnsAndNoMore) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto rifle = Pistol("rifle");
+    rifle->shootMethod = ShootingMethod::PressAndHold;
+    rifle->fireRate = 0.09f;
+    rifle->magazineSize = 30;
+    rifle->totalMagazines = 4;
+    rifle->reloadTime = 2;
+    StartGame({rifle});
+    ASSERT_EQ(current()->totalBullets, 120);
+    InputManager::ShotInput(true);
+    int lowest = current()->bulletsLeftInMagazine, reloads = 0;
+    bool wasReloading = false;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        Step(kDt);
+        lowest = std::min(lowest, current()->bulletsLeftInMagazine);
+        if (wc->Reloading() && !wasReloading) ++reloads;
+        wasReloading = wc->Reloading();
+    }
+    InputManager::ShotInput(false);
+    EXPECT_EQ(hits.size(), 150u);
+    EXPECT_EQ(reloads, 4);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+    EXPECT_EQ(current()->totalBullets, 0);
+    EXPECT_TRUE(log.Contains("Out of ammo"));
+}
+
+// A held trigger fires at the fire rate, whatever the frame rate: a cooldown that ends between
+// two frames lets the next shot come in the first frame after, and what it waited beyond its
+// end shortens the next one.
+TEST_F(WeaponControllerTest, HeldFireKeepsTheFireRateAtAnyFrameRate) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    struct Case {
+        float fireRate, fps;
+    } cases[] = {{0.09f, 60}, {0.09f, 30}, {0.09f, 144}, {0.25f, 60}, {0.1f, 60}, {0.05f, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fireRate << " s at " << c.fps << " fps");
+        auto so = Pistol(std::to_string(c.fireRate) + "@" + std::to_string(c.fps));
+        so->shootMethod = ShootingMethod::PressAndHold;
+        so->fireRate = c.fireRate;
+        so->magazineSize = 1000;
+        wc->initialWeapons.clear();
+        StartGame({so});
+        const float dt = 1 / c.fps;
+        const int frames = static_cast<int>(std::lround(3 * c.fps));
+        InputManager::ShotInput(true);
+        Run(frames, dt);
+        InputManager::ShotInput(false);
+        Run(30, dt);
+        // A shot in the first frame, then one each time a multiple of the rate has passed by a
+        // frame's time (none of these cases falls on a frame).
+        const auto due = static_cast<size_t>(std::floor((frames - 1) * dt / c.fireRate)) + 1;
+        EXPECT_EQ(hits.size(), due);
+        hits.clear();
+    }
+
+    // The rifle's 0.09 s at 60 fps over two seconds: 22 rounds and the one at the start.
+    auto rifle = Pistol("rifle");
+    rifle->shootMethod = ShootingMethod::PressAndHold;
+    rifle->fireRate = 0.09f;
+    rifle->magazineSize = 1000;
+    wc->initialWeapons.clear();
+    StartGame({rifle});
+    Hold(true, 120);
+    Hold(false);
+    EXPECT_EQ(hits.size(), 23u);
+
+    // Released and pulled again later, the trigger banks nothing: one shot, then the full wait.
+    hits.clear();
+    Run(60, kDt);
+    Hold(true);
+    Hold(true, 5);  // 0.083 s: within the 0.09 s
+    EXPECT_EQ(hits.size(), 1u);
+    Hold(true);  // 0.1 s
+    EXPECT_EQ(hits.size(), 2u);
+    Hold(false);
+}
+
 TEST_F(WeaponControllerTest, ReloadArithmetic) {
     auto limited = Pistol();
     limited->magazineSize = 30;
     auto refill = Pistol();
     refill->limitedMagazines = false;
     refill->magazineSize = 30;
+    constexpr int kMax = std::numeric_limits<int>::max();
     struct Case {
         const WeaponSO& so;
         int magazine, reserve, wantMagazine, wantReserve;
     } cases[] = {
-        {*limited, 5, 10, 15, 0},   {*limited, -2, 30, 28, 0}, {*limited, 0, 100, 30, 70},
-        {*limited, -5, 2, 0, 0},    // the deficit exceeds the reserve: nothing negative
-        {*refill, 5, 10, 30, 10},
+        {*limited, 5, 10, 15, 0},
+        {*limited, 0, 100, 30, 70},
+        {*limited, 30, 5, 30, 5},
+        {*limited, -2, 30, 30, 0},  // a count below 0 (none is made now) is no debt: 0 + 30 rounds
+        {*limited, kMax, kMax, 30, kMax},  // no sum wraps
+        {*refill, 5, 10, 15, 10},   // one magazine of the reserve's size, never spent
+        {*refill, 0, 30, 30, 30},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.magazine << " + " << c.reserve);
         auto [mag, reserve] = WeaponController::Reloaded(c.so, 30, c.magazine, c.reserve);
-        EXPECT_EQ(mag, c.wantMagazine) << c.magazine << " " << c.reserve;
-        EXPECT_EQ(reserve, c.wantReserve) << c.magazine << " " << c.reserve;
+        EXPECT_EQ(mag, c.wantMagazine);
+        EXPECT_EQ(reserve, c.wantReserve);
     }
 }
 
@@ -305,10 +427,61 @@ TEST_F(WeaponControllerTest, ReloadTakesGameTimeAndBlocksSelection) {
     EXPECT_EQ(wc->CurrentWeaponIndex(), 1);
 }
 
+// Through the reload the weapon dips and tilts away and comes back to its pose; the HUD hears
+// of the reload when it starts, and the count changes only when it completes.
+TEST_F(WeaponControllerTest, AReloadShowsTheWeaponGoingDownAndTheCountChangesAtTheEnd) {
+    Target("Wall", {0, 1.6f, 10}, 0);
+    StartGame({Pistol()});
+    engine::Transform* gun = current()->transform();
+    gun->SetLocalPosition({0.1f, 0, 0.3f});
+    const Vector3 rest = gun->localPosition();
+    const engine::Quaternion restRotation = gun->localRotation();
+    for (int i = 0; i < 5; ++i) {
+        Hold(true);
+        Hold(false, 14);
+    }
+    ASSERT_TRUE(wc->Reloading());  // emptied: the 1 s reload runs by itself
+    ASSERT_FALSE(updates.empty());
+    EXPECT_TRUE(updates.back().reloading);
+    EXPECT_EQ(updates.back().id->bulletsLeftInMagazine, 0);
+    updates.clear();
+
+    Run(16, kDt);  // half way: at the bottom of the motion, the count unchanged
+    EXPECT_NEAR(gun->localPosition().y - rest.y, WeaponPresentation::kReloadOffset.y, 1e-3f);
+    EXPECT_GT(engine::Quaternions::Angle(gun->localRotation(), restRotation), 20.0f);
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+    EXPECT_TRUE(updates.empty());
+    Run(22, kDt);  // on its way back up
+    const float rising = gun->localPosition().y - rest.y;
+    EXPECT_LT(rising, 0);
+    EXPECT_GT(rising, WeaponPresentation::kReloadOffset.y);
+
+    Run(10, kDt);  // done
+    EXPECT_FALSE(wc->Reloading());
+    EXPECT_EQ(current()->bulletsLeftInMagazine, 5);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_FALSE(updates[0].reloading);
+    EXPECT_EQ(gun->localPosition(), rest);
+    EXPECT_EQ(gun->localRotation(), restRotation);
+
+    // A reload cut short by a pickup puts the weapon back at once and says so.
+    current()->bulletsLeftInMagazine = 1;
+    InputManager::ReloadInput(true);
+    Run(20, kDt);
+    InputManager::ReloadInput(false);
+    ASSERT_TRUE(wc->Reloading());
+    EXPECT_NE(gun->localPosition(), rest);
+    updates.clear();
+    wc->PickUp(wc->WeaponSO(), 0);  // the same weapon again: its reserve grows
+    EXPECT_FALSE(wc->Reloading());
+    EXPECT_EQ(gun->localPosition(), rest);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_FALSE(updates.front().reloading);
+}
+
 TEST_F(WeaponControllerTest, AutoReloadEmptiesAFiveRoundMagazineThenRefills) {
     Target("Wall", {0, 1.6f, 10}, 0);
-    wc->autoReload = true;
-    StartGame({Pistol()});
+    StartGame({Pistol()});  // the definition's default: it reloads by itself
     for (int i = 0; i < 5; ++i) {
         Hold(true);
         Hold(false, 15);
@@ -414,14 +587,17 @@ TEST_F(WeaponControllerTest, ShotEffectsAreReusedFromTheirPools) {
     metal->transform()->SetLocalScale({2, 3, 1});
 
     StartGame({so});
+    // Each pool holds what one 0.2 s trigger keeps alive (0.1 s), and one more for the frame an
+    // old effect and a new one share.
+    ASSERT_EQ(made, 6);
     for (int round = 0; round < 2; ++round) {
         Hold(true);
         Hold(false);
         ASSERT_EQ(hits.size(), static_cast<size_t>(round + 1));
-        EXPECT_EQ(made, 3) << "round " << round;  // no new object: each came from its pool
+        EXPECT_EQ(made, 6) << "round " << round;  // no new object: each came from its pool
         for (const char* t : {"shell", "flash", "metal"}) {
             EXPECT_EQ(ObjectPool::CountSpawned(templates[t]), 1) << t;
-            EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 0) << t;
+            EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 1) << t;
         }
         std::vector<GameObject*> marks = ObjectPool::GetSpawned(templates["metal"]);
         ASSERT_EQ(marks.size(), 1u);
@@ -440,9 +616,49 @@ TEST_F(WeaponControllerTest, ShotEffectsAreReusedFromTheirPools) {
         EXPECT_LT(glm::length(shell->velocity()), 8.0f) << "round " << round;
 
         Run(20, kDt);  // every effect recycles itself
-        for (const char* t : {"shell", "flash", "metal"}) EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 1) << t;
+        for (const char* t : {"shell", "flash", "metal"}) EXPECT_EQ(ObjectPool::CountPooled(templates[t]), 2) << t;
         Hold(false, 10);
     }
+}
+
+// Marks that stay 5 s under a gun firing ten times a second from two points with penetrating
+// rays: the pools are filled at the game start with all that can be alive at once, so held fire
+// makes nothing new, and the counts follow the weapon (fire rate, points, rays, lifetimes).
+TEST_F(WeaponControllerTest, EffectPoolsHoldWhatTheFireRateKeepsAlive) {
+    std::map<std::string, int> made;
+    auto effect = [&made](std::string address, float life) {
+        return std::make_shared<engine::Template>(address, [&made, address, life](GameObject& g) {
+            ++made[address];
+            g.AddComponent<AutoDestroy>()->timeToDestroy = life;
+        });
+    };
+    templates["shell"] = effect("shell", 1);
+    templates["flash"] = effect("flash", 0.05f);
+    templates["metal"] = effect("metal", 5);
+    Target("Metal", {0, 1.6f, 10}, 11, {40, 40, 0.2f});
+    Target("Behind", {0, 1.6f, 10.6f}, 11, {40, 40, 0.2f});
+    auto so = Pistol();
+    so->shootMethod = ShootingMethod::PressAndHold;
+    so->fireRate = 0.1f;
+    so->magazineSize = 1000;
+    so->penetrationAmount = 2;
+    so->penetrationDamageReduction = 0.5f;
+    so->showBulletShells = true;
+    so->bulletGraphics = "shell";
+    so->muzzleVFX = "flash";
+    so->bulletHoleImpact.metalImpact = "metal";
+    StartGame({so}, 2);
+    // Per trigger: each point's shooting throws a shell at both points, each of the two shots
+    // flashes at both, and each ray marks two surfaces.
+    EXPECT_EQ(made["shell"], 10 * 4 + 4);
+    EXPECT_EQ(made["flash"], 1 * 4 + 4);
+    EXPECT_EQ(made["metal"], 50 * 4 + 4);
+    const auto before = made;
+    Hold(true, 8 * 60);
+    Hold(false);
+    EXPECT_GE(hits.size(), 79u * 4);  // both points, both surfaces, for 8 s
+    EXPECT_EQ(made, before);
+    EXPECT_GE(ObjectPool::CountSpawned(templates["metal"]), 190);
 }
 
 TEST_F(WeaponControllerTest, SpreadStaysInTheViewFrameAtAnyYaw) {

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
+#include "game/content/AssetReader.h"
 #include "tests/support/EngineTest.h"
 
 namespace game {
@@ -32,6 +38,69 @@ TEST_F(WeaponIdentificationTest, AmmunitionComesFromTheDefinition) {
         EXPECT_EQ(weapon->magazineSize, 30);
         EXPECT_EQ(weapon->totalMagazines, 3);
     }
+}
+
+// Counts a definition cannot mean (a cost or a magazine of billions, a magazine below zero, a
+// product past 32 bits) are refused by the reader with the asset and the key, and keep their
+// defaults; the instance armed from what is left shows nothing negative and wraps nothing, and
+// neither does one armed from a definition made in code.
+TEST_F(WeaponIdentificationTest, CountsOutsideTheirBoundsKeepTheirDefaults) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int32_t WeaponSO::*field;
+        int32_t want;
+    } cases[] = {
+        {"ammoCostPerFire", "2147483647", &WeaponSO::ammoCostPerFire, 0},
+        {"ammoCostPerFire", "-3", &WeaponSO::ammoCostPerFire, 0},
+        {"magazineSize", "-30", &WeaponSO::magazineSize, 0},
+        {"magazineSize", "2000000000", &WeaponSO::magazineSize, 0},
+        {"totalMagazines", "1000000", &WeaponSO::totalMagazines, 0},
+        {"totalMagazines", "0", &WeaponSO::totalMagazines, 0},
+        {"bulletsPerFire", "100000", &WeaponSO::bulletsPerFire, 0},
+        {"bulletRange", "-1", &WeaponSO::bulletRange, 0},
+        {"magazineSize", "10000", &WeaponSO::magazineSize, 10000},  // the bounds themselves are fine
+        {"totalMagazines", "100", &WeaponSO::totalMagazines, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.value);
+        log.Clear();
+        auto json = engine::Json::parse(std::string("{\"limitedMagazines\": true, \"") + c.key + "\": " + c.value + "}");
+        auto so = std::make_shared<WeaponSO>();
+        AssetReader r("weapons/huge", json);
+        so->Read(r);
+        r.Finish();
+        EXPECT_EQ((*so).*c.field, c.want);
+        const bool refused = c.want == 0;
+        const std::string said = std::string("[Content] weapons/huge: '") + c.key + "' is outside ";
+        const auto lines = log.Messages();
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(said); }),
+                  refused);
+        if (std::string_view(c.key) == "totalMagazines" && refused) {
+            EXPECT_TRUE(log.Contains("[Content] weapons/huge: 'totalMagazines' is outside 1 to 100; the default is kept"));
+        }
+        auto* weapon = engine::GameObject::Create("W")->AddComponent<WeaponIdentification>();
+        weapon->weapon = so;
+        weapon->InitAmmo();
+        EXPECT_GE(weapon->bulletsLeftInMagazine, 0);
+        EXPECT_GE(weapon->totalBullets, 0);
+    }
+
+    // Made in code, past what the reader allows: the reserve stops at the largest count.
+    auto so = std::make_shared<WeaponSO>();
+    so->magazineSize = std::numeric_limits<int32_t>::max();
+    so->totalMagazines = 100;
+    so->limitedMagazines = true;
+    auto* weapon = engine::GameObject::Create("Huge")->AddComponent<WeaponIdentification>();
+    weapon->weapon = so;
+    weapon->InitAmmo();
+    EXPECT_EQ(weapon->totalBullets, std::numeric_limits<int32_t>::max());
+    weapon->AddReserve(static_cast<int64_t>(so->magazineSize) * so->totalMagazines);
+    EXPECT_EQ(weapon->totalBullets, std::numeric_limits<int32_t>::max());
+    so->magazineSize = -5;
+    weapon->InitAmmo();
+    EXPECT_EQ(weapon->bulletsLeftInMagazine, 0);
+    EXPECT_EQ(weapon->totalBullets, 0);
 }
 
 TEST_F(WeaponIdentificationTest, TheLabelShowsTheNameAndTheAnimatorCrossFades) {
