@@ -11,11 +11,12 @@
 //   killall_ms      the frame in which the kill-all button is pressed
 //   left_in_lists   enemies and allies listed after that frame (0)
 //   back_in_pool    figures handed out 3 s after the kill-all (0)
-//   speedup         headless battle of 50 figures: game seconds per real second
+//   speedup         headless battle of 50 figures: game seconds per second of the thread's time
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -186,20 +187,28 @@ void BM_FigureBattle(benchmark::State& state) {
 }
 BENCHMARK(BM_FigureBattle)->Args({500, 100})->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(120);
 
-// The headless battle of 50 figures: game time against the wall clock.
+// The thread's own processor time: what the frames cost on the core they ran on, whatever else
+// the machine was doing meanwhile.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The headless battle of 50 figures (20 s of it): game time against the time its frames took.
 void BM_FigureBattleHeadless(benchmark::State& state) {
     Horde horde(40, 10);
     for (int i = 0; i < 30; ++i) horde.engine.Step(kFrame);
     std::uint64_t frames = 0;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     for (auto _ : state) {
         horde.engine.Step(kFrame);
         ++frames;
     }
-    const double real = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double real = ThreadSeconds() - t0;
     state.counters["speedup"] = static_cast<double>(frames) * kFrame / real;
     state.counters["figures"] = static_cast<double>(horde.figures.size());
 }
-BENCHMARK(BM_FigureBattleHeadless)->Unit(benchmark::kMicrosecond)->Iterations(600);
+BENCHMARK(BM_FigureBattleHeadless)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 }  // namespace

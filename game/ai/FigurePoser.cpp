@@ -55,7 +55,11 @@ float Strike(float u, float rest) {
 void FigurePoser::Bone::Turn(const Quaternion& delta, float weight) const {
     if (!t) return;
     const Quaternion want = glm::inverse(parentRest) * delta * parentRest * rest;
-    t->SetLocalRotation(weight >= 1 ? want : glm::slerp(t->localRotation(), want, weight));
+    if (weight >= 1) return t->SetLocalRotation(want);
+    // A normalised blend: the steps are small, and slerp's arc cosine costs a crowd dearly.
+    Quaternion from = t->localRotation();
+    if (glm::dot(from, want) < 0) from = -from;
+    t->SetLocalRotation(glm::normalize(from + (want - from) * weight));
 }
 
 void FigurePoser::Bind() {
