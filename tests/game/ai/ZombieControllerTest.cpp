@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/LayerMask.h"
+#include "game/ai/AnimationStateMachine.h"
+#include "game/core/AnimatorConstants.h"
 #include "engine/core/Time.h"
 #include "game/content/WeaponSO.h"
 #include "game/weapons/WeaponController.h"
@@ -300,6 +302,48 @@ TEST_F(ZombieTest, KillAllKillsEveryMortalFigureInThatFrame) {
     EXPECT_EQ(hits.size(), 30u) << "one lethal hit each, the immortal's too";
     EXPECT_EQ(enemies->zombies.Count(), 1);
     EXPECT_TRUE(allies->soliders.Empty());
+}
+
+// The reaction states the controller leaves to others: a hit animation for a while, and a
+// knockdown that lasts until the animation clears "IsKnocking" as it leaves the state.
+TEST_F(ZombieTest, TheHitAndKnockdownStatesPlayTheirAnimationsAndEnd) {
+    auto shipped = std::make_shared<engine::Template>("Shipped", [](GameObject& g) {
+        g.AddComponent<engine::NavMeshAgent>();
+        auto* a = g.AddComponent<engine::Animator>(engine::AnimatorController::Load("animators/zombie"));
+        a->AddStateBehaviour<ASMResetBool>("KnockDown", std::vector<std::string>{}, std::vector<std::string>{"IsKnocking"});
+        g.AddComponent<ZombieController>()->EditorConfig();
+    });
+    // Standing without a target, so its own chase only keeps it still; a machine of the test's
+    // runs the reactions.
+    ZombieController* z = Spawn(shipped, {0, 0, 10});
+    Run(5);
+    engine::Animator* a = z->Anim();
+    FiniteStateMachine machine;
+    ZombieHitFS hit(z, &machine, 0.5f);
+    int done = 0;
+    hit.OnDone = [&] { ++done; };
+    machine.Initialize(&hit);
+    EXPECT_TRUE(z->Agent()->isStopped());
+    Run(2);
+    const auto info = a->GetCurrentAnimatorStateInfo(0), next = a->GetNextAnimatorStateInfo(0);
+    EXPECT_TRUE(info.IsName("Hit1") || info.IsName("Hit2") || next.IsName("Hit1") || next.IsName("Hit2"));
+    for (int i = 0; i < 40; ++i) machine.CurrentState()->DoUpdate(), Step();
+    EXPECT_EQ(done, 1);
+
+    ZombieKnockdownFS knock(z, &machine);
+    knock.OnDone = [&] { ++done; };
+    machine.ChangeState(&knock);
+    EXPECT_TRUE(a->GetBool(AnimatorConstants::isKnocking));
+    int frames = 0;
+    while (!knock.isDone && frames < 600) {
+        machine.CurrentState()->DoUpdate();
+        Step();
+        ++frames;
+    }
+    EXPECT_TRUE(knock.isDone);
+    EXPECT_EQ(done, 2);
+    // The knockdown lasts its clip (2.5 s) and the blend out of it.
+    EXPECT_NEAR(frames * kDt, 2.5f, 0.4f);
 }
 
 }  // namespace
