@@ -341,23 +341,16 @@ void ZombieHitFS::Enter(const engine::Any& data) {
     TimerFiniteState::Enter(data);
     Character* c = character();
     if (!c) return;
-    // Stopped first, its "Idle" cue dropped: the controllers go to Idle from any state, which
-    // would cut the reaction short.
-    if (auto* z = dynamic_cast<ZombieController*>(c)) {
-        z->StopMove();
-        z->ResetTriggerAnimation({AC::idleParam});
-    }
     if (engine::Animator* a = c->Anim())
         a->CrossFadeInFixedTime(engine::Random::Range(1, 3) == 1 ? "Hit1" : "Hit2", 0.2f);
+    if (auto* z = dynamic_cast<ZombieController*>(c)) z->StopMove();
 }
 
 void ZombieKnockdownFS::Enter(const engine::Any& data) {
     ZombieFiniteState::Enter(data);
     zombie->SetAnimationBool(AC::isKnocking, true);
-    // As the hit: stopped first, without the "Idle" cue that would end the knockdown at once.
-    zombie->StopMove();
-    zombie->ResetTriggerAnimation({AC::idleParam});
     if (engine::Animator* a = anim()) a->CrossFadeInFixedTime("KnockDown", 0.2f);
+    zombie->StopMove();
 }
 
 void ZombieKnockdownFS::DoUpdate() {

@@ -313,10 +313,13 @@ TEST_F(ZombieTest, TheHitAndKnockdownStatesPlayTheirAnimationsAndEnd) {
         a->AddStateBehaviour<ASMResetBool>("KnockDown", std::vector<std::string>{}, std::vector<std::string>{"IsKnocking"});
         g.AddComponent<ZombieController>()->EditorConfig();
     });
-    // Standing without a target, so its own chase only keeps it still; a machine of the test's
-    // runs the reactions.
+    // Running, then hit: from then on without a target, so its own chase only keeps it still
+    // while a machine of the test's runs the reactions.
     ZombieController* z = Spawn(shipped, {0, 0, 10});
+    z->SetTarget(player->transform());
     Run(5);
+    ASSERT_FALSE(z->Agent()->isStopped());
+    z->SetTarget(static_cast<engine::Transform*>(nullptr));
     engine::Animator* a = z->Anim();
     FiniteStateMachine machine;
     ZombieHitFS hit(z, &machine, 0.5f);
