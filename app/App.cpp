@@ -14,6 +14,7 @@
 #include "app/RenderFeed.h"
 #include "app/ScriptedRun.h"
 #include "app/UiDraw.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -69,6 +70,7 @@ int RunGame(const Options& options) {
         ~RestoreSwitches() {
             engine::AnalyticsSink::SetOptedOut(false);
             engine::Network::SetForced(std::nullopt);
+            engine::AudioModule::SetNullOutput(false);
             game::AdsSetup::simulator.reset();
         }
     } restoreSwitches;
@@ -126,6 +128,9 @@ int RunGame(const Options& options) {
     // Switches of this run (set below); the ones the engine's reset leaves alone are put back
     // once the engine is gone.
     engine::AnalyticsSink::SetOptedOut(options.noAnalytics);
+    // A run without a window (or drawing a screenshot) is silent: the null output plays
+    // everything the same, unheard, and no sound card is asked for on a server.
+    engine::AudioModule::SetNullOutput(!window || screenshot);
     engine::RemoteConfig::SetSource(options.remoteConfig);
     engine::Network::SetForced(options.offline ? std::optional(engine::NetworkReachability::NotReachable)
                                                : std::nullopt);

@@ -8,11 +8,16 @@
 #include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
+#include "game/audio/ImpactSoundPresenter.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/audio/WeaponSoundPresenter.h"
 #include "game/core/AddressableHelper.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameLayers.h"
@@ -48,6 +53,15 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
+    // Music on a source of its own; effects on the sound manager's pools. The weapons and the
+    // impacts are heard through the bus; the settings' toggles join when the screens hand them.
+    GameObject* music = GameObject::Create("MusicManager");
+    music->AddComponent<engine::AudioSource>();
+    music->AddComponent<game::MusicManager>();
+    GameObject* sounds = GameObject::Create("SoundManager");
+    sounds->AddComponent<game::SoundManager>();
+    sounds->AddComponent<game::WeaponSoundPresenter>();
+    sounds->AddComponent<game::ImpactSoundPresenter>();
 
     auto* analytics = GameObject::Create("FirebaseManager")->AddComponent<game::FirebaseManager>();
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).

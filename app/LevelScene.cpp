@@ -10,6 +10,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -162,6 +163,8 @@ LevelBuildResult BuildLevel(const LevelDef& level) {
     camera->SetFieldOfView(level.camera.fieldOfView);
     camera->SetFarClipPlane(600);
     camera->SetDepth(-10);
+    // The ears go where the view goes (the battle's camera brain moves this camera).
+    cam->AddComponent<engine::AudioListener>();
 
     GameObject* markers = GameObject::Create("Markers", root->transform());
     for (const LevelMarker& m : level.markers) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -83,6 +84,31 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     }
     return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(data), info.channels, info.samplerate));
 }
+
+std::shared_ptr<AudioClipLoad> AudioClip::LoadAsync(std::string_view name) {
+    auto file = Resources::Find(name, ResourceKind<AudioClip>::kExtensions);
+    if (!file) {
+        std::promise<std::shared_ptr<AudioClip>> none;
+        none.set_value(nullptr);
+        return std::make_shared<AudioClipLoad>(none.get_future().share());
+    }
+    return std::make_shared<AudioClipLoad>(
+        std::async(std::launch::async, [file = *file, base = Resources::BaseName(name)]() mutable {
+            return LoadFile(file, std::move(base));
+        }).share());
+}
+
+AudioClipLoad::~AudioClipLoad() {
+    if (result_.valid()) result_.wait();
+}
+
+bool AudioClipLoad::isDone() const {
+    return result_.valid() && result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::shared_ptr<AudioClip> AudioClipLoad::clip() const { return isDone() ? result_.get() : nullptr; }
+
+std::shared_ptr<AudioClip> AudioClipLoad::Wait() const { return result_.valid() ? result_.get() : nullptr; }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::span<const float> samples, int channels,
                                              int frequency) {

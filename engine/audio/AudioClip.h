@@ -4,12 +4,14 @@
 //
 //   auto shot = Resources::Load<AudioClip>("Sounds/sfx_gunshot");    // null when missing, logged
 //   auto all = Resources::LoadAll<AudioClip>("Sounds");              // the whole folder
+//   auto track = AudioClip::LoadAsync("tracks/bgm_home");           // decoded on a worker thread
 //
 // A clip keeps its samples for its whole life, so it outlives engines (a class-wide cache of
 // clips stays valid when a new Engine starts). Main thread only.
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,11 +22,37 @@
 
 namespace engine {
 
+class AudioClip;
+
+// A clip being decoded on a worker thread (AudioClip::LoadAsync), so that a long file does not
+// stall a frame. Poll isDone(), or, where the frame it arrives in must not depend on the
+// machine's speed (stepped runs repeat frame for frame), wait a fixed time and then Wait().
+class AudioClipLoad {
+public:
+    explicit AudioClipLoad(std::shared_future<std::shared_ptr<AudioClip>> result) : result_(std::move(result)) {}
+    // Waits for the worker.
+    ~AudioClipLoad();
+    AudioClipLoad(const AudioClipLoad&) = delete;
+    AudioClipLoad& operator=(const AudioClipLoad&) = delete;
+
+    bool isDone() const;
+    // The clip once done; null before, and when the file was missing or unreadable (logged).
+    std::shared_ptr<AudioClip> clip() const;
+    // Blocks until done, then clip().
+    std::shared_ptr<AudioClip> Wait() const;
+
+private:
+    std::shared_future<std::shared_ptr<AudioClip>> result_;
+};
+
 class AudioClip {
 public:
     // Decoded with libsndfile: mono or stereo, any sample rate. A missing, unreadable or empty
     // file, or one with more than two channels, is logged and gives null.
     static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& file, std::string name);
+    // The clip named `name` (as Resources::Load), looked up now and decoded on a worker thread.
+    // A missing name is logged at once and gives a load that is already done, with no clip.
+    static std::shared_ptr<AudioClipLoad> LoadAsync(std::string_view name);
     // `samples` interleaved by channel, in [-1, 1] (clamped). Bad arguments are logged and give null.
     static std::shared_ptr<AudioClip> Create(std::string name, std::span<const float> samples, int channels,
                                              int frequency);

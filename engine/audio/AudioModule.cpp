@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -50,6 +51,7 @@ struct Voice {
     bool oneShot = false;
     bool paused = false;  // by its source (the listener's pause is separate)
     float volumeScale = 1.0f;
+    uint64_t startSeq = 0;  // order of starting, for the voice limit's ties
     Ref<AudioSource> owner;
     const AudioSource* ownerKey = nullptr;  // identity only, never dereferenced
     std::shared_ptr<AudioClip> clip;        // keeps the buffer alive while the source holds it
@@ -69,6 +71,13 @@ struct AudioModule::Impl {
     std::array<Voice, kMaxVoices> voices{};
     std::vector<ALuint> buffers;  // made on this output, deleted with it
     std::vector<Ref<AudioListener>> listeners;
+    Vector3 listenerPosition{0, 0, 0};
+    int voiceLimit = kDefaultVoiceLimit;
+    int stolen = 0;
+    int refused = 0;
+    uint64_t nextStartSeq = 1;
+    float outputRms = 0;
+    float outputPeak = 0;
 
     Voice* Find(AudioVoiceId id) {
         if (id.generation == 0 || id.index >= voices.size()) return nullptr;
@@ -83,6 +92,46 @@ struct AudioModule::Impl {
         return state;
     }
     bool Running(const Voice& v) const { return !v.paused && !AudioListener::pause(); }
+
+    // What a sound with these settings gives at the listener, before the master volume.
+    float Heard(const Vector3& position, float gain, float minDistance, float maxDistance, float blend) const {
+        if (blend > 0.0f)
+            gain *= DistanceGain(glm::length(position - listenerPosition), minDistance, maxDistance, blend);
+        return std::clamp(gain, 0.0f, 1.0f);  // the output caps a source's gain at 1
+    }
+    // A voice whose source is gone counts as silent, so it gives way first.
+    float Heard(const Voice& v) const {
+        const AudioSource* o = v.owner.Get();
+        if (!o) return -1.0f;
+        if (o->mute()) return 0.0f;
+        return Heard(o->transform()->position(), o->volume() * v.volumeScale, o->minDistance(), o->maxDistance(),
+                     o->spatialBlend());
+    }
+    int Priority(const Voice& v) const {
+        const AudioSource* o = v.owner.Get();
+        return o ? o->priority() : 257;
+    }
+    // The voice that gives way first: the highest priority number, then the quietest, then the oldest.
+    Voice* Weakest() {
+        Voice* weakest = nullptr;
+        int weakestPriority = 0;
+        float weakestHeard = 0;
+        for (Voice& v : voices) {
+            if (!v.active) continue;
+            const int p = Priority(v);
+            const float h = Heard(v);
+            if (!weakest || p > weakestPriority || (p == weakestPriority && (h < weakestHeard ||
+                                                                             (h == weakestHeard && v.startSeq < weakest->startSeq)))) {
+                weakest = &v;
+                weakestPriority = p;
+                weakestHeard = h;
+            }
+        }
+        return weakest;
+    }
+    int Active() const {
+        return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](const Voice& v) { return v.active; }));
+    }
 
     void Apply(Voice& v) {
         const AudioSource* o = v.owner.Get();
@@ -142,7 +191,8 @@ struct AudioModule::Impl {
             const AudioListener* l = it->Get();
             if (!l) continue;
             const Transform* t = l->transform();
-            const Vector3 p = ToAl(t->position());
+            listenerPosition = t->position();
+            const Vector3 p = ToAl(listenerPosition);
             const Vector3 f = ToAl(t->forward());
             const Vector3 u = ToAl(t->up());
             const ALfloat orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
@@ -167,11 +217,22 @@ struct AudioModule::Impl {
         pendingFrames += seconds * kNullOutputRate;
         auto frames = static_cast<int64_t>(pendingFrames);
         pendingFrames -= static_cast<double>(frames);
+        if (frames <= 0) return;
+        double sumSquares = 0;
+        int peak = 0;
+        const int64_t samples = frames * 2;
         while (frames > 0) {
             const auto n = static_cast<ALCsizei>(std::min<int64_t>(frames, kRenderChunk));
             render(device, scratch.data(), n);
+            for (size_t i = 0; i < static_cast<size_t>(n) * 2; ++i) {
+                const int v = scratch[i];
+                sumSquares += static_cast<double>(v) * v;
+                peak = std::max(peak, v < 0 ? -v : v);
+            }
             frames -= n;
         }
+        outputRms = static_cast<float>(std::sqrt(sumSquares / static_cast<double>(samples)) / 32768.0);
+        outputPeak = static_cast<float>(peak) / 32768.0f;
     }
 
     void Close() {
@@ -276,10 +337,37 @@ bool AudioModule::Open() {
 
 bool AudioModule::hasDevice() { return Open() && !impl_->loopback; }
 
-int AudioModule::activeVoices() const {
-    return static_cast<int>(std::count_if(impl_->voices.begin(), impl_->voices.end(),
-                                          [](const Voice& v) { return v.active; }));
+int AudioModule::activeVoices() const { return impl_->Active(); }
+
+int AudioModule::voiceLimit() const { return impl_->voiceLimit; }
+void AudioModule::SetVoiceLimit(int limit) { impl_->voiceLimit = std::clamp(limit, 1, kMaxVoices); }
+int AudioModule::stolenVoices() const { return impl_->stolen; }
+int AudioModule::refusedVoices() const { return impl_->refused; }
+
+float AudioModule::DistanceGain(float distance, float minDistance, float maxDistance, float rolloff) {
+    // As OpenAL Soft computes it for AL_INVERSE_DISTANCE_CLAMPED.
+    if (!(minDistance > 0.0f) || !(rolloff > 0.0f) || maxDistance < minDistance) return 1.0f;
+    const float d = std::clamp(std::isfinite(distance) ? distance : maxDistance, minDistance, maxDistance);
+    const float scaled = minDistance + rolloff * (d - minDistance);
+    return scaled > 0.0f ? minDistance / scaled : 1.0f;
 }
+
+Vector3 AudioModule::listenerPosition() const { return impl_->listenerPosition; }
+
+float AudioModule::Audibility(const AudioSource& source) const {
+    float loudest = 0.0f;
+    for (const Voice& v : impl_->voices)
+        if (v.active && v.ownerKey == &source) loudest = std::max(loudest, impl_->Heard(v));
+    return loudest;
+}
+
+float AudioModule::AudibilityAt(const Vector3& position, float volume, float minDistance, float maxDistance,
+                                float spatialBlend) const {
+    return impl_->Heard(position, volume, minDistance, maxDistance, spatialBlend);
+}
+
+float AudioModule::outputRms() const { return impl_->loopback ? impl_->outputRms : 0.0f; }
+float AudioModule::outputPeak() const { return impl_->loopback ? impl_->outputPeak : 0.0f; }
 
 Vector3 AudioModule::OutputPosition(const AudioSource& source) const {
     const Voice* found = impl_->Find(source.voice_);
@@ -299,6 +387,22 @@ AudioVoiceId AudioModule::StartVoice(AudioSource& owner, const std::shared_ptr<A
                                      float volumeScale, float offset) {
     if (!clip || !Open()) return {};
     Impl& I = *impl_;
+    if (I.Active() >= I.voiceLimit) {
+        // Full: the new sound takes the weakest voice only if it matters more or is heard louder.
+        Voice* weakest = I.Weakest();
+        const float heard = owner.mute() ? 0.0f
+                                         : I.Heard(owner.transform()->position(), owner.volume() * std::max(volumeScale, 0.0f),
+                                                   owner.minDistance(), owner.maxDistance(), owner.spatialBlend());
+        const int weakestPriority = weakest ? I.Priority(*weakest) : 0;
+        const bool wins = weakest && (owner.priority() < weakestPriority ||
+                                      (owner.priority() == weakestPriority && heard > I.Heard(*weakest)));
+        if (!wins) {
+            ++I.refused;
+            return {};
+        }
+        I.Retire(*weakest);
+        ++I.stolen;
+    }
     Voice* v = nullptr;
     uint32_t index = 0;
     for (; index < I.voices.size(); ++index)
@@ -318,6 +422,7 @@ AudioVoiceId AudioModule::StartVoice(AudioSource& owner, const std::shared_ptr<A
     v->oneShot = oneShot;
     v->paused = false;
     v->volumeScale = std::max(volumeScale, 0.0f);
+    v->startSeq = I.nextStartSeq++;
     v->owner = Ref<AudioSource>(owner);
     v->ownerKey = &owner;
     v->clip = clip;
@@ -408,7 +513,14 @@ void AudioModule::OnFrameEnd() {
         I.Apply(v);
     }
     I.ApplyListener();
-    I.Render(step);
+    // Silence needs no mixing: with no voice there is nothing to advance (the null output's
+    // mix runs on this thread).
+    if (I.Active() > 0) {
+        I.Render(step);
+    } else {
+        I.pendingFrames = 0;
+        I.outputRms = I.outputPeak = 0;
+    }
     for (Voice& v : I.voices)
         if (v.active && I.State(v) == AL_STOPPED) I.Retire(v);
 }

@@ -69,6 +69,8 @@ void AudioSource::SetMaxDistance(float distance) {
     Changed();
 }
 
+void AudioSource::SetPriority(int priority) { priority_ = std::clamp(priority, 0, 256); }
+
 void AudioSource::Changed() {
     if (AudioModule* m = ExistingModule()) m->Refresh(*this);
 }

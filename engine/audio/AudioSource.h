@@ -50,6 +50,11 @@ public:
     void SetMinDistance(float distance);
     float maxDistance() const { return maxDistance_; }
     void SetMaxDistance(float distance);
+    // Who gives way when more sounds want to play than the audio module's voice limit: 0 (most
+    // important: music) to 256 (least), clamped, default 128. Among equals, the one heard
+    // quietest at the listener gives way.
+    int priority() const { return priority_; }
+    void SetPriority(int priority);
     // Plays the clip when the source becomes enabled on an active object. Default true.
     bool playOnAwake() const { return playOnAwake_; }
     void SetPlayOnAwake(bool value) { playOnAwake_ = value; }
@@ -90,6 +95,7 @@ private:
     float spatialBlend_ = 0.0f;
     float minDistance_ = 1.0f;
     float maxDistance_ = 500.0f;
+    int priority_ = 128;
     bool paused_ = false;
     float startTime_ = 0.0f;  // where the next Play starts
     AudioVoiceId voice_;      // the clip's voice while it plays or is paused

@@ -456,6 +456,12 @@ void EngineAccess::BuildActivationPlan(GameObject* go) {
     plan.version = go->transform_->subtreeVersion_;
 }
 
+void GameObject::PrepareActivation() {
+    if (destroying_ || static_cast<size_t>(transform_->childCount()) + 1 < kPlanMinObjects) return;
+    if (plan_ && plan_->version == transform_->subtreeVersion_) return;
+    EngineAccess::BuildActivationPlan(this);
+}
+
 namespace {
 
 // The calls of an activation walk, one version each way, over the listed objects: each with its

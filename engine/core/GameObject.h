@@ -111,6 +111,10 @@ public:
         activeSelf_ = value;
         Propagate();
     }
+    // Lists the subtree's objects and behaviours for activation now, so the first SetActive of a
+    // copy made ahead (a warmed pool's) allocates nothing. The list is kept until the subtree's
+    // shape changes, as one made by a walk is.
+    void PrepareActivation();
 
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }

@@ -45,6 +45,7 @@ enum class EventID : int32_t {
     // Between rooms of the game: a room announces, whoever owns the effect listens.
     OnImpact = 2000,   // MessageImpact: a shot struck a surface (the effects spawn its impact)
     OnUISound = 2001,  // std::string: a UI element asks for a sound effect by name
+    OnWeaponSound = 2002,  // MessageWeaponSound (content): a weapon fired, ran dry, reloaded, was put away or drawn
 };
 
 }  // namespace game

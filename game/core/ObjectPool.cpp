@@ -115,8 +115,11 @@ void ObjectPool::CreatePool(const TemplatePtr& prefab, int initialPoolSize) {
     // Copies are made inactive, so they do not wake up before they are spawned.
     bool wasActive = prefab->activeSelf();
     prefab->SetActive(false);
-    while (static_cast<int>(entry.Count()) < initialPoolSize)
-        entry.PushBack(Object::Instantiate(*prefab, pool->transform()));
+    while (static_cast<int>(entry.Count()) < initialPoolSize) {
+        GameObject* obj = Object::Instantiate(*prefab, pool->transform());
+        obj->PrepareActivation();  // its first spawn then lists nothing afresh
+        entry.PushBack(obj);
+    }
     prefab->SetActive(wasActive);
 }
 
@@ -135,6 +138,7 @@ void ObjectPool::WarmPool(const TemplatePtr& prefab, int count) {
     prefab->SetActive(false);
     for (; have < count; ++have) {
         GameObject* obj = Object::Instantiate(*prefab, pool->transform());
+        obj->PrepareActivation();
         if (obj->Id().slot >= table.bySlot.size()) table.bySlot.resize(obj->Id().slot + 1, -1);
         entry.PushBack(obj);
     }

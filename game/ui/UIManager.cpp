@@ -106,20 +106,6 @@ void UIManager::Register(UIAnimation* a) {
     }
 }
 
-void UIManager::OnEnable() {
-    EventDispatcher::Instance()->RegisterListener(EventID::OnUISound, EventCallback::Bind<&UIManager::OnUISound>(this));
-}
-
-void UIManager::OnDisable() {
-    if (auto* bus = EventDispatcher::Current())
-        bus->RemoveListener(EventID::OnUISound, EventCallback::Bind<&UIManager::OnUISound>(this));
-}
-
-void UIManager::OnUISound(const engine::Any& payload) {
-    // Until the audio room plays them, each request is noted.
-    if (const auto* name = engine::any_cast<std::string>(&payload)) Debug::LogWarning("Play sound '" + *name + "'");
-}
-
 void UIManager::Start() {
     listScreen.clear();
     listPopup.clear();

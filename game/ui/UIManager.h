@@ -134,8 +134,6 @@ public:
                                         const std::string& img = "", const std::string& url = "");
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void Start() override;
     void LateUpdate() override;
 
@@ -146,7 +144,6 @@ private:
                                                 bool destroyOnDone);
     static engine::Task<> SaveRoutine(std::function<void(bool)> onDone, bool destroyOnDone);
     static engine::Task<> WaitForScreenshotFile(std::string subject, std::string description);
-    void OnUISound(const engine::Any& payload);
 
     static inline engine::Ref<UIAnimation> curScreen_;
     static inline engine::Ref<UIAnimation> curPopup_;

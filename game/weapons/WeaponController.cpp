@@ -176,6 +176,7 @@ void WeaponController::StartGame() {
 
 void WeaponController::SelectWeapon(int index) {
     if (reloading_ || index < 0 || index >= static_cast<int>(inventory.size()) || index == currentWeaponIndex) return;
+    if (weaponSO_ && currentWeaponIndex >= 0) PostSound(WeaponSoundKind::Holster, weaponSO_);
     weaponSO_ = nullptr;
     canShoot_ = false;
     selectingWeapon = true;
@@ -207,6 +208,7 @@ void WeaponController::Unholster(WeaponIdentification* instance) {
     instance->gameObject()->SetActive(true);
     if (instance->anim) instance->anim->SetEnabled(true);
     instance->PlayAnim("Unholster");
+    PostSound(WeaponSoundKind::Unholster, instance->weapon);
     trigger_.StartSelection();
 }
 
@@ -248,6 +250,11 @@ void WeaponController::PickUpDev(int n) {
 
 void WeaponController::PostUpdate(const MessageWeapon& m) {
     EventDispatcherExtension::PostEvent(this, EventID::OnUIWeaponUpdate, m);
+}
+
+void WeaponController::PostSound(WeaponSoundKind kind, const std::shared_ptr<const game::WeaponSO>& so) {
+    // The player's own weapon: heard at the ears.
+    if (so) EventDispatcherExtension::PostEvent(this, EventID::OnWeaponSound, MessageWeaponSound{kind, so});
 }
 
 void WeaponController::Update() {

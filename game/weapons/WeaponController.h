@@ -31,6 +31,7 @@
 #include "game/weapons/internal/WeaponShot.h"
 #include "game/weapons/internal/WeaponTrigger.h"
 #include "game/content/WeaponSO.h"
+#include "game/content/WeaponSound.h"
 
 namespace engine {
 class Camera;
@@ -159,6 +160,8 @@ private:
     void Unholster(WeaponIdentification* instance);
     WeaponIdentification* CreateInstance(const std::shared_ptr<const game::WeaponSO>& so);
     void PostUpdate(const MessageWeapon& m);
+    // Announces a sound of `so` (its audioSFX field of `kind`) for the audio room to play.
+    void PostSound(WeaponSoundKind kind, const std::shared_ptr<const game::WeaponSO>& so);
 
     std::shared_ptr<const game::WeaponSO> weaponSO_;
     engine::Ref<WeaponIdentification> weaponID_;

@@ -38,7 +38,7 @@ grep -q "\[SaveData\] Done: GameData" "$work/fifos.log" || fail "no save at the 
 "$bin" --headless --frames 100000000 --data-dir "$work/shared" > "$work/first.log" 2>&1 &
 first=$!
 i=0
-until grep -q "CreateData in " "$work/first.log"; do
+until grep -qs "CreateData in " "$work/first.log"; do
     i=$((i + 1))
     [ "$i" -gt 300 ] && { kill -9 "$first"; fail "the first game did not start"; }
     sleep 0.1

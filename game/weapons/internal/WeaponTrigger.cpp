@@ -108,6 +108,7 @@ void WeaponTrigger::Shoot() {
             // the reserve holds: only a reload turns reserve into rounds.
             if (id && !so.infiniteBullets && id->bulletsLeftInMagazine < so.ammoCostPerFire) {
                 if (id->totalBullets <= 0) engine::Debug::Log("Out of ammo");
+                c_.PostSound(WeaponSoundKind::EmptyMag, c_.weaponSO_);
                 return;
             }
             for (size_t i = 0; i < c_.firePoint.size(); ++i) Fire(false);
@@ -145,6 +146,7 @@ void WeaponTrigger::Fire(bool melee) {
     if (so->showBulletShells && !melee && !so->bulletGraphics.empty()) c_.presentation_.ThrowShells(*so);
     c_.PostUpdate(MessageWeapon{so, id, true, c_.currentWeaponIndex});
     if (melee) {
+        c_.PostSound(WeaponSoundKind::Firing, so);
         c_.presentation_.Swing(*so);
         return;
     }
@@ -161,6 +163,7 @@ void WeaponTrigger::Fire(bool melee) {
 }
 
 void WeaponTrigger::ShotOf(const WeaponSO& so, WeaponIdentification* id) {
+    c_.PostSound(WeaponSoundKind::Firing, c_.weaponSO_);
     const bool projectile = so.shootStyle == ShootStyle::Projectile;
     if (projectile)
         c_.shot_.Projectile();
@@ -172,6 +175,7 @@ void WeaponTrigger::ShotOf(const WeaponSO& so, WeaponIdentification* id) {
 // Spawner and Booster: one request a trigger, no ammunition spent, no update posted.
 void WeaponTrigger::SpawnerShot() {
     if (c_.reloading_) return;
+    c_.PostSound(WeaponSoundKind::Firing, c_.weaponSO_);
     c_.shot_.Hitscan();
     c_.presentation_.AfterShot(*c_.weaponSO_, c_.weaponID_.Get(), c_.mainCMFollow.Get(), false);
 }
@@ -181,6 +185,7 @@ void WeaponTrigger::StartReload() {
     engine::Ref<WeaponIdentification> id = c_.weaponID_;
     c_.reloading_ = true;
     c_.canShoot_ = false;
+    c_.PostSound(WeaponSoundKind::Reload, so);
     const float seconds = so ? so->reloadTime : 0;
     if (id) id->PlayAnim("Reload");
     c_.presentation_.BeginReload(id.Get(), seconds);

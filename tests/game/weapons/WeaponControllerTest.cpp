@@ -64,6 +64,9 @@ protected:
         bus->RegisterListener(EventID::OnImpact, EventCallback::From([this](const engine::Any& a) {
             if (const auto* m = engine::any_cast<MessageImpact>(&a)) effects.push_back(m->layer);
         }));
+        bus->RegisterListener(EventID::OnWeaponSound, EventCallback::From([this](const engine::Any& a) {
+            if (const auto* m = engine::any_cast<MessageWeaponSound>(&a)) sounds.emplace_back(m->kind, m->weapon);
+        }));
 
         player = GameObject::Create("Player");
         player->SetActive(false);
@@ -134,6 +137,7 @@ protected:
     std::vector<MessageDamage> hits;
     std::vector<MessageWeapon> updates;
     std::vector<int> effects;
+    std::vector<std::pair<WeaponSoundKind, std::shared_ptr<const WeaponSO>>> sounds;
 };
 
 TEST_F(WeaponControllerTest, GameStartBuildsTheInventoryAndUnholstersSlotZero) {
@@ -251,6 +255,39 @@ TEST_F(WeaponControllerTest, EmptyGunLogsOutOfAmmoAndInfiniteOrMultiPelletWeapon
     Hold(false);
     EXPECT_EQ(hits.size(), 1u);
     EXPECT_EQ(current()->bulletsLeftInMagazine, 0);
+}
+
+// What the audio room plays: the drawn weapon, each shot (each of a burst), the dry trigger,
+// the reload, the weapon put away and the next one drawn, each with its definition.
+TEST_F(WeaponControllerTest, AnnouncesItsSoundsWithTheirDefinitions) {
+    using K = WeaponSoundKind;
+    Target("Wall", {0, 1.6f, 10}, 0);
+    auto pistol = Pistol(), rifle = Pistol("rifle");
+    pistol->bulletsPerFire = 2;  // a burst of two
+    pistol->timeBetweenShots = 0.05f;
+    AddWeaponTemplate(pistol);
+    AddWeaponTemplate(rifle);
+    wc->initialWeapons = {pistol, rifle};
+    GameStateManager::Ready();
+    GameStateManager::Play();
+    Run(40, kDt);
+    Hold(true, 10);
+    Hold(false, 20);
+    current()->bulletsLeftInMagazine = 0;
+    current()->totalBullets = 0;
+    Hold(true);
+    Hold(false, 20);
+    current()->totalBullets = 5;
+    InputManager::ReloadInput(true);
+    Step(kDt);
+    InputManager::ReloadInput(false);
+    Run(70, kDt);
+    wc->SelectWeapon(1);
+    using Heard = std::pair<K, std::shared_ptr<const WeaponSO>>;
+    const std::vector<Heard> expected = {{K::Unholster, pistol}, {K::Firing, pistol}, {K::Firing, pistol},
+                                         {K::EmptyMag, pistol},  {K::Reload, pistol},  {K::Holster, pistol},
+                                         {K::Unholster, rifle}};
+    EXPECT_EQ(sounds, expected);
 }
 
 // Rounds come out of the magazine only: an empty one fires nothing while the reserve waits for a
