@@ -22,6 +22,7 @@
 #include "game/ai/AnimationStateMachine.h"
 #include "game/ai/FigurePoser.h"
 #include "game/ai/ZombieController.h"
+#include "game/audio/AnimationSounds.h"
 #include "game/content/GameContent.h"
 #include "game/content/PlayerNextbots.h"
 #include "game/core/GameLayers.h"
@@ -124,6 +125,16 @@ engine::NavMeshAgent* AddBody(GameObject& g, const FigureDef& d, float width, fl
     box->SetSize({width, height, depth});
     box->SetCenter({0, height * 0.5f, 0});
     return agent;
+}
+
+// Steps, blows and deaths from the animation events; zombies and nextbots groan now and then
+// besides (their clips have no groan of their own).
+void AddSounds(GameObject& g, const FigureDef& d) {
+    auto* sounds = g.AddComponent<game::AnimationSounds>();
+    if (d.kind != Kind::Ally) {
+        sounds->groanMin = 6;
+        sounds->groanMax = 14;
+    }
 }
 
 game::ZombieController* AddController(GameObject& g, const FigureDef& d, engine::NavMeshAgent* agent, float height) {
@@ -291,6 +302,7 @@ TemplatePtr Humanoid(const FigureDef& d) {
         }
         figure->boundingRadius = 1.4f * scale;
         g.AddComponent<game::AnimationHelper>();
+        AddSounds(g, def);
         auto* poser = g.AddComponent<game::FigurePoser>();
         poser->reach = def.kind == Kind::Zombie;
         poser->stride = def.speed > 4 ? 1.25f : 1.0f;
@@ -367,6 +379,7 @@ TemplatePtr Flat(const FigureDef& d, const FlatLook& look, std::string address) 
         sr->SetSize({look.width, look.height});
         sr->SetBillboard(engine::Billboard::Vertical);
         sr->castShadows = true;
+        AddSounds(g, def);
         game::ZombieController* z = AddController(g, def, agent, top);
         z->spr = sr;
     });

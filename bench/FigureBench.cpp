@@ -11,7 +11,8 @@
 //   killall_ms      the frame in which the kill-all button is pressed
 //   left_in_lists   enemies and allies listed after that frame (0)
 //   back_in_pool    figures handed out 3 s after the kill-all (0)
-//   speedup         headless battle of 50 figures: game seconds per second of the thread's time
+//   speedup         headless battle of 50 figures: game seconds per second of the thread's time,
+//                   with the audio module's 32 voices and with one
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
 #include "bench/AllocationCounter.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -196,8 +198,11 @@ double ThreadSeconds() {
 }
 
 // The headless battle of 50 figures (20 s of it): game time against the time its frames took.
+// Without a sound device the null output mixes every voice on the main thread (a device mixes
+// on a thread of its own), so the battle runs with the audio module's 32 voices and with one.
 void BM_FigureBattleHeadless(benchmark::State& state) {
     Horde horde(40, 10);
+    horde.engine.Module<engine::AudioModule>().SetVoiceLimit(static_cast<int>(state.range(0)));
     for (int i = 0; i < 30; ++i) horde.engine.Step(kFrame);
     std::uint64_t frames = 0;
     const double t0 = ThreadSeconds();
@@ -209,6 +214,6 @@ void BM_FigureBattleHeadless(benchmark::State& state) {
     state.counters["speedup"] = static_cast<double>(frames) * kFrame / real;
     state.counters["figures"] = static_cast<double>(horde.figures.size());
 }
-BENCHMARK(BM_FigureBattleHeadless)->Unit(benchmark::kMicrosecond)->Iterations(1200);
+BENCHMARK(BM_FigureBattleHeadless)->ArgName("voices")->Arg(32)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1200);
 
 }  // namespace
