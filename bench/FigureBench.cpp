@@ -36,6 +36,7 @@
 #include "engine/nav/PlainCrowd.h"
 #include "engine/platform/Paths.h"
 #include "engine/runtime/StandardModules.h"
+#include "game/ai/FigurePoser.h"
 #include "game/ai/SpawnManagers.h"
 #include "game/ai/ZombieController.h"
 #include "game/core/AddressableHelper.h"
@@ -146,6 +147,11 @@ struct Mirror {
 };
 
 void BM_FigureBattle(benchmark::State& state) {
+    // A drawn battle's work: the figures are posed as a window would show them.
+    game::FigurePoser::alwaysPose = true;
+    struct Restore {
+        ~Restore() { game::FigurePoser::alwaysPose = false; }
+    } restore;
     const int enemies = static_cast<int>(state.range(0)), allies = static_cast<int>(state.range(1));
     Horde horde(enemies, allies);
     if (static_cast<int>(horde.figures.size()) != enemies + allies) {
@@ -197,7 +203,8 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The headless battle of 50 figures (20 s of it): game time against the time its frames took.
+// The headless battle of 50 figures (20 s of it), as a headless run plays it (nothing drawn, so
+// nothing posed): game time against the time its frames took.
 // Without a sound device the null output mixes every voice on the main thread (a device mixes
 // on a thread of its own), so the battle runs with the audio module's 32 voices and with one.
 void BM_FigureBattleHeadless(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/FigureRenderer.h"
+#include "engine/render/Renderer.h"
 
 namespace game {
 
@@ -99,6 +100,11 @@ void FigurePoser::Start() {
 void FigurePoser::LateUpdate() {
     engine::Animator* a = anim_.Get();
     if (!a || !hips_.t) return;
+    // Poses are only seen: nothing draws in a headless run.
+    if (!alwaysPose) {
+        const engine::RendererModule* renderer = engine::RendererModule::Find();
+        if (!renderer || !renderer->hasContext()) return;
+    }
     float weight = 1 - std::exp(-engine::Time::deltaTime() / kEaseTime);
     if (engine::FigureRenderer* r = renderer_.Get()) {
         const engine::FigureLod lod = r->lod();

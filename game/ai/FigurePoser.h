@@ -5,8 +5,9 @@
 // victory raises the arms. Bones are found by name (Hips, Spine, Chest, Head, Left/Right
 // UpperArm, LowerArm, UpperLeg, LowerLeg) and turned from the pose they were built in, so any
 // skeleton with those names takes part. Each pose is eased into over a tenth of a second.
-// Figures the renderer draws as impostors are posed every fourth frame, hidden ones not at all.
-// Main thread only.
+// Figures the renderer draws as impostors are posed every fourth frame, hidden ones not at all,
+// and none while nothing draws (headless), unless alwaysPose asks for it (benchmarks that
+// measure what a drawn frame costs). Main thread only.
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
@@ -25,6 +26,8 @@ public:
     bool reach = false;
     // How far the limbs swing, 1 for a person's stride.
     float stride = 1;
+    // Pose without a renderer too.
+    static inline bool alwaysPose = false;
 
     void Start() override;
     void LateUpdate() override;
