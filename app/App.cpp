@@ -76,6 +76,7 @@ int RunGame(const Options& options) {
     } restoreSwitches;
     engine::Engine engine;
     engine::InstallStandardModules(engine);
+    InstallUiPointers(engine);
     engine.Module<UiDrawModule>();
     engine.Module<RenderFeedModule>();
     RegisterScenes();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BattleItems.h"
 #include "app/Wiring.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -27,7 +28,9 @@
 #include "engine/render/Texture.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/Window.h"
+#include "engine/runtime/StandardModules.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
@@ -46,6 +49,7 @@
 #include "game/hud/UIController.h"
 #include "game/hud/Crosshair.h"
 #include "game/ui/Settings.h"
+#include "game/ui/UIManager.h"
 #include "game/hud/WeaponSlots.h"
 #include "game/weapons/WeaponController.h"
 #include "game/weapons/WeaponIdentification.h"
@@ -469,11 +473,19 @@ bool TouchLayout() { return touchLayout; }
 
 void SetMouseCaptured(bool captured) { game::InputManager::mouseCaptured = captured; }
 
+void InstallUiPointers(engine::Engine& engine) {
+    engine.Module<engine::ui::EventSystem>().SetPointerSource([](std::vector<engine::ui::PointerInput>& out) {
+        engine::FeedUIPointers(out, !game::InputManager::mouseCaptured);
+    });
+}
+
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
     // Only where a player looks around (the battle, the home area): menus keep their cursor.
-    const bool playing = static_cast<bool>(game::InputManager::instance);
+    // An open popup (the item menu) keeps the cursor too, and the click that closes it takes
+    // nothing (the popup is still on its way out then).
+    const bool playing = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen();
     if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
     else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
         window.SetRelativeMouseMode(true);
@@ -503,6 +515,9 @@ BattleSceneParts BuildBattleScene(bool touch) {
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
+    // The battle's UI root: its popups (the item menu) register here, and input and the mouse
+    // capture stand back while one is open.
+    parts.hud->AddComponent<game::UIManager>();
     parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
     auto* hudRect = GameObject::Create("HudRect", parts.hud->transform());
     engine::ui::RectTransform::Of(hudRect)->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -532,7 +547,12 @@ BattleSceneParts BuildBattleScene(bool touch) {
         ++parts.killZones;
     }
 
-    WireBattle({weapon, crosshair, rig.input, panel.controller});
+    BattleItems items = BuildBattleItems(hudRect->transform());
+    parts.itemMenu = items.itemMenu;
+    parts.pickups = static_cast<int>(items.pickups.size());
+
+    WireBattle({weapon, crosshair, rig.input, panel.controller, rig.manager, items.itemMenu, &items.pickups});
+    if (items.pickupsRoot) items.pickupsRoot->SetActive(true);
     return parts;
 }
 

@@ -8,13 +8,15 @@
 #include <string>
 
 namespace engine {
+class Engine;
 class GameObject;
 class Window;
 }  // namespace engine
 
 namespace game {
+class PopupItemsSelection;
 class WeaponAssets;
-}
+}  // namespace game
 
 namespace app {
 
@@ -22,10 +24,13 @@ struct BattleSceneParts {
     engine::GameObject* player = nullptr;
     engine::GameObject* hud = nullptr;
     engine::GameObject* effects = nullptr;
+    game::PopupItemsSelection* itemMenu = nullptr;
     int killZones = 0;
+    int pickups = 0;
 };
 
-// Call after the level is built (its "PlayerStart" and "KillZone" markers are read). `touch`
+// Call after the level is built (its "PlayerStart", "WeaponPickup" and "KillZone" markers are
+// read; the item menu and its button join the HUD). `touch`
 // shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
 // keep only the kill-all button (K does the same).
 BattleSceneParts BuildBattleScene(bool touch);
@@ -44,6 +49,9 @@ void SetTestWeapon(std::string path);
 
 // Mouse look and firing read the mouse only while the window holds it in relative mode.
 void SetMouseCaptured(bool captured);
+// The UI hears the mouse only while the window does not hold it: a captured mouse's hidden
+// pointer drifts to the window's edges, where the HUD's buttons are, and firing would press them.
+void InstallUiPointers(engine::Engine& engine);
 // Once a frame before the step: a click in the window takes the mouse, Escape gives it back,
 // and the input manager follows the window's relative-mouse state.
 void UpdateMouseCapture(engine::Window& window);

@@ -103,7 +103,8 @@ ControlRow Cells(const InputAction& action) {
 struct Known {
     const char* what;
     const char* touch;
-    const char* extraMouse;  // handled by the code beside the bindings
+    const char* extraMouse;     // handled by the code beside the bindings
+    const char* extraKeyboard = "";
 };
 const std::map<std::string, Known>& KnownActions() {
     static const std::map<std::string, Known> known = {
@@ -115,6 +116,7 @@ const std::map<std::string, Known>& KnownActions() {
         {"Sprinting", {"sprint", "sprint toggle", ""}},
         {"Reloading", {"reload", "reload button", ""}},
         {"Interact", {"get in / out of a vehicle (home area)", "its prompt", ""}},
+        {"ItemMenu", {"item menu (open / close)", "menu button", "menu button", "Escape (close)"}},
         {"KillAll", {"kill every figure", "kill-all button", "kill-all button"}},
     };
     return known;
@@ -153,6 +155,7 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
                 row.what = known->second.what;
                 row.touch = known->second.touch;
                 Add(row.mouse, known->second.extraMouse);
+                Add(row.keyboard, known->second.extraKeyboard);
             } else {
                 row.what = Lower(Words(action.name()));
             }

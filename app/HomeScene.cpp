@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BattleItems.h"
 #include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 #include "engine/core/GameObject.h"
@@ -130,6 +131,7 @@ HomeSceneParts BuildHomeScene(const LevelDef& level, bool touch) {
     parts.cameras = cameras;
     holder->SetActive(true);
     rig.manager->FindPlayerAndWeapon();
+    BuildEnvironment();
 
     // The vehicles at their spots, under the manager that drives them.
     parts.vehicles = GameObject::Create("Vehicles");
@@ -209,6 +211,7 @@ HomeSceneParts BuildHomeScene(const LevelDef& level, bool touch) {
     wiring.entry = entry;
     wiring.input = rig.input;
     wiring.panel = panel.controller;
+    wiring.player = rig.manager;
     wiring.onFootControls = std::move(onFoot);
     if (touch) wiring.vehicleControls.emplace_back(driving);
     WireHome(wiring);

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,6 +31,11 @@
 namespace app {
 
 namespace {
+
+// A JSON string, or null for none (ids may come from the names of files the player dropped in).
+std::string Str(const std::optional<std::string>& v) {
+    return v ? nlohmann::json(*v).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : "null";
+}
 
 std::string Num(float v) {
     char b[32];
@@ -134,12 +141,16 @@ std::string ReportLine(int frame) {
         s += ",\"magazine\":" + std::to_string(held->bulletsLeftInMagazine) +
              ",\"reserve\":" + std::to_string(held->totalBullets);
     else s += ",\"magazine\":null,\"reserve\":null";
+    s += ",\"weapon\":" + Str(held && held->weapon ? held->weapon->_name : std::nullopt);
     // Which ammo warning the controls panel shows: "out", "low" or null.
     auto shown = [](const engine::ui::Text* t) { return t && t->gameObject()->activeSelf(); };
     const game::UIController* panel = game::UIController::instance.Get();
     if (panel && shown(panel->txtOut)) s += ",\"ammoLabel\":\"out\"";
     else if (panel && shown(panel->txtLow)) s += ",\"ammoLabel\":\"low\"";
     else s += ",\"ammoLabel\":null";
+    // The item menu's current item (its weapon is the one the menu put in slot 0).
+    const auto item = game::DataManager::CurrentItem();
+    s += ",\"item\":" + Str(item ? item->id : std::nullopt);
 
     int figures = 0;
     for (game::Character* c : engine::Object::FindObjectsOfType<game::Character>())

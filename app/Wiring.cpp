@@ -15,7 +15,11 @@
 #include "game/persistence/UserData.h"
 #include "game/player/InputManager.h"
 #include "game/ui/Toasts.h"
+#include "game/player/PlayerController.h"
 #include "game/weapons/WeaponController.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/ItemController.h"
+#include "game/world/ItemMenu.h"
 #include "game/world/VehicleEntry.h"
 
 namespace app {
@@ -59,10 +63,15 @@ void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
     if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
     if (battle.input) battle.input->controlsPanel = battle.panel;
+    if (battle.player) battle.player->startPoints = std::make_shared<game::EnvironmentStartPoints>();
+    if (battle.itemMenu) battle.itemMenu->pictures = BattleWeaponAssets();
+    if (battle.pickups)
+        for (game::ItemController* pickup : *battle.pickups) pickup->assets = BattleWeaponAssets();
 }
 
 void WireHome(const HomeWiring& home) {
     if (home.input) home.input->controlsPanel = home.panel;
+    if (home.player) home.player->startPoints = std::make_shared<game::EnvironmentStartPoints>();
     if (home.entry) {
         home.entry->onFootControls = home.onFootControls;
         home.entry->vehicleControls = home.vehicleControls;

@@ -8,9 +8,12 @@
 //               their ProfileLink and AdsDataLink; the template preloader reads the run-time
 //               catalog.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
-//               pictures; the input manager's desktop keys turn the controls panel's toggles.
+//               pictures; the input manager's desktop keys turn the controls panel's toggles;
+//               the item menu and the weapon pickups get the battle's pictures; the player
+//               manager gets the environment's start points.
 //   home:       getting in and out hides the controls panel's on-foot controls and shows the
-//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle.
+//               on-screen vehicle buttons; the desktop sprint key turns the panel's toggle; the
+//               player manager gets the environment's start points.
 // Main thread only.
 
 #include <vector>
@@ -25,6 +28,9 @@ class Crosshair;
 class DataManager;
 class FirebaseManager;
 class InputManager;
+class ItemController;
+class PlayerManager;
+class PopupItemsSelection;
 class UIController;
 class VehicleEntry;
 class WeaponController;
@@ -45,6 +51,9 @@ struct BattleWiring {
     game::Crosshair* crosshair = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    game::PlayerManager* player = nullptr;
+    game::PopupItemsSelection* itemMenu = nullptr;
+    const std::vector<game::ItemController*>* pickups = nullptr;
 };
 void WireBattle(const BattleWiring& battle);
 
@@ -52,6 +61,7 @@ struct HomeWiring {
     game::VehicleEntry* entry = nullptr;
     game::InputManager* input = nullptr;
     game::UIController* panel = nullptr;
+    game::PlayerManager* player = nullptr;
     std::vector<engine::Ref<engine::GameObject>> onFootControls;
     std::vector<engine::Ref<engine::GameObject>> vehicleControls;
 };

@@ -3,8 +3,10 @@
 # (no display needed) into docs/screenshots/: the home area 60 frames in and the jeep driven up
 # its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
-# default quality (High: sun shadows), twenty allies fighting twenty zombies (the scripted test's
-# timeline, 1,700 frames in), and the renderer benchmark's horde of 200 figures.
+# default quality (High: sun shadows), the item menu open on its Tools tab (the first 60 frames
+# of the scripted run tests/fixtures/timelines/item-menu-touch.json), twenty allies fighting
+# twenty zombies (the scripted test's timeline, 1,700 frames in), and the renderer benchmark's
+# horde of 200 figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
@@ -24,4 +26,7 @@ echo docs/screenshots/3_Battle_Sandbox.png
 ./build/release/app/grimfield --frames 1700 --input tests/fixtures/timelines/allies-and-zombies.json \
   --item ally_soldier --item enemy_walker@770 --screenshot docs/screenshots/figures.png --data-dir "$data" > /dev/null
 echo docs/screenshots/figures.png
+./build/release/app/grimfield --frames 60 --touch --input tests/fixtures/timelines/item-menu-touch.json \
+  --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
+echo docs/screenshots/item-menu.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png

@@ -19,11 +19,9 @@
 #include "engine/ui/EventSystem.h"
 
 namespace engine {
-namespace {
 
-// The UI's pointers are the frame's touches, the left mouse button and the wheel, read from the
-// input snapshot (the input module runs first in the Input hook).
-void FeedUIPointers(std::vector<ui::PointerInput>& out) {
+// The input module runs first in the Input hook, so the snapshot is this frame's.
+void FeedUIPointers(std::vector<ui::PointerInput>& out, bool withMouse) {
     for (int i = 0; i < Input::touchCount(); ++i) {
         Touch t = Input::GetTouch(i);
         ui::PointerPhase phase;
@@ -36,6 +34,7 @@ void FeedUIPointers(std::vector<ui::PointerInput>& out) {
         }
         out.push_back({t.fingerId, t.position, phase});
     }
+    if (!withMouse) return;
     const int mouse = ui::PointerInput::kMouseLeft;
     if (Input::GetMouseButtonDown(0))
         out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Began});
@@ -46,8 +45,6 @@ void FeedUIPointers(std::vector<ui::PointerInput>& out) {
     if (const Vector2 wheel = Input::mouseScrollDelta(); wheel.x != 0 || wheel.y != 0)
         out.push_back({mouse, Input::mousePosition(), ui::PointerPhase::Scroll, wheel});
 }
-
-}  // namespace
 
 void InstallStandardModules(Engine& engine) {
     engine.Module<PhysicsModule>();
@@ -63,7 +60,7 @@ void InstallStandardModules(Engine& engine) {
     engine.Module<InputModule>();
     engine.Module<AudioModule>();
     engine.Module<NavModule>();
-    engine.Module<ui::EventSystem>().SetPointerSource(&FeedUIPointers);
+    engine.Module<ui::EventSystem>().SetPointerSource([](std::vector<ui::PointerInput>& out) { FeedUIPointers(out); });
 }
 
 }  // namespace engine

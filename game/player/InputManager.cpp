@@ -101,6 +101,11 @@ void InputManager::Update() {
     DesktopPass();
 }
 
+bool InputManager::PopupOpen() {
+    const UIAnimation* popup = UIManager::CurPopup();
+    return popup && popup->Status() != UIAnimStatus::IsHide;
+}
+
 void InputManager::ZeroLook() {
     look = {0, 0};
     mouseX = mouseY = 0;
@@ -136,8 +141,11 @@ void InputManager::DesktopPass() {
         if (moving || desktopMoving_) MoveInput(v);
         desktopMoving_ = moving;
     }
+    // An open popup (the item menu) has the pointer, the keys' look and the wheel: the view
+    // stays, nothing fires and the wheel scrolls the popup instead of changing weapons.
+    const bool popupOpen = PopupOpen();
     const Vector2 before = look;
-    if (mouseCaptured) {
+    if (mouseCaptured && !popupOpen) {
         // Into a drag's pixels, so the mouse turns MouseSensitivity() degrees a pixel.
         const float perPixel = MouseSensitivity() / kLookPixelTime;
         const Vector2 d = Input::mouseDelta();
@@ -147,8 +155,8 @@ void InputManager::DesktopPass() {
     }
     mouseCarry_ = {0, 0};
     // A slow mouse at a low sensitivity moves less than the look threshold in a frame.
-    if (mouseCaptured && glm::dot(look, look) < PlayerController::kLookThreshold) mouseCarry_ = look - before;
-    if (const auto* a = action("OnFoot/Look")) {
+    if (mouseCaptured && !popupOpen && glm::dot(look, look) < PlayerController::kLookThreshold) mouseCarry_ = look - before;
+    if (const auto* a = popupOpen ? nullptr : action("OnFoot/Look")) {
         const Vector2 v = a->ReadVector2();
         if (v.x != 0 || v.y != 0) LookDeltaInput(v * (kStickLookPixelsPerSecond * engine::Time::unscaledDeltaTime()));
     }
@@ -167,7 +175,7 @@ void InputManager::DesktopPass() {
         // fires through a popup.
         using engine::InputDevices;
         const uint8_t devices = mouseCaptured ? InputDevices::All : InputDevices::All & ~InputDevices::Mouse;
-        const bool allowed = UIManager::CurPopup() == nullptr;
+        const bool allowed = !popupOpen;
         const bool held = allowed && a->IsPressed(devices) && (desktopFiring_ || a->WasPressedThisFrame(devices));
         if (held != desktopFiring_) ShotInput(held);
         desktopFiring_ = held;
@@ -190,7 +198,7 @@ void InputManager::DesktopPass() {
     for (int i = 0; i < 4; ++i)
         if (const auto* a = action(kWeapons[i]); a && a->WasPressedThisFrame()) WeaponInput(i);
     const float wheel = Input::mouseScrollDelta().y;
-    if (wheel != 0 && hasWeapon) {
+    if (wheel != 0 && hasWeapon && !popupOpen) {
         if (auto* w = weapon(); w && w->WeaponCount() > 0) {
             const int n = w->WeaponCount();
             const int step = wheel > 0 ? -1 : 1;  // away from the user: the previous slot

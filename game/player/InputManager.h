@@ -88,6 +88,8 @@ public:
     static float SensitivityX() { return instance ? instance->sensitivityX : 30.0f; }
     static float SensitivityY() { return instance ? instance->sensitivityY : 30.0f; }
     static bool IsPointerOverUIObject(const engine::Vector2& screenPoint);
+    // A registered popup (the item menu) is shown or on its way in or out.
+    static bool PopupOpen();
 
     // The weapon controller found on playerGo when enabled, or null.
     IPlayerWeapon* weapon() const;

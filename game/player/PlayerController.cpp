@@ -2,10 +2,10 @@
 #include "game/player/PlayerController.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
@@ -211,25 +211,13 @@ void PlayerManager::OnDeath(const engine::Any& payload) {
 void PlayerManager::OnChangePlanet(const engine::Any& payload) {
     const int* index = engine::any_cast<int>(&payload);
     if (!index || !player) return;
-    // Without authored start points, the level's markers.
-    if (startPoints.empty())
-        for (engine::GameObject* go : engine::GameObject::FindGameObjectsWithTag("PlayerStart"))
-            startPoints.emplace_back(go->transform());
-    const int count = static_cast<int>(startPoints.size());
-    int pick = *index;
-    if (pick < 0) {
-        if (count == 0) return;
-        // Any start point but the current one (the only one when there is just one).
-        pick = engine::Random::Range(0, count);
-        if (count > 1 && pick == currentStart_) pick = (pick + engine::Random::Range(1, count)) % count;
-    }
-    if (pick >= count || !startPoints[static_cast<size_t>(pick)]) {
-        engine::Debug::LogWarning("[PlayerManager] no start point " + std::to_string(pick) + " of " +
-                                  std::to_string(count));
+    // The environment logs why it has no point to give.
+    const std::optional<Vector3> point = startPoints ? startPoints->GetStartPoint(*index) : std::nullopt;
+    if (!point) {
+        if (!startPoints) engine::Debug::LogWarning("[PlayerManager] no start points; the player stays where it is");
         return;
     }
-    currentStart_ = pick;
-    player->transform()->SetPosition(startPoints[static_cast<size_t>(pick)]->position() + engine::Vectors::up);
+    player->transform()->SetPosition(*point + engine::Vectors::up);
 }
 
 void PlayerManager::OnWeaponUpdate(const engine::Any& payload) {

@@ -4,6 +4,7 @@
 // the camera target pitches). PlayerManager holds shield and health, takes hits, announces the
 // death and puts the player at a start point. Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Any.h"
@@ -14,6 +15,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "game/core/GameState.h"
+#include "game/player/StartPoints.h"
 
 namespace engine {
 class CharacterController;
@@ -99,11 +101,9 @@ public:
     float shieldCurrent = 100;
     float heathCurrent = 100;
     float dmgCurrent = 10;
-    // The start points OnUIChangePlanet picks from by index; when none are authored, the
-    // objects tagged "PlayerStart" are taken at the first pick.
-    std::vector<engine::Ref<engine::Transform>> startPoints;
-
-    int currentStartPoint() const { return currentStart_; }
+    // The level's start points OnUIChangePlanet asks for by index (handed over when the battle
+    // is built); without them the player stays where it is.
+    std::shared_ptr<PlayerStartPoints> startPoints;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -121,7 +121,6 @@ private:
     void OnWeaponUpdate(const engine::Any& payload);
     void PostStats();
     engine::GameObject* playerObject() const { return player ? player->gameObject() : nullptr; }
-    int currentStart_ = -1;
 };
 
 }  // namespace game

@@ -13,6 +13,10 @@
 #                    first magazine emptied in 29 x 0.09 s, then out of ammo
 #        taps=N    - an N-round weapon with one spare magazine, tapped (pressed and released on
 #                    one frame): two shots, a reload from the reserve, then slot 1 and back to 0
+#        menu=ITEM:WEAPON - the item menu chose ITEM, whose WEAPON is in hand in slot 0 at the end
+#                    (another weapon was there at the start); the view never turned, the first
+#                    weapon fired nothing and no other slot was taken (the timeline tries to fire,
+#                    look and turn the wheel while the menu is open)
 #        drive=M   - in the home area: the player walks into a vehicle's zone, gets in, the vehicle
 #                    goes at least M metres along z (its road) and less than 1 m across, the
 #                    player gets out and ends on the ground within 4 m of it, still in its zone,
@@ -23,13 +27,15 @@
 #                    fall
 #        killall=N - N figures; one frame empties both lists while the N bodies stay, 3 s later
 #                    they are back in the pool; N are spawned again and no instance is made
-# A first flag --desktop lays the HUD out for a desktop (keys and mouse) instead of a touch screen.
+# GRIMFIELD_LAYOUT=desktop, or a first flag --desktop, lays the HUD out as on a desktop (no
+# on-screen controls); touch else.
 set -u
 bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
-# Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen unless told
-# otherwise. A timeline plays the battle without being told the scene.
+# Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen (unless the
+# run asks for the desktop one). A timeline plays the battle without being told the scene.
 layout=--touch
+[ "${GRIMFIELD_LAYOUT:-touch}" = desktop ] && layout=
 if [ "${1:-}" = "--desktop" ]; then layout=""; shift; fi
 out=$("$bin" --headless --frames "$frames" --data-dir "$data" $layout \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
@@ -50,7 +56,7 @@ function vec(name, v,   m) {
     m = substr($0, RSTART + length(name) + 4, RLENGTH - length(name) - 5);
     return split(m, v, ",") == 3;
 }
-NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start) }
+NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); weapon0 = field("weapon"); item0 = field("item") }
 {
     state = field("state"); frame = field("frame") + 0;
     if (state != last) {
@@ -73,6 +79,9 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start) }
     if (mag != "null" && slot == "0" && (lowest == "" || mag + 0 < lowest)) lowest = mag + 0;
     if (label != lastLabel) { labels = labels " " label; lastLabel = label }
     if (reserve != "null" && reserve != lastReserve && slot == "0") { reserves = reserves " " reserve; lastReserve = reserve }
+    weapon = field("weapon"); item = field("item");
+    if (weapon0 == "null") weapon0 = weapon;
+    if (weapon == weapon0 && mag != "null") { if (firstMag == "") firstMag = mag; else if (mag != firstMag) fired = 1 }
     if (state == "Idle") seenIdle = 1; else if (seenIdle) notIdle++;
     vehicle = field("vehicle"); nearVehicle = field("nearVehicle"); grounded = field("grounded");
     hasCar = vec("vehiclePosition", car); vec("position", at);
@@ -183,6 +192,19 @@ END {
         if (figuresNow != n || lastSpawned != n) { print "expected " n " figures spawned again"; exit 1 }
         if (lastTotal != totalBefore) { print "a new instance was made"; exit 1 }
         print "ok: killed in one frame, back in the pool 3 s later, spawned again from it";
+        exit 0;
+    }
+    if (check ~ /^menu=/) {
+        split(substr(check, 6), chosen, ":");
+        print "item: " item0 " -> " item "; slot " slot ": " weapon0 " -> " weapon;
+        if (item != chosen[1]) { print "expected item " chosen[1]; exit 1 }
+        if (weapon != chosen[2] || slot != "0") { print "expected " chosen[2] " in slot 0"; exit 1 }
+        if (weapon0 == chosen[2] || item0 == chosen[1]) { print "the item was chosen already at the start"; exit 1 }
+        if (fired) { print weapon0 " fired through the menu"; exit 1 }
+        if (slots != " 0") { print "slots taken:" slots; exit 1 }
+        if (yaw != yaw0 || pitch != pitch0) { print "the view turned from " yaw0 " to " yaw; exit 1 }
+        if (last != "Play") { print "ended in " last; exit 1 }
+        print "ok: chose " item ", " weapon " in slot 0";
         exit 0;
     }
     if (check ~ /^drive=/) {

@@ -7,6 +7,8 @@
 #include "engine/platform/Preferences.h"
 #include "engine/ui/Controls.h"
 #include "game/ui/Settings.h"
+#include "game/ui/UIAnimation.h"
+#include "game/ui/UIManager.h"
 #include "tests/game/player/PlayerWorld.h"
 
 namespace game::test {
@@ -228,6 +230,41 @@ TEST_F(PlayerInputWithWeaponTest, QuickTapsWithinOneFrameAct) {
     EXPECT_FALSE(InputManager::reloading);
     Run(10, kDt);
     EXPECT_GT(pos().y, y0 + 0.3f) << "the jump was taken";
+    EXPECT_EQ(weapon->selected, std::vector<int>{1});
+}
+
+// While a popup (the item menu) is shown, and until it has faded out, the keys and the wheel
+// belong to it: nothing fires, the view stays, the wheel changes no weapon. A hidden popup gives
+// them back.
+TEST_F(PlayerInputWithWeaponTest, AnOpenPopupTakesFiringLookingAndTheWheel) {
+    GameObject::Create("UIRoot")->AddComponent<UIManager>();
+    auto* popupGo = GameObject::Create("Popup");
+    auto* popup = popupGo->AddComponent<UIAnimation>();
+    popup->navigation = NavigationType::Popup;
+    InputManager::mouseCaptured = true;
+    Step(kDt);
+    popup->Show();
+    Step(kDt);
+    ASSERT_TRUE(InputManager::PopupOpen());
+
+    const float yaw0 = yaw();
+    InputScript s;
+    s.Key(0, KeyCode::Return, true).Key(0, KeyCode::RightArrow, true).MouseDelta(0, {80, 0}).Scroll(1, {0, -1});
+    s.Key(3, KeyCode::Return, false).Key(3, KeyCode::RightArrow, false);
+    Play(s);
+    Run(4, kDt);
+    EXPECT_FALSE(InputManager::shooting);
+    EXPECT_NEAR(engine::Mathf::DeltaAngle(yaw0, yaw()), 0, 1e-4f);
+    EXPECT_TRUE(weapon->selected.empty());
+
+    popup->Hide();
+    Step(kDt);
+    EXPECT_TRUE(InputManager::PopupOpen()) << "still fading out";
+    Run(30, kDt);
+    ASSERT_FALSE(InputManager::PopupOpen());
+    Play(InputScript().Key(0, KeyCode::Return, true).Scroll(0, {0, -1}).Key(2, KeyCode::Return, false));
+    Step(kDt);
+    EXPECT_TRUE(InputManager::shooting);
     EXPECT_EQ(weapon->selected, std::vector<int>{1});
 }
 

@@ -1,7 +1,9 @@
-// Shield before health, the death posted once, hits after death, restore at Ready, start points.
+// Shield before health, the death posted once, hits after death, restore at Ready, moving to a start point.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "game/core/MessageDamage.h"
 #include "game/player/MotionEffects.h"
@@ -10,6 +12,19 @@
 namespace game::test {
 namespace {
 
+// The environment as the player manager sees it: the indices asked for, and a point for each
+// index below `count` (none beyond, as a level without that point).
+struct ListedStartPoints final : PlayerStartPoints {
+    std::vector<Vector3> points{{0, 0, 0}, {5, 0, -5}, {-5, 0, -5}};
+    std::vector<int> asked;
+    std::optional<Vector3> GetStartPoint(int index) override {
+        asked.push_back(index);
+        if (index < 0) index = 1;
+        if (index >= static_cast<int>(points.size())) return std::nullopt;
+        return points[static_cast<size_t>(index)];
+    }
+};
+
 class PlayerManagerTest : public PlayerWorld {
 protected:
     PlayerManagerTest() {
@@ -17,11 +32,7 @@ protected:
         root->SetActive(false);
         manager = root->AddComponent<PlayerManager>();
         manager->player = player;
-        for (Vector3 p : {Vector3(0, 0, 0), Vector3(5, 0, -5), Vector3(-5, 0, -5)}) {
-            auto* sp = GameObject::Create("Start");
-            sp->transform()->SetPosition(p);
-            manager->startPoints.emplace_back(sp->transform());
-        }
+        manager->startPoints = points;
         root->SetActive(true);
         manager->shieldCurrent = manager->shieldStart;
         manager->heathCurrent = manager->heathStart;
@@ -38,6 +49,7 @@ protected:
         EventDispatcher::Instance()->PostEvent(EventID::OnHit, msg);
     }
     PlayerManager* manager = nullptr;
+    std::shared_ptr<ListedStartPoints> points = std::make_shared<ListedStartPoints>();
     int deaths = 0;
     std::vector<std::pair<float, float>> stats;
 };
@@ -85,7 +97,7 @@ TEST_F(PlayerManagerTest, DeathIsPostedOnceAndLaterHitsAreIgnoredUntilReady) {
     EXPECT_FLOAT_EQ(manager->shieldCurrent, 50);
     EXPECT_FLOAT_EQ(manager->heathCurrent, 100);
     // Ready also puts the player at start point 0, a metre up.
-    EXPECT_EQ(manager->currentStartPoint(), 0);
+    EXPECT_EQ(points->asked, std::vector<int>{0});
     Step(kDt);
     EXPECT_NEAR(pos().x, 0, 1e-3f);
     EXPECT_NEAR(pos().z, 0, 1e-3f);
@@ -101,18 +113,26 @@ TEST_F(PlayerManagerTest, TheKillCommandKillsAndADeathOfAnotherObjectChangesNoSt
     EXPECT_EQ(deaths, 2);
 }
 
-TEST_F(PlayerManagerTest, ARandomStartPointIsNeverTheCurrentOneAndAMissingOneIsRefused) {
-    EventDispatcher::Instance()->PostEvent(EventID::OnUIChangePlanet, 1);
-    EXPECT_EQ(manager->currentStartPoint(), 1);
-    for (int i = 0; i < 20; ++i) {
-        const int before = manager->currentStartPoint();
-        manager->RandomStartPoint();
-        EXPECT_NE(manager->currentStartPoint(), before);
-    }
-    const int before = manager->currentStartPoint();
+// The environment picks the point (its own tests cover the picking); the manager moves the
+// player there a metre up, or leaves the player where it is when there is none.
+TEST_F(PlayerManagerTest, TheEnvironmentsStartPointMovesThePlayerAndNoneKeepsItWhereItIs) {
+    manager->RandomStartPoint();
+    Step(kDt);
+    EXPECT_EQ(points->asked, std::vector<int>{-1});
+    EXPECT_NEAR(pos().x, 5, 1e-3f);
+    EXPECT_NEAR(pos().z, -5, 1e-3f);
+
+    playerGo->transform()->SetPosition({2, 0.08f, 3});
     EventDispatcher::Instance()->PostEvent(EventID::OnUIChangePlanet, 7);
-    EXPECT_EQ(manager->currentStartPoint(), before);
-    EXPECT_TRUE(log.Contains("[PlayerManager] no start point 7 of 3"));
+    Step(kDt);
+    EXPECT_NEAR(pos().x, 2, 1e-3f);
+    EXPECT_NEAR(pos().z, 3, 1e-3f);
+
+    manager->startPoints = nullptr;
+    EventDispatcher::Instance()->PostEvent(EventID::OnUIChangePlanet, 0);
+    Step(kDt);
+    EXPECT_NEAR(pos().x, 2, 1e-3f);
+    EXPECT_TRUE(log.Contains("[PlayerManager] no start points; the player stays where it is"));
 }
 
 TEST_F(PlayerManagerTest, AWeaponUpdateHandsTheWeaponsSwayItsReferences) {

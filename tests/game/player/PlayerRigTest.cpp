@@ -22,6 +22,7 @@
 #include "game/player/PlayerController.h"
 #include "tests/support/EngineTest.h"
 #include "game/ui/Localization.h"
+#include "game/world/EnvironmentManager.h"
 
 namespace game {
 namespace {
@@ -38,12 +39,13 @@ protected:
         auto* floor = GameObject::Create("Floor");
         floor->transform()->SetPosition({0, -0.5f, 0});
         floor->AddComponent<engine::BoxCollider>()->SetSize({40, 1, 40});
-        for (Vector3 p : {Vector3(2, 0, 2), Vector3(-3, 0, 4)}) {
-            auto* start = GameObject::Create("Start");
-            start->SetTag("PlayerStart");
-            start->transform()->SetPosition(p);
-        }
+        // The level's start points, wired as the battle wires them.
+        auto* environment = GameObject::Create("Environment");
+        for (Vector3 p : {Vector3(2, 0, 2), Vector3(-3, 0, 4)})
+            GameObject::Create(EnvironmentManager::kStartPointName, environment->transform())->transform()->SetPosition(p);
+        environment->AddComponent<EnvironmentManager>()->EditorConfig();
         rig = BuildPlayerRig();
+        rig.manager->startPoints = std::make_shared<EnvironmentStartPoints>();
         GameStateManager::Ready();
         GameStateManager::Play();
         Run(30, kDt);

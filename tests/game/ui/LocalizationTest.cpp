@@ -63,12 +63,14 @@ TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     MakeManager();
     std::vector<std::string> keys = {"base_DownloadFirstTime", "base_DownloadTimeOut",
                                      "base_PleaseCheckYourInternetConnection", "base_SomethingWrongs",
-                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo", "hud_Reloading"};
+                                     "base_On", "base_Off", "hud_LowAmmo", "hud_OutOfAmmo", "hud_Reloading",
+                                     "items_Title", "items_Enemy", "items_Nextbot", "items_Ally", "items_Vehicle",
+                                     "items_Tools", "items_Select", "items_Selected", "items_Unlock"};
     for (int q = 0; q <= 3; ++q) keys.push_back("base_Quality_" + std::to_string(q));
     std::map<std::string, std::string> english;
     for (const auto& lang : LocalizedManager::languages) {
         LocalizedManager::SetLocalized(lang.code);
-        EXPECT_EQ(LocalizedManager::localizedData.size(), 24u) << lang.code;
+        EXPECT_EQ(LocalizedManager::localizedData.size(), 33u) << lang.code;
         for (const auto& k : keys) EXPECT_TRUE(LocalizedManager::localizedData.count(k)) << lang.code << " " << k;
         if (lang.code == "en-UK") english.insert(LocalizedManager::localizedData.begin(), LocalizedManager::localizedData.end());
         else EXPECT_NE(LocalizedManager::Key("base_SomethingWrongs"), english["base_SomethingWrongs"]) << lang.code;
