@@ -166,6 +166,8 @@ int RunGame(const Options& options) {
         start->battle = scene == kBattleScene;
         // A person plays on after a lost battle; a timeline's run ends where it ended.
         if (!timeline) start->restartAfter = kRestartAfterGameOver;
+        if (!options.items.empty())
+            engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
     }
     if (timeline) engine::Input::PlayScript(*timeline);
 

@@ -1,6 +1,7 @@
 #include "app/CoreScene.h"
 
 #include "app/DataNotice.h"
+#include "app/FigureTemplates.h"
 #include "app/LevelScene.h"
 #include "app/SimulatedAdScreen.h"
 #include "app/StartupFlow.h"
@@ -17,7 +18,9 @@
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/audio/WeaponSoundPresenter.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/GameCoreManager.h"
+#include "game/core/GameLayers.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
@@ -35,6 +38,7 @@ using engine::SceneManager;
 namespace {
 
 void BuildCoreScene(Scene&) {
+    game::GameLayers::Install();
     GameObject::Create("GameStateManager")->AddComponent<game::GameStateManager>();
 
     GameObject* managers = GameObject::Create("GameManagers");
@@ -45,6 +49,7 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
+    auto* preloader = GameObject::Create("AddressableHelper")->AddComponent<game::AddressableHelper>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
@@ -67,11 +72,13 @@ void BuildCoreScene(Scene&) {
 
     WireProfile(*data);
     WireServices(analytics, ads);
+    WireTemplates(*preloader);
 }
 
 }  // namespace
 
 void RegisterScenes() {
+    RegisterFigureTemplates();
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
     // The catalog's vehicle items (and the home area's vehicles) by address.

@@ -4,6 +4,7 @@
 
 #include "app/StartupFlow.h"
 #include "engine/core/Log.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MessageGSReady.h"
@@ -30,6 +31,8 @@ engine::Task<> HeadlessBot::Play() {
         co_await WaitForSeconds(1.0f);
         GameStateManager::LoadGame();
         GameStateManager::Init();
+        co_await game::AddressableHelper::UnloadButDontDestroy();
+        co_await game::AddressableHelper::Preload();
         GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
 
         co_await WaitForSeconds(2.0f);

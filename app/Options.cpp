@@ -28,7 +28,8 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--touch] [--bot] [--help] [--version]\n"
+           "                 [--report-every N] [--weapon FILE] [--item ID[@FRAME]] [--touch] [--bot]\n"
+           "                 [--help] [--version]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log;\n"
            "                    the scripted player plays battles\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
@@ -42,6 +43,9 @@ std::string Usage() {
            "                    in the battle (or in the home area with --scene 2_Idle)\n"
            "  --report-every N  print a JSON status line of the game every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
+           "  --item ID[@FRAME] choose the catalog item ID (\"ally_soldier\") in the battle, from frame\n"
+           "                    FRAME on (default: as it starts), as the item menu does: it becomes\n"
+           "                    the current item and its spawner goes into slot 1; may be repeated\n"
            "  --touch           lay the HUD out for a touch screen: on-screen stick and buttons\n"
            "  --bot             let the scripted player play battles in the window too\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
@@ -96,6 +100,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon definition file");
             o.weaponFile = v;
+        } else if (a == "--item") {
+            if (!value(v) || v.empty()) return fail("--item needs a catalog item id, optionally @FRAME");
+            Options::ItemChoice c;
+            const auto at = v.find('@');
+            c.id = v.substr(0, at);
+            if (c.id.empty() || (at != std::string::npos && (!ParseInt(v.substr(at + 1), c.frame) || c.frame < 0)))
+                return fail("--item takes ID or ID@FRAME with a whole FRAME of 0 or more, not \"" + v + "\"");
+            o.items.push_back(c);
         } else if (a == "--report-every") {
             if (!value(v) || !ParseInt(v, o.reportEvery) || o.reportEvery < 1)
                 return fail("--report-every needs a whole number of 1 or more");

@@ -29,6 +29,13 @@ struct Options {
     std::string weaponFile;   // a weapon definition the battle's player holds in slot 1
     bool touch = false;       // the battle HUD of a touch screen (on-screen stick and buttons)
     bool bot = false;         // the scripted player plays battles (headless runs have it anyway)
+    // Catalog items chosen during the battle, as the item menu would (for checks): the item id
+    // and the frame from which it is the current item (0: as the battle starts).
+    struct ItemChoice {
+        std::string id;
+        int frame = 0;
+    };
+    std::vector<ItemChoice> items;
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

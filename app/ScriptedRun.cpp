@@ -9,11 +9,15 @@
 #include <optional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
 #include "game/ai/Character.h"
+#include "game/ai/SpawnManagers.h"
+#include "game/core/AddressableHelper.h"
+#include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
@@ -54,8 +58,17 @@ engine::Task<> DirectStart::Begin() {
     if (!battle) co_return;
     GameStateManager::LoadGame();
     GameStateManager::Init();
+    co_await game::AddressableHelper::UnloadButDontDestroy();
+    co_await game::AddressableHelper::Preload();
     GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
     GameStateManager::Play();
+}
+
+engine::Task<> DirectStart::NewRound() {
+    // The last round's figures go back to their pools, as a battle's load does.
+    co_await game::AddressableHelper::UnloadButDontDestroy();
+    game::GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
+    game::GameStateManager::Play();
 }
 
 void DirectStart::Update() {
@@ -76,9 +89,29 @@ void DirectStart::Update() {
     over_ = over;
     if (over && engine::Time::realtimeSinceStartup() - overSince_ >= restartAfter) {
         over_ = false;
-        GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-        GameStateManager::Play();
+        StartCoroutine(NewRound());
     }
+}
+
+void ItemChoices::Update() {
+    if (next_ >= choices.size() || game::GameStateManager::CurrentState() != game::GameState::Play) return;
+    const Options::ItemChoice& c = choices[next_];
+    if (engine::Time::frameCount() < c.frame) return;
+    ++next_;
+    std::shared_ptr<game::ItemIngameData> item;
+    if (const auto& catalog = game::DataManager::ItemsInGameAsset)
+        for (const auto& i : catalog->list)
+            if (i && i->id == c.id) item = i;
+    if (!item) {
+        engine::Debug::LogError("[Battle] --item: the catalog has no item \"" + c.id + "\"");
+        return;
+    }
+    item->isUnlocked = true;
+    game::DataManager::SetCurrentItem(item);
+    if (item->weaponSO)
+        game::EventDispatcherExtension::PostEvent(this, game::EventID::OnWeaponPickup,
+                                                  game::WeaponPickup(0, item->weaponSO));
+    engine::Debug::Log("[Battle] current item: " + c.id);
 }
 
 std::string ReportLine(int frame) {
@@ -123,7 +156,10 @@ std::string ReportLine(int frame) {
     for (game::Character* c : engine::Object::FindObjectsOfType<game::Character>())
         if (c->isActiveAndEnabled()) ++figures;
     s += ",\"figures\":" + std::to_string(figures);
+    s += ",\"enemies\":" + std::to_string(game::EnemiesManager::Zombies().size());
+    s += ",\"allies\":" + std::to_string(game::AlliesManager::Soliders().size());
     s += ",\"pooled\":" + std::to_string(game::ObjectPool::_instance ? game::ObjectPool::CountAllPooled() : 0);
+    s += ",\"spawned\":" + std::to_string(game::AddressableHelper::CountSpawned());
 
     // The vehicle driven, the one whose zone the player stands in, and where the first of them is.
     const game::VehicleEntry* entry = game::VehicleEntry::instance.Get();

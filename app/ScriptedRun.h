@@ -3,15 +3,19 @@
 // the window), and the one-line JSON report of the battle printed every N frames.
 
 #include <string>
+#include <vector>
+
+#include "app/Options.h"
 
 #include "engine/async/Task.h"
 
 namespace app {
 
 // frame, state, player position, yaw, pitch, health, shield, grounded, slot, magazine, reserve
-// (null without a weapon in hand), the ammo warning shown, live figures and pooled objects, and
-// in the home area the vehicle driven, the one whose zone the player stands in and where the
-// first of the two is (null for none).
+// (null without a weapon in hand), the ammo warning shown, live figures, the enemies' and the
+// allies' lists, objects waiting in the pool and catalog instances out of it, and in the home
+// area the vehicle driven, the one whose zone the player stands in and where the first of the
+// two is (null for none).
 std::string ReportLine(int frame);
 
 // Stands in for the screens a player would pass: once start-up has loaded the profile, takes the
@@ -30,10 +34,23 @@ public:
 
 private:
     engine::Task<> Begin();
+    engine::Task<> NewRound();
     bool waiting_ = false;
     float waitSince_ = 0;
     bool over_ = false;
     float overSince_ = 0;
+};
+
+// Chooses catalog items during a battle as the item menu would, for checks (--item): from its
+// frame on, once the battle is in Play, the item becomes the current item and its spawner goes
+// into slot 0 and is selected. An id the catalog lacks is logged once.
+class ItemChoices : public engine::Behaviour {
+public:
+    std::vector<Options::ItemChoice> choices;
+    void Update() override;
+
+private:
+    size_t next_ = 0;
 };
 
 }  // namespace app

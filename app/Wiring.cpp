@@ -6,6 +6,7 @@
 #include "app/ProfileLinks.h"
 #include "engine/core/Delegate.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/AddressableHelper.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
 #include "game/hud/Crosshair.h"
@@ -55,6 +56,8 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
     // A manager made later from the template (CheckInstance) gets the same link.
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
 }
+
+void WireTemplates(game::AddressableHelper& preloader) { preloader.catalog = DataManagerCatalog(); }
 
 void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();

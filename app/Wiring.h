@@ -5,7 +5,8 @@
 //   core scene: the profile's notifications reach the toasts (error toast), analytics (user
 //               properties) and the ads (VIP and removed-ads flags); the data manager reads the
 //               build number from the UI manager; analytics and ads get the data manager as
-//               their ProfileLink and AdsDataLink.
+//               their ProfileLink and AdsDataLink; the template preloader reads the run-time
+//               catalog.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the item menu and the weapon pickups get the battle's pictures; the player
@@ -21,6 +22,7 @@
 #include "engine/core/Object.h"
 
 namespace game {
+class AddressableHelper;
 class AdsManager;
 class Crosshair;
 class DataManager;
@@ -41,6 +43,8 @@ namespace app {
 void WireProfile(game::DataManager& data);
 // The data manager as analytics' and the ads' link to the profile (either may be null).
 void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
+// The run-time catalog as the template preloader's list of what to load.
+void WireTemplates(game::AddressableHelper& preloader);
 
 struct BattleWiring {
     game::WeaponController* weapon = nullptr;
