@@ -296,6 +296,8 @@ int RunGame(const Options& options) {
         recorder->Begin();
         engine::Input::StartRecording();
     }
+    if (!options.items.empty())
+        engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
 
     int frames = options.frames;
     const bool playerEnds = bot && (options.battles > 0 || !options.plan.empty());

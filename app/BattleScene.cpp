@@ -37,6 +37,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/ai/SpawnManagers.h"
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
 #include "game/content/AssetReader.h"
@@ -548,6 +549,10 @@ BattleSceneParts BuildBattleScene(bool touch) {
     game::Crosshair* crosshair = BuildCrosshair(hudRect->transform(), rig.player);
 
     parts.effects = BuildEffects();
+    // The spawners and the lists the figures choose their targets from.
+    GameObject::Create("EnemiesManager")->AddComponent<game::EnemiesManager>();
+    GameObject::Create("AlliesManager")->AddComponent<game::AlliesManager>();
+    GameObject::Create("VehiclesManager")->AddComponent<game::VehiclesManager>();
 
     for (GameObject* zone : GameObject::FindGameObjectsWithTag("KillZone")) {
         if (!zone->GetComponent<game::InteractiveForDeath>()) zone->AddComponent<game::InteractiveForDeath>();

@@ -1,6 +1,7 @@
 #pragma once
 // The battle scene's gameplay on top of its level: the player rig, the HUD controls panel, the
-// effect manager with its effect templates, and the kill zones. Main thread only.
+// effect manager with its effect templates, the spawn managers, and the kill zones. Main thread
+// only.
 
 #include <cstddef>
 #include <memory>
@@ -31,7 +32,7 @@ struct BattleSceneParts {
 // Call after the level is built (its "PlayerStart", "WeaponPickup" and "KillZone" markers are
 // read; the item menu and its button join the HUD). `touch`
 // shows the on-screen stick, buttons and toggles; desktops, which have keys and a mouse for them,
-// keep only the kill-all button (it has no key).
+// keep only the kill-all button (K does the same).
 BattleSceneParts BuildBattleScene(bool touch);
 
 // The battle HUD of a touch screen on any platform (phones always have it).

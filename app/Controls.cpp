@@ -117,6 +117,7 @@ const std::map<std::string, Known>& KnownActions() {
         {"Reloading", {"reload", "reload button", ""}},
         {"Interact", {"get in / out of a vehicle (home area)", "its prompt", ""}},
         {"ItemMenu", {"item menu (open / close)", "menu button", "menu button", "Escape (close)"}},
+        {"KillAll", {"kill every figure", "kill-all button", "kill-all button"}},
     };
     return known;
 }
@@ -182,7 +183,6 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
     rows.push_back({"drive: boost while held", key(VehicleManagerInHome::kBoost), "", "A", ""});
     rows.push_back({"drive: boost for a second", key(VehicleManagerInHome::kOneShotBoost), "", "B", ""});
     rows.push_back({"previous / next weapon", "", "wheel away / toward", "", ""});
-    rows.push_back({"kill every figure", "", "kill-all button", "", "kill-all button"});
     rows.push_back({"pause / resume", "Escape", "", "", "pause button"});
     rows.push_back({"take / give back the mouse", "Escape (pauses)", "click in the game", "", ""});
     rows.push_back({"debug overlay", "F3", "", "", ""});

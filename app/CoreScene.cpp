@@ -1,6 +1,7 @@
 #include "app/CoreScene.h"
 
 #include "app/BattleScene.h"
+#include "app/FigureTemplates.h"
 #include "app/LevelScene.h"
 #include "app/Screens.h"
 #include "app/SimulatedAdScreen.h"
@@ -18,7 +19,9 @@
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/audio/WeaponSoundPresenter.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/GameCoreManager.h"
+#include "game/core/GameLayers.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
@@ -39,6 +42,7 @@ using engine::SceneManager;
 namespace {
 
 void BuildCoreScene(Scene&) {
+    game::GameLayers::Install();
     GameObject::Create("GameStateManager")->AddComponent<game::GameStateManager>();
 
     // The core manager first: it hears each state before the UI manager does.
@@ -53,6 +57,7 @@ void BuildCoreScene(Scene&) {
     GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
     GameObject::Create("MainThreadDispatcher")->AddComponent<game::MainThreadDispatcher>();
     GameObject::Create("ObjectPool")->AddComponent<game::ObjectPool>();
+    auto* preloader = GameObject::Create("AddressableHelper")->AddComponent<game::AddressableHelper>();
     GameObject::Create("TouchPanel")->AddComponent<game::TouchPanelEventScript>();
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
@@ -78,11 +83,13 @@ void BuildCoreScene(Scene&) {
     WireProfile(*data);
     WireServices(analytics, ads);
     WireScreens(screens, *ui, musicManager, soundManager);
+    WireTemplates(*preloader);
 }
 
 }  // namespace
 
 void RegisterScenes() {
+    RegisterFigureTemplates();
     SceneManager::RegisterScene(kCoreScene, BuildCoreScene);
     RegisterLevelScenes();
     // The catalog's vehicle items (and the home area's vehicles) by address.

@@ -38,8 +38,9 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--touch] [--bot] [--battles N]\n"
-           "                 [--seed N] [--plan LIST] [--record FILE] [--config FILE] [--help] [--version]\n"
+           "                 [--report-every N] [--weapon FILE] [--item ID[@FRAME]] [--touch] [--bot]\n"
+           "                 [--battles N] [--seed N] [--plan LIST] [--record FILE] [--config FILE]\n"
+           "                 [--help] [--version]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log;\n"
            "                    the headless player plays battles through the screens\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
@@ -56,6 +57,9 @@ std::string Usage() {
            "  --record FILE     write this session's input as a timeline (with its seed and step)\n"
            "  --report-every N  print a JSON status line of the game every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
+           "  --item ID[@FRAME] choose the catalog item ID (\"ally_soldier\") in the battle, from frame\n"
+           "                    FRAME of play on (default: as it starts), as the item menu does: it becomes\n"
+           "                    the current item and its spawner goes into slot 1; may be repeated\n"
            "  --touch           lay the HUD out for a touch screen: on-screen stick and buttons\n"
            "  --bot             let the headless player play battles in the window too\n"
            "  --battles N       the headless player plays N battles, goes home and quits\n"
@@ -141,6 +145,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--config") {
             if (!value(v) || v.empty()) return fail("--config needs a configuration file");
             o.configFile = v;
+        } else if (a == "--item") {
+            if (!value(v) || v.empty()) return fail("--item needs a catalog item id, optionally @FRAME");
+            Options::ItemChoice c;
+            const auto at = v.find('@');
+            c.id = v.substr(0, at);
+            if (c.id.empty() || (at != std::string::npos && (!ParseInt(v.substr(at + 1), c.frame) || c.frame < 0)))
+                return fail("--item takes ID or ID@FRAME with a whole FRAME of 0 or more, not \"" + v + "\"");
+            o.items.push_back(c);
         } else if (a == "--report-every") {
             if (!value(v) || !ParseInt(v, o.reportEvery) || o.reportEvery < 1)
                 return fail("--report-every needs a whole number of 1 or more");

@@ -37,6 +37,13 @@ struct Options {
     std::vector<std::string> plan;
     std::string recordFile;   // the session's input written as a timeline when it ends
     std::string configFile;   // a configuration laid over the shipped one for this run
+    // Catalog items chosen during the battle, as the item menu would (for checks): the item id
+    // and the frame from which it is the current item (0: as the battle starts).
+    struct ItemChoice {
+        std::string id;
+        int frame = 0;
+    };
+    std::vector<ItemChoice> items;
 
     static constexpr int kDefaultHeadlessFrames = 600;
     static constexpr int kDefaultScreenshotFrames = 60;

@@ -8,6 +8,18 @@ namespace app {
 
 namespace {
 
+// The items as they are when the preloader asks: the run-time catalog once the profile is loaded.
+class RunTimeCatalog final : public game::TemplateCatalog {
+public:
+    std::vector<game::TemplateRequest> Items() const override {
+        std::vector<game::TemplateRequest> out;
+        if (!game::DataManager::ItemsInGameAsset) return out;
+        for (const auto& item : game::DataManager::ItemsInGameAsset->list)
+            if (item) out.push_back({item->category, item->name.value_or(""), item->templatePath.value_or("")});
+        return out;
+    }
+};
+
 // The live profile as the ads and analytics see it; only handed out while the profile exists.
 class LiveProfile final : public game::ProfileView {
 public:
@@ -78,6 +90,11 @@ std::shared_ptr<game::AdsDataLink> DataManagerLink() {
 std::shared_ptr<const game::BuildInfo> UIManagerBuildInfo() {
     static const auto info = std::make_shared<const UIBuildInfo>();
     return info;
+}
+
+std::shared_ptr<const game::TemplateCatalog> DataManagerCatalog() {
+    static const auto catalog = std::make_shared<const RunTimeCatalog>();
+    return catalog;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
@@ -15,6 +16,9 @@
 #include "game/persistence/DataManager.h"
 #include "game/ui/UIAnimation.h"
 #include "game/ai/Character.h"
+#include "game/ai/SpawnManagers.h"
+#include "game/core/AddressableHelper.h"
+#include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
@@ -67,6 +71,29 @@ void PlayFromFirstPlay(const engine::InputScript& timeline, bool home) {
     start->home = home;
 }
 
+void ItemChoices::Update() {
+    if (next_ >= choices.size() || game::GameStateManager::CurrentState() != game::GameState::Play) return;
+    // Frames count from the battle's first frame of play, as a plain timeline's do.
+    if (firstPlayFrame_ < 0) firstPlayFrame_ = engine::Time::frameCount();
+    const Options::ItemChoice& c = choices[next_];
+    if (engine::Time::frameCount() - firstPlayFrame_ < c.frame) return;
+    ++next_;
+    std::shared_ptr<game::ItemIngameData> item;
+    if (const auto& catalog = game::DataManager::ItemsInGameAsset)
+        for (const auto& i : catalog->list)
+            if (i && i->id == c.id) item = i;
+    if (!item) {
+        engine::Debug::LogError("[Battle] --item: the catalog has no item \"" + c.id + "\"");
+        return;
+    }
+    item->isUnlocked = true;
+    game::DataManager::SetCurrentItem(item);
+    if (item->weaponSO)
+        game::EventDispatcherExtension::PostEvent(this, game::EventID::OnWeaponPickup,
+                                                  game::WeaponPickup(0, item->weaponSO));
+    engine::Debug::Log("[Battle] current item: " + c.id);
+}
+
 std::string ReportLine(int frame) {
     std::string s = "{\"frame\":" + std::to_string(frame);
     s += ",\"state\":\"" + std::string(game::ToString(game::GameStateManager::CurrentState())) + "\"";
@@ -109,7 +136,10 @@ std::string ReportLine(int frame) {
     for (game::Character* c : engine::Object::FindObjectsOfType<game::Character>())
         if (c->isActiveAndEnabled()) ++figures;
     s += ",\"figures\":" + std::to_string(figures);
+    s += ",\"enemies\":" + std::to_string(game::EnemiesManager::Zombies().size());
+    s += ",\"allies\":" + std::to_string(game::AlliesManager::Soliders().size());
     s += ",\"pooled\":" + std::to_string(game::ObjectPool::_instance ? game::ObjectPool::CountAllPooled() : 0);
+    s += ",\"spawned\":" + std::to_string(game::AddressableHelper::CountSpawned());
 
     // The vehicle driven, the one whose zone the player stands in, and where the first of them is.
     const game::VehicleEntry* entry = game::VehicleEntry::instance.Get();

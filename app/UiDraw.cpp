@@ -64,7 +64,12 @@ void UiDrawModule::OnRender() {
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](ui::Canvas* a, ui::Canvas* b) { return a->EffectiveSortingOrder() < b->EffectiveSortingOrder(); });
     for (ui::Canvas* c : canvases_) DrawTree(c->gameObject(), true);
+    ++frame_;
     for (engine::TextMesh* t : engine::RenderWorld::Get().texts().items()) DrawTextMesh(*t);
+    // Layouts of texts not drawn for a while go. A new mesh at a freed one's address keeps the
+    // old layout only when it shows the same text, which lays out the same.
+    if (textLayouts_.size() > 64 && frame_ % 300 == 0)
+        std::erase_if(textLayouts_, [this](const auto& e) { return frame_ - e.second.frame > 300; });
     if (atlasDirty_) {
         atlas_->Apply();
         atlasDirty_ = false;
@@ -151,17 +156,25 @@ void UiDrawModule::DrawTree(engine::GameObject* go, bool isStart) {
 
 void UiDrawModule::DrawTextMesh(const engine::TextMesh& t) {
     if (t.text().empty() || t.color().a <= 0) return;
-    // Laid out at a fixed raster size, then scaled so one line is LineHeight() world units.
+    // Laid out at a fixed raster size, then scaled so one line is LineHeight() world units; once
+    // for each text the mesh shows (measured, then aligned in the block it measured).
     constexpr int kRasterSize = 48;
-    ui::TextSettings st;
-    st.fontSize = kRasterSize;
-    st.color = t.color();
-    st.wrap = false;
-    const ui::TextLayout measured = ui::LayoutText(t.text(), st, 1e6f, 1e6f);
-    st.alignment = t.alignment() == engine::TextAlignment::Left     ? ui::TextAnchor::UpperLeft
-                   : t.alignment() == engine::TextAlignment::Center ? ui::TextAnchor::UpperCenter
-                                                                    : ui::TextAnchor::UpperRight;
-    const ui::TextLayout layout = ui::LayoutText(t.text(), st, measured.width, measured.height);
+    TextLayoutCache& cached = textLayouts_[&t];
+    cached.frame = frame_;
+    const int align = static_cast<int>(t.alignment());
+    if (cached.alignment != align || cached.text != t.text()) {
+        ui::TextSettings st;
+        st.fontSize = kRasterSize;
+        st.wrap = false;
+        const ui::TextLayout measured = ui::LayoutText(t.text(), st, 1e6f, 1e6f);
+        st.alignment = t.alignment() == engine::TextAlignment::Left     ? ui::TextAnchor::UpperLeft
+                       : t.alignment() == engine::TextAlignment::Center ? ui::TextAnchor::UpperCenter
+                                                                        : ui::TextAnchor::UpperRight;
+        cached.layout = ui::LayoutText(t.text(), st, measured.width, measured.height);
+        cached.text = t.text();
+        cached.alignment = align;
+    }
+    const ui::TextLayout& layout = cached.layout;
     const float unit = t.LineHeight() / std::max(ui::Font::Default().LineHeight(static_cast<float>(kRasterSize)), 1e-3f);
     // The block's top-left from the anchor, in raster pixels (x right, y up from the origin).
     const int a = static_cast<int>(t.anchor());
@@ -181,7 +194,7 @@ void UiDrawModule::DrawTextMesh(const engine::TextMesh& t) {
         q.model = m;
         q.uvMin = {glyph->u0, glyph->v0};
         q.uvMax = {glyph->u1, glyph->v1};
-        q.color = g.color;
+        q.color = t.color();  // one colour a mesh, read each frame: a number fades as it rises
         q.texture = atlas_;
         out.push_back(std::move(q));
     }

@@ -3,16 +3,19 @@
 // lays the enabled images and texts of each canvas (in canvas sorting order, then sibling
 // order, with the canvas groups' alpha) into the renderer's screen quads, and each TextMesh
 // into world quads. Texts draw from a glyph atlas filled on demand from the UI font, so every
-// script the font covers draws. It lives above both the UI toolkit and the renderer, which do
+// script the font covers draws. A TextMesh is laid out once for each text it shows (a damage
+// number once, not every frame). It lives above both the UI toolkit and the renderer, which do
 // not know each other. Headless it does nothing.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 class TextMesh;
@@ -41,6 +44,15 @@ private:
     void DrawTextMesh(const engine::TextMesh& text);
     const Glyph* GlyphFor(uint32_t codepoint, int pixelSize);
 
+    // A TextMesh's last layout, kept while its text and alignment stay the same.
+    struct TextLayoutCache {
+        std::string text;
+        int alignment = -1;
+        engine::ui::TextLayout layout;
+        int frame = 0;  // last drawn
+    };
+    std::unordered_map<const engine::TextMesh*, TextLayoutCache> textLayouts_;
+    int frame_ = 0;
     std::vector<engine::ui::Canvas*> canvases_;
     engine::TexturePtr atlas_;
     std::unordered_map<uint64_t, Glyph> glyphs_;

@@ -7,6 +7,7 @@
 #include "app/Screens.h"
 #include "engine/core/Delegate.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/AddressableHelper.h"
 #include "game/ads/AdsSetup.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
@@ -77,6 +78,7 @@ void WireScreens(const ScreensParts& screens, game::GameUIManager& ui, game::Mus
     if (music && screens.musicToggle) music->SetMusicToggle(screens.musicToggle);
     if (sounds && screens.soundToggle) sounds->SetSoundToggle(screens.soundToggle);
 }
+void WireTemplates(game::AddressableHelper& preloader) { preloader.catalog = DataManagerCatalog(); }
 
 void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();

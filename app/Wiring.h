@@ -5,9 +5,9 @@
 //   core scene: the profile's notifications reach the toasts (error toast), analytics (user
 //               properties) and the ads (VIP and removed-ads flags); the data manager reads the
 //               build number from the UI manager; analytics and ads get the data manager as
-//               their ProfileLink and AdsDataLink.
-//               The controls page gets the bindings' table; the game UI manager its screens;
-//               the music and sound managers the settings' toggles.
+//               their ProfileLink and AdsDataLink; the template preloader reads the run-time
+//               catalog. The controls page gets the bindings' table; the game UI manager its
+//               screens; the music and sound managers the settings' toggles.
 //   battle:     the weapon controller and the crosshair get the battle's weapon templates and
 //               pictures; the input manager's desktop keys turn the controls panel's toggles;
 //               the in-play screen shows and hides the battle's HUD with it; the item menu
@@ -28,6 +28,7 @@ class CanvasGroup;
 }
 
 namespace game {
+class AddressableHelper;
 class AdsManager;
 class MusicManager;
 class SoundManager;
@@ -55,6 +56,8 @@ struct ScreensParts;
 void WireProfile(game::DataManager& data);
 // The data manager as analytics' and the ads' link to the profile (either may be null).
 void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads);
+// The run-time catalog as the template preloader's list of what to load.
+void WireTemplates(game::AddressableHelper& preloader);
 
 // The core scene's screens: the controls page reads the bindings; the game UI manager shows and
 // hides them; the music and the sound effects follow the settings' toggles.

@@ -4,7 +4,8 @@
 # its road (the scripted run's timeline tests/fixtures/timelines/drive-the-car.json), the battle with the
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
 # default quality (High: sun shadows), the item menu open on its Tools tab (the first 60 frames
-# of the scripted run tests/fixtures/timelines/item-menu-touch.json), the renderer benchmark's
+# of the scripted run tests/fixtures/timelines/item-menu-touch.json), twenty allies fighting
+# twenty zombies (the scripted test's timeline, 1,700 frames in), the renderer benchmark's
 # horde of 200 figures, and the screens (home, in play, pause, a win at 1280x720; continue and a
 # loss at 1024x768).
 set -euo pipefail
@@ -24,6 +25,9 @@ echo docs/screenshots/2_Idle_driving.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
+./build/release/app/grimfield --frames 1870 --input tests/fixtures/timelines/allies-and-zombies.json \
+  --item ally_soldier --item enemy_walker@770 --screenshot docs/screenshots/figures.png --data-dir "$data" > /dev/null
+echo docs/screenshots/figures.png
 ./build/release/app/grimfield --frames 60 --touch --input tests/fixtures/timelines/item-menu-touch.json \
   --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
 echo docs/screenshots/item-menu.png

@@ -16,8 +16,9 @@ class NavModule : public EngineModule {
 public:
     static constexpr int kOrder = 400;
     static constexpr HookMask kHooks = Hooks(EngineHook::Animate, EngineHook::Shutdown);
-    // Crowd capacity: agents walking at once. Enabled agents beyond it are logged and inert.
-    static constexpr int kMaxAgents = 1024;
+    // Crowd capacity: agents walking at once (a horde of 2,000 figures and their allies).
+    // Enabled agents beyond it are logged and inert.
+    static constexpr int kMaxAgents = 2304;
 
     NavModule();
     ~NavModule() override;

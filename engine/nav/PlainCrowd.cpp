@@ -35,14 +35,15 @@ PlainCrowd::~PlainCrowd() = default;
 
 bool PlainCrowd::IsValid() const { return impl_->crowd != nullptr; }
 
-int PlainCrowd::AddAgent(const Vector3& position, float radius, float height, float speed, float acceleration) {
+int PlainCrowd::AddAgent(const Vector3& position, float radius, float height, float speed, float acceleration,
+                         ObstacleAvoidanceType quality) {
     if (!impl_->crowd) return -1;
     nav::DtVec c = nav::ToDetour(position);
     const float ext[3] = {nav::kPlaceHorizontal, nav::kPlaceVertical, nav::kPlaceHorizontal};
     dtPolyRef ref = 0;
     float nearest[3];
     if (dtStatusFailed(impl_->query->findNearestPoly(c.v, ext, &impl_->filter, &ref, nearest)) || !ref) return -1;
-    dtCrowdAgentParams p = nav::AgentParams(radius, height, speed, acceleration);
+    dtCrowdAgentParams p = nav::AgentParams(radius, height, speed, acceleration, quality);
     return impl_->crowd->addAgent(nearest, &p);
 }
 

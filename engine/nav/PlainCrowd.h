@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace engine {
 
@@ -20,7 +21,8 @@ public:
 
     bool IsValid() const;
     // The agent's index, or -1 when the point is not on the mesh or the crowd is full.
-    int AddAgent(const Vector3& position, float radius, float height, float speed, float acceleration);
+    int AddAgent(const Vector3& position, float radius, float height, float speed, float acceleration,
+                 ObstacleAvoidanceType quality = ObstacleAvoidanceType::MedQualityObstacleAvoidance);
     // Snaps the target to the mesh and hands it to the crowd with the same slide-or-search
     // rule the agents use.
     bool RequestTarget(int index, const Vector3& target);

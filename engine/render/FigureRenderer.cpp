@@ -38,9 +38,12 @@ void AddBone(FigureRenderer& f, Transform* bone, float thickness, float jointSiz
     }
     const Quaternion inv = glm::inverse(bone->rotation());
     const Vector3 from = bone->position();
+    // Parts are sized in the figure's own units: a figure built or grown to another size keeps
+    // its parts joined (PartMatrix scales them back).
+    const float scale = FigureRenderer::WorldScaleOf(*bone);
     for (Transform* child : bone->children()) {
         // The limb in the bone's space, so it follows the bone as it turns.
-        Vector3 local = inv * (child->position() - from);
+        Vector3 local = inv * (child->position() - from) / scale;
         float length = glm::length(local);
         if (length > 1e-4f) {
             // Unit shapes are 1 (box) or 2 (capsule, cylinder) tall along Y.
@@ -60,10 +63,16 @@ void FigureRenderer::BuildFromHierarchy(float thickness, float jointSize, Primit
     if (Transform* r = root_.Get()) AddBone(*this, r, thickness, jointSize, limbShape);
 }
 
+float FigureRenderer::WorldScaleOf(const Transform& bone) {
+    const float s = glm::length(Vector3(bone.localToWorldMatrix()[0]));
+    return s > 1e-6f ? s : 1.0f;
+}
+
 Matrix4x4 FigureRenderer::PartMatrix(const FigurePart& part) {
     Transform* bone = part.bone.Get();
     if (!bone) return Matrix4x4(0.0f);
     Matrix4x4 m = glm::translate(Matrix4x4(1.0f), bone->position()) * glm::mat4_cast(bone->rotation());
+    m = glm::scale(m, Vector3(WorldScaleOf(*bone)));
     m = glm::translate(m, part.offset) * glm::mat4_cast(part.rotation);
     return glm::scale(m, part.size);
 }

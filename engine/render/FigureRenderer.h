@@ -19,7 +19,9 @@
 namespace engine {
 
 // One primitive attached to a bone: a unit shape scaled by size, placed at offset and turned
-// by rotation in the bone's space (the bone's own scale is ignored, as limbs do not stretch).
+// by rotation in the bone's space. Offsets and sizes are in the figure's own units: the whole
+// figure's scale (a grown or shrunk figure) applies to them, uniformly, taken from the bone's
+// x axis; limbs do not stretch with a bone's own uneven scale.
 struct FigurePart {
     Ref<Transform> bone;
     PrimitiveType shape = PrimitiveType::Box;
@@ -70,6 +72,8 @@ public:
 
     // The world matrix of one part (unit shape -> world).
     static Matrix4x4 PartMatrix(const FigurePart& part);
+    // The uniform scale a bone's parts are drawn at: the length of its world x axis.
+    static float WorldScaleOf(const Transform& bone);
 
     void OnEnable() override;
     void OnDisable() override;

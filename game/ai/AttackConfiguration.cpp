@@ -217,7 +217,10 @@ AttackConfiguration AttackConfiguration::Load(std::string_view name) {
 }
 
 void AttackConfiguration::EditorConfiguration() {
-    // Each list is tagged with the attack kind it holds.
+    // Each list is tagged with the attack kind it holds (punches Fist, melee Bat, ...), not with
+    // the kind of the list before it (punches None, melee Pistol, ...), which a shift by one in
+    // the authoring tool would give: the kind travels on damage messages, and the shipped table
+    // is tagged this way.
     struct Kind {
         std::vector<AttackData>& list;
         const std::vector<AttackClip>& clips;

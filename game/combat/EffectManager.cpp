@@ -8,8 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "engine/tween/TransformTweens.h"
-#include "engine/tween/Tween.h"
+#include "engine/tween/Ease.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/MessageImpact.h"
 #include "game/core/ObjectPool.h"
@@ -49,44 +48,43 @@ void EfxDamage::Awake() {
 }
 
 void EfxDamage::Init(const std::string& content, const Vector3& position, engine::Transform* target) {
-    using namespace engine::TransformTweens;
-    if (engine::Transform* p = pivot.Get()) {
-        engine::Tweens::Kill(p);
-        p->SetLocalPosition(engine::Vectors::zero);
-        DOLocalMove(p, Vector3(0, height, 0), time)->SetEase(engine::Ease::Linear);
-    }
+    // Rise, growth and fade are stepped here rather than by tweens: a battle shows a number per
+    // blow, and a tween each would be made per blow.
+    elapsed_ = 0;
+    running_ = true;
+    if (engine::Transform* p = pivot.Get()) p->SetLocalPosition(engine::Vectors::zero);
     if (engine::TextMesh* txt = txtContent.Get()) {
         txt->SetText(content);
-        engine::Transform* t = txt->transform();
-        engine::Tweens::Kill(t);
-        engine::Tweens::Kill(txt);
-        t->SetLocalScale(Vector3(0));
-        engine::Ref<GameObject> self = gameObject();
-        DOScale(t, 1.0f, time)->SetEase(scaleCurve)->OnComplete([self] {
-            if (GameObject* g = self.Get()) ObjectPool::Recycle(g);
-        });
+        txt->transform()->SetLocalScale(Vector3(0));
         engine::Color c = txt->color();
         c.a = 1;
         txt->SetColor(c);
-        engine::Ref<engine::TextMesh> ref = txt;
-        engine::Tweens::To<float>(
-            [ref] { return ref ? ref->color().a : 0.0f; },
-            [ref](float a) {
-                if (!ref) return;
-                engine::Color col = ref->color();
-                col.a = a;
-                ref->SetColor(col);
-            },
-            0.0f, time)
-            ->SetEase(engine::Ease::InCubic)
-            ->SetTarget(txt)
-            ->SetLink(txt->gameObject());
     }
     transform()->SetPosition(position);
     lookAt = target;
 }
 
+void EfxDamage::Step(float dt) {
+    if (!running_) return;
+    elapsed_ += dt;
+    const float u = time > 0 ? std::min(1.0f, elapsed_ / time) : 1.0f;
+    if (engine::Transform* p = pivot.Get()) p->SetLocalPosition(Vector3(0, height * u, 0));  // linear
+    if (engine::TextMesh* txt = txtContent.Get()) {
+        txt->transform()->SetLocalScale(Vector3(scaleCurve.Evaluate(u)));
+        engine::Color c = txt->color();
+        c.a = 1 - engine::EvaluateEase(engine::Ease::InCubic, u);
+        txt->SetColor(c);
+    }
+    // The number goes when its growth ends.
+    if (u >= 1) {
+        running_ = false;
+        ObjectPool::Recycle(gameObject());
+    }
+}
+
 void EfxDamage::LateUpdate() {
+    Step(engine::Time::deltaTime());
+    if (!running_) return;
     engine::Transform* target = lookAt.Get();
     if (!target) return;
     engine::Transform* self = transform();

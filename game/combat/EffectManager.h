@@ -28,7 +28,8 @@ namespace game {
 std::string FormatDamage(float damage);
 
 // The floating damage number: rises, grows along its curve, fades, and faces the player about
-// the vertical axis. It goes back to its pool when the growth ends.
+// the vertical axis. It goes back to its pool when the growth ends. It steps itself each late
+// frame (no tweens), so a number per blow allocates nothing.
 class EfxDamage : public engine::Behaviour {
 public:
     engine::Ref<engine::Transform> pivot;
@@ -43,6 +44,11 @@ public:
     void Awake() override;
     void LateUpdate() override;
     void Init(const std::string& content, const engine::Vector3& position, engine::Transform* lookAt);
+
+private:
+    void Step(float dt);
+    float elapsed_ = 0;
+    bool running_ = false;
 };
 
 // On a pooled particle effect: back to the pool when the system reports its stop.

@@ -9,6 +9,7 @@
 #include "engine/input/InputActions.h"
 #include "engine/platform/Preferences.h"
 #include "engine/ui/EventSystem.h"
+#include "game/core/EventDispatcher.h"
 #include "game/player/PlayerController.h"
 #include "game/player/ControlsToggles.h"
 #include "game/player/WeaponLink.h"
@@ -190,6 +191,9 @@ void InputManager::DesktopPass() {
         if (held || desktopReloading_) ReloadInput(held);
         desktopReloading_ = held;
     }
+    // The kill-all button's key; not through a popup.
+    if (const auto* a = action("OnFoot/KillAll"); a && a->WasPressedThisFrame() && UIManager::CurPopup() == nullptr)
+        EventDispatcherExtension::PostEvent(this, EventID::OnUIKillAll);
     static const char* const kWeapons[] = {"OnFoot/Weapon1", "OnFoot/Weapon2", "OnFoot/Weapon3", "OnFoot/Weapon4"};
     for (int i = 0; i < 4; ++i)
         if (const auto* a = action(kWeapons[i]); a && a->WasPressedThisFrame()) WeaponInput(i);

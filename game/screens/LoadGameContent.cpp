@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/audio/MusicManager.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/Logger.h"
@@ -77,8 +78,15 @@ engine::Task<> LoadGameContent::Run() {
     if (ObjectPool::_instance) ObjectPool::RecycleAll();
     co_await engine::NextFrame();
     co_await SceneHelper::DoLoadSceneAsync(kBattleScene);
+    // The figures' templates and pools: loaded once, every spawned figure back in its pool.
+    co_await AddressableHelper::UnloadButDontDestroy();
+    co_await AddressableHelper::Preload();
     engine::Task<> filler = FillTo(kFillerEnd);
     co_await filler;
+    // The first item is current before play, so a choice made at once in the item menu stands.
+    if (auto current = DataManager::CurrentItem()) current->isSelected = false;
+    if (const auto& catalog = DataManager::ItemsInGameAsset; catalog && !catalog->list.empty())
+        DataManager::SetCurrentItem(catalog->list.front());
     // Play is requested inside Ready.
     GameStateManager::Ready(std::make_shared<MessageGSReady>());
     // Past the end: the percent label keeps its last text (99) from 100 on.
@@ -86,9 +94,6 @@ engine::Task<> LoadGameContent::Run() {
         UILoadGame::Process();
         co_await engine::NextFrame();
     }
-    if (auto current = DataManager::CurrentItem()) current->isSelected = false;
-    if (const auto& catalog = DataManager::ItemsInGameAsset; catalog && !catalog->list.empty())
-        DataManager::SetCurrentItem(catalog->list.front());
 }
 
 void LoadGameContent::ShowError(FileStatus status) {

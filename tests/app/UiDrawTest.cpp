@@ -257,5 +257,32 @@ TEST_F(UiDrawTest, TextMeshDrawsInTheWorldInFrontOfTheCamera) {
     EXPECT_EQ(green, 0);
 }
 
+// Laid out once for its text, a mesh still follows a new text and a new colour at once.
+TEST_F(UiDrawTest, ATextMeshFollowsItsTextAndColourFrameByFrame) {
+    if (!ui::Font::Default().HasAnyFace()) GTEST_SKIP() << "no font file on this machine";
+    GameObject* go = GameObject::Create("Damage");
+    go->transform()->SetPosition({0, 0, 5});
+    auto* t = go->AddComponent<TextMesh>();
+    t->SetText("1");
+    t->SetColor(Color::Green());
+    t->SetCharacterSize(2);
+    auto count = [&](int channel) {
+        int n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) n += At(x, y)[channel] > 200;
+        return n;
+    };
+    Frame();
+    const int one = count(1);
+    ASSERT_GT(one, 20);
+    t->SetText("8888");
+    Frame();
+    EXPECT_GT(count(1), one * 3);
+    t->SetColor(Color(1, 0, 0, 1));
+    Frame();
+    EXPECT_EQ(count(1), 0);
+    EXPECT_GT(count(0), one * 3);
+}
+
 }  // namespace
 }  // namespace app

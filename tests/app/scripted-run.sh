@@ -24,16 +24,23 @@
 #                    goes at least M metres along z (its road) and less than 1 m across, the
 #                    player gets out and ends on the ground within 4 m of it, still in its zone,
 #                    the state Idle throughout (once reached)
-# GRIMFIELD_LAYOUT=desktop lays the HUD out as on a desktop (no on-screen controls); touch else.
+#        spawn=N   - N enemies spawned and no more (later shots spawn none), no allies
+#        fight     - enemies close in: the shield falls, and only once it is gone the health
+#        allies=N  - N allies and N enemies; the player unharmed while an ally lives, and enemies
+#                    fall
+#        killall=N - N figures; one frame empties both lists while the N bodies stay, 3 s later
+#                    they are back in the pool; N are spawned again and no instance is made
+# GRIMFIELD_LAYOUT=desktop, or a first flag --desktop, lays the HUD out as on a desktop (no
+# on-screen controls); touch else.
 set -u
 bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
 # Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen (unless the
-# run asks for the desktop one). A timeline
-# plays the battle without being told the scene.
+# run asks for the desktop one). A timeline plays the battle without being told the scene.
 here=$(cd "$(dirname "$0")" && pwd)
 layout=--touch
 [ "${GRIMFIELD_LAYOUT:-touch}" = desktop ] && layout=
+if [ "${1:-}" = "--desktop" ]; then layout=""; shift; fi
 out=$("$bin" --headless --frames "$frames" --data-dir "$data" $layout \
       --config "$here/../fixtures/config/quick-start.json" \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
@@ -59,7 +66,10 @@ function vec(name, v,   m) {
     # From the first frame of play (a battle in Play, or the home area with its player): what
     # comes before is start-up and the load.
     if (!playing && state != "Play" && !(state == "Idle" && field("position") != "null")) next;
-    if (!playing) { playing = 1; yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); weapon0 = field("weapon"); item0 = field("item") }
+    if (!playing) {
+        playing = 1; yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); weapon0 = field("weapon"); item0 = field("item")
+        health0 = field("health"); shield0 = field("shield")  # as Ready set them
+    }
     if (state != last) {
         if (state == "WaitGameOver") { waits++; waitAt = frame }
         if (state == "GameOver" && !overAt) overAt = frame;
@@ -92,6 +102,19 @@ function vec(name, v,   m) {
         if (vehicle != drove) other = vehicle;
         toX = car[1]; toZ = car[3];
     }
+    shield = field("shield"); enemies = field("enemies") + 0; allies = field("allies") + 0;
+    pooled = field("pooled") + 0; spawned = field("spawned") + 0;
+    if (enemies > maxEnemies) maxEnemies = enemies;
+    if (allies > maxAllies) maxAllies = allies;
+    if (allies > 0 && (health != health0 || shield != shield0) && !hurtWithAllies) hurtWithAllies = frame;
+    if (maxEnemies > 0 && enemies < maxEnemies && !enemyFell) enemyFell = frame;
+    if (shield + 0 < shield0 + 0 && !shieldFell) shieldFell = frame;
+    if (health + 0 < health0 + 0 && !healthFell) { healthFell = frame; shieldThen = shield }
+    figuresNow = enemies + allies;
+    if (!killedAt && lastFigures > 0 && figuresNow == 0) { killedAt = frame; killedFrom = lastFigures; bodies = spawned }
+    if (killedAt && !backAt && spawned == 0) backAt = frame;
+    if (backAt && !respawnAt && figuresNow > 0) { respawnAt = frame; totalBefore = lastTotal }
+    lastFigures = figuresNow; lastTotal = pooled + spawned; lastSpawned = spawned;
 }
 END {
     print "states:" changes;
@@ -142,6 +165,41 @@ END {
         if (reserves != " " n " " n - 2) { print "expected the reload to take 2 from the reserve"; exit 1 }
         if (slots != " 0 1 0") { print "expected slot 1, then slot 0 again"; exit 1 }
         print "ok: tapped twice, reloaded, switched and back";
+        exit 0;
+    }
+    if (check ~ /^spawn=/) {
+        n = substr(check, 7) + 0;
+        print "enemies: most " maxEnemies + 0 ", last " enemies ", allies " maxAllies + 0;
+        if (maxEnemies != n || enemies != n || maxAllies != 0) { print "expected " n " enemies, no allies"; exit 1 }
+        print "ok: " n " enemies on the floor, none from the high wall";
+        exit 0;
+    }
+    if (check == "fight") {
+        print "enemies " maxEnemies "; shield fell at " shieldFell ", health at " healthFell " (shield then " shieldThen ")";
+        if (maxEnemies == 0) { print "no enemies"; exit 1 }
+        if (!shieldFell || !healthFell || healthFell < shieldFell || shieldThen + 0 != 0) {
+            print "expected the shield to fall, then the health once the shield was gone"; exit 1 }
+        print "ok: the enemies fought back";
+        exit 0;
+    }
+    if (check ~ /^allies=/) {
+        n = substr(check, 8) + 0;
+        print "allies " maxAllies ", enemies " maxEnemies "; an enemy fell at " enemyFell "; hurt while allies lived at " hurtWithAllies;
+        if (maxAllies != n || maxEnemies != n) { print "expected " n " of each"; exit 1 }
+        if (hurtWithAllies) { print "the player was hurt while an ally lived"; exit 1 }
+        if (!enemyFell) { print "no enemy fell: nobody fought"; exit 1 }
+        print "ok: unharmed while an ally lived";
+        exit 0;
+    }
+    if (check ~ /^killall=/) {
+        n = substr(check, 9) + 0;
+        print "killed " killedFrom " at " killedAt " (bodies " bodies "), back in the pool at " backAt \
+              ", respawned at " respawnAt "; pooled+spawned " totalBefore " before, " lastTotal " at the end";
+        if (killedFrom != n || bodies != n) { print "expected " n " figures gone from the lists in one frame, bodies kept"; exit 1 }
+        if (backAt - killedAt < 178 || backAt - killedAt > 184) { print "expected the bodies back in the pool 3 s later"; exit 1 }
+        if (figuresNow != n || lastSpawned != n) { print "expected " n " figures spawned again"; exit 1 }
+        if (lastTotal != totalBefore) { print "a new instance was made"; exit 1 }
+        print "ok: killed in one frame, back in the pool 3 s later, spawned again from it";
         exit 0;
     }
     if (check ~ /^menu=/) {

@@ -91,7 +91,7 @@ void GLBackend::MeasureFigure(FigureRenderer& f, const FigureFrame& frame) {
         look = Mix(look, static_cast<uint64_t>(part.shape));
         const Transform* bone = part.bone.Get();
         if (!bone) continue;
-        const Vector3 c = bone->position() + bone->rotation() * part.offset - frame.origin;
+        const Vector3 c = bone->position() + bone->rotation() * (part.offset * FigureRenderer::WorldScaleOf(*bone)) - frame.origin;
         const Vector3 local{glm::dot(c, frame.right), c.y, glm::dot(c, frame.forward)};
         lo = glm::min(lo, local);
         hi = glm::max(hi, local);

@@ -491,7 +491,8 @@ TEST_F(InputTest, ShippedBindingsDriveTheActions) {
     InputActionMap* onFoot = asset.FindActionMap("OnFoot");
     ASSERT_NE(onFoot, nullptr);
     const char* names[] = {"Movement", "Look", "Aiming", "Firing", "Jumping", "Sprinting",
-                           "Reloading", "Weapon1", "Weapon2", "Weapon3", "Weapon4", "Interact", "ItemMenu"};
+                           "Reloading", "Weapon1", "Weapon2", "Weapon3", "Weapon4", "Interact", "ItemMenu",
+                           "KillAll"};
     ASSERT_EQ(onFoot->actions().size(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(onFoot->actions()[i].name(), names[i]);
     const InputAction* move = asset.FindAction("OnFoot/Movement");

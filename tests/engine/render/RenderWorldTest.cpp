@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Scene.h"
+#include "engine/render/FigureRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -195,6 +196,32 @@ TEST_F(RenderWorldTest, QualityLevelsOrderTheirDetailAndShadowsComeAtHigh) {
     EXPECT_TRUE(RenderQuality::ForLevel(2).shadows);
     EXPECT_EQ(RenderQuality::ForLevel(-1).level, 0);
     EXPECT_EQ(RenderQuality::ForLevel(7).level, 3);
+}
+
+// A figure's parts are in its own units: a figure built at one size and grown keeps its limbs
+// reaching from bone to bone, at any size it was built at.
+TEST_F(RenderWorldTest, AFiguresPartsGrowWithTheFigure) {
+    for (float built : {1.0f, 1.5f}) {
+        GameObject* root = GameObject::Create("Figure");
+        root->transform()->SetLocalScale(Vector3(built));
+        GameObject* hips = GameObject::Create("Hips", root->transform());
+        hips->transform()->SetLocalPosition({0, 1, 0});
+        GameObject* knee = GameObject::Create("Knee", hips->transform());
+        knee->transform()->SetLocalPosition({0, -0.5f, 0});
+        auto* f = root->AddComponent<FigureRenderer>();
+        f->SetRoot(hips->transform());
+        f->BuildFromHierarchy(0.1f, 0.2f, PrimitiveType::Box);
+        ASSERT_EQ(f->parts.size(), 2u);  // the limb and the knee's joint
+        for (float grown : {1.0f, 2.0f}) {
+            root->transform()->SetLocalScale(Vector3(built * grown));
+            const Matrix4x4 limb = FigureRenderer::PartMatrix(f->parts[0]);
+            // The limb's box runs from the hips down to the knee, whatever the scale.
+            const Vector3 from = Vector3(limb * Vector4(0, -0.5f, 0, 1)), to = Vector3(limb * Vector4(0, 0.5f, 0, 1));
+            EXPECT_NEAR(glm::distance(from, hips->transform()->position()), 0, 1e-4f) << built << " " << grown;
+            EXPECT_NEAR(glm::distance(to, knee->transform()->position()), 0, 1e-4f) << built << " " << grown;
+            EXPECT_NEAR(glm::length(Vector3(limb[0])), 0.1f * built * grown, 1e-4f) << "thickness grows too";
+        }
+    }
 }
 
 }  // namespace
