@@ -9,22 +9,26 @@
 #include "app/BattleScene.h"
 #include "app/CoreScene.h"
 #include "app/Desktop.h"
-#include "app/HeadlessBot.h"
+#include "app/HeadlessPlayer.h"
 #include "app/LevelScene.h"
 #include "app/RenderFeed.h"
 #include "app/ScriptedRun.h"
 #include "app/UiDraw.h"
 #include "engine/audio/AudioModule.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/platform/DataDirectoryLock.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/QuitSignal.h"
+#include "engine/platform/Screen.h"
 #include "engine/platform/ShippedData.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavModule.h"
@@ -36,12 +40,90 @@
 #include "engine/services/Network.h"
 #include "engine/services/RemoteConfig.h"
 #include "game/ads/AdsSetup.h"
+#include "game/content/GameContent.h"
+#include "game/player/InputManager.h"
+#include "game/screens/GameUIManager.h"
 
 namespace app {
 
 namespace {
-// Seconds a person at the window looks at a lost battle before the next round starts.
-constexpr float kRestartAfterGameOver = 3.0f;
+
+// The largest configuration file --config reads.
+constexpr size_t kMaxConfigBytes = 64 * 1024;
+// Frames a replayed recording runs past its last entry when neither it nor --frames ends it.
+constexpr int kReplayTail = 120;
+
+// What a recording keeps of the run beside its input: each frame's real step (when it is not
+// the fixed one), the screen's size and whether the window held the mouse, as they change.
+class SessionRecorder {
+public:
+    void Frame(int frame, float step, bool fixedStep) {
+        if (!fixedStep && step != lastStep_) {
+            script_.FrameStep(frame, step);
+            lastStep_ = step;
+        }
+        const int w = engine::Screen::width(), h = engine::Screen::height();
+        if (w != width_ || h != height_) {
+            if (frame > 0) script_.ScreenSize(frame, w, h);
+            width_ = w;
+            height_ = h;
+        }
+        const bool captured = game::InputManager::mouseCaptured;
+        if (captured != captured_) {
+            script_.MouseCaptured(frame, captured);
+            captured_ = captured;
+        }
+    }
+    // The recorded input with these entries and the session's head.
+    engine::InputScript Finish(engine::InputScript input, uint32_t seed, float step, const std::string& start) {
+        for (const engine::InputEvent& e : script_.events()) input.Add(e);
+        input.seed = seed;
+        input.step = step;
+        input.start = start;
+        input.screen = engine::Vector2(static_cast<float>(firstWidth_), static_cast<float>(firstHeight_));
+        return input;
+    }
+    void Begin() {
+        firstWidth_ = width_ = engine::Screen::width();
+        firstHeight_ = height_ = engine::Screen::height();
+    }
+
+private:
+    engine::InputScript script_;
+    float lastStep_ = -1;
+    int width_ = 0, height_ = 0, firstWidth_ = 0, firstHeight_ = 0;
+    bool captured_ = false;
+};
+
+// Plays back what a recording kept beside its input, frame by frame.
+class SessionReplay {
+public:
+    explicit SessionReplay(const engine::InputScript& script) {
+        for (const engine::InputEvent& e : script.events())
+            if (!e.IsInput()) entries_.push_back(e);
+    }
+    // The step of `frame` (`step` until an entry says otherwise); applies its size and capture.
+    float Frame(int frame, float step) {
+        while (next_ < entries_.size() && entries_[next_].frame <= frame) {
+            const engine::InputEvent& e = entries_[next_++];
+            switch (e.kind) {
+                case engine::InputEvent::Kind::Step: step_ = e.value.x; break;
+                case engine::InputEvent::Kind::Screen:
+                    engine::Screen::SetSize(static_cast<int>(e.value.x), static_cast<int>(e.value.y));
+                    break;
+                case engine::InputEvent::Kind::Capture: SetMouseCaptured(e.down); break;
+                default: break;
+            }
+        }
+        return step_ > 0 ? step_ : step;
+    }
+
+private:
+    std::vector<engine::InputEvent> entries_;
+    size_t next_ = 0;
+    float step_ = 0;
+};
+
 }  // namespace
 
 int RunGame(const Options& options) {
@@ -80,6 +162,15 @@ int RunGame(const Options& options) {
     engine.Module<UiDrawModule>();
     engine.Module<RenderFeedModule>();
     RegisterScenes();
+    if (!options.configFile.empty()) {
+        // A configuration for this run (tests, tuning): laid over the shipped one.
+        std::string text, why;
+        if (!engine::Files::ReadAll(options.configFile, text, why, kMaxConfigBytes) ||
+            !game::GameContent::OverlayConfig(options.configFile, text, why)) {
+            std::cerr << "grimfield: --config: " << why << "\n";
+            return 2;
+        }
+    }
     if (!options.scene.empty() && (options.scene == kCoreScene || !engine::SceneManager::HasScene(options.scene))) {
         std::cerr << "grimfield: unknown scene \"" << options.scene << "\" (" << kIdleScene << " or " << kBattleScene
                   << ")\n";
@@ -98,6 +189,27 @@ int RunGame(const Options& options) {
             return 2;
         }
     }
+    // A recording replays the session it was made of: its seed, step, start and screen.
+    const bool replay = timeline && timeline->HasHeader();
+    uint32_t seed = options.seed;
+    float step = options.step;
+    std::string start = options.scene == kBattleScene ? "battle" : "home";
+    if (replay) {
+        if (timeline->seed) seed = *timeline->seed;
+        if (timeline->step) step = *timeline->step;
+        if (!timeline->start.empty()) start = timeline->start;
+        if (timeline->screen)
+            engine::Screen::SetSize(static_cast<int>(timeline->screen->x), static_cast<int>(timeline->screen->y));
+    } else if (timeline) {
+        // A plain timeline plays the battle, or the home area when asked for.
+        start = options.scene == kIdleScene ? "home" : "battle";
+    }
+    if (start != "home" && start != "battle") {
+        std::cerr << "grimfield: " << options.inputFile << ": a recording starts \"home\" or \"battle\", not \"" << start
+                  << "\"\n";
+        return 2;
+    }
+    engine::Random::InitState(seed);
 
     // A window when asked for or when a display exists; screenshots draw off screen.
     const bool screenshot = !options.screenshot.empty();
@@ -146,36 +258,52 @@ int RunGame(const Options& options) {
         game::AdsSetup::simulator = sim;
     }
 
-    // The scripted player is for headless runs (or when asked for); a window is a person's, who
-    // plays the battle until the screens exist to choose. A timeline is the player's own input,
-    // so no bot presses buttons beside it either.
+    // The headless player is for headless runs (or when asked for); a window is a person's. A
+    // timeline is the player's own input, so no one presses buttons beside it.
     const bool bot = !timeline && (headless || options.bot);
-    std::string scene = options.scene;
-    if (scene.empty() && (window || timeline)) scene = kBattleScene;
+    // Screenshots step like headless runs, so the same command gives the same picture; on a fixed
+    // step the wall clock follows the frames too, so a run repeats frame for frame.
+    const bool fixedStep = headless || screenshot;
+    if (fixedStep) engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
 
+    // The core scene alone: start-up shows the splash, then the home screen over the home area
+    // (or, for a battle start, goes straight into a battle).
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return 1;
-    if (!scene.empty()) {
-        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(scene, engine::LoadSceneMode::Additive);
-        if (!content) return 1;
-        engine::SceneManager::SetActiveScene(content);
-    }
+    if (game::GameUIManager* ui = game::GameUIManager::instance.Get()) ui->battleAtStart = start == "battle";
+    HeadlessPlayer* player = nullptr;
     if (bot) {
-        engine::GameObject::Create("HeadlessBot")->AddComponent<HeadlessBot>();
-    } else {
-        auto* start = engine::GameObject::Create("DirectStart")->AddComponent<DirectStart>();
-        start->battle = scene == kBattleScene;
-        // A person plays on after a lost battle; a timeline's run ends where it ended.
-        if (!timeline) start->restartAfter = kRestartAfterGameOver;
-        if (!options.items.empty())
-            engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
+        player = engine::GameObject::Create("HeadlessPlayer")->AddComponent<HeadlessPlayer>();
+        player->seed = seed;
+        player->battles = options.battles;
+        for (const std::string& item : options.plan) {
+            if (item == "later" || item == "back") {
+                player->updateAnswer = item == "back" ? HeadlessPlayer::UpdateAnswer::Back : HeadlessPlayer::UpdateAnswer::Later;
+            } else if (auto p = HeadlessPlayer::PlanFromName(item)) {
+                player->plan.push_back(*p);
+            }
+        }
     }
-    if (timeline) engine::Input::PlayScript(*timeline);
+    std::optional<SessionReplay> sessionReplay;
+    if (replay) {
+        engine::Input::PlayScript(*timeline);  // from the first frame, as it was recorded
+        sessionReplay.emplace(*timeline);
+    } else if (timeline) {
+        PlayFromFirstPlay(*timeline, start == "home");  // from the first frame of play
+    }
+    std::optional<SessionRecorder> recorder;
+    if (!options.recordFile.empty()) {
+        recorder.emplace();
+        recorder->Begin();
+        engine::Input::StartRecording();
+    }
+    if (!options.items.empty())
+        engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
 
     int frames = options.frames;
-    if (frames < 0 && headless) frames = Options::kDefaultHeadlessFrames;
+    const bool playerEnds = bot && (options.battles > 0 || !options.plan.empty());
+    if (frames < 0 && replay) frames = timeline->lastFrame() + 1 + kReplayTail;
+    if (frames < 0 && headless && !playerEnds) frames = Options::kDefaultHeadlessFrames;
     if (frames < 0 && screenshot) frames = Options::kDefaultScreenshotFrames;
-    // Screenshots step like headless runs, so the same command gives the same picture.
-    const bool fixedStep = headless || screenshot;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -190,13 +318,15 @@ int RunGame(const Options& options) {
         }
         if (window && !window->PollEvents()) break;
         if (window) UpdateMouseCapture(*window);
-        if (fixedStep) {
-            engine.Step(options.step);
-        } else {
+        float dt = step;
+        if (!fixedStep) {
             auto now = Clock::now();
-            engine.Step(std::chrono::duration<float>(now - last).count());
+            dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        if (sessionReplay) dt = sessionReplay->Frame(i, dt);
+        if (recorder) recorder->Frame(i, dt, fixedStep);
+        engine.Step(dt);
         if (options.reportEvery > 0 && (i + 1) % options.reportEvery == 0) std::cout << ReportLine(i + 1) << std::endl;
         const bool lastFrame = frames >= 0 && i + 1 == frames;
         if (screenshot && lastFrame) break;  // read back before the buffers swap
@@ -204,7 +334,16 @@ int RunGame(const Options& options) {
     }
     int status = 0;
     if (screenshot && !engine::RendererModule::Get().SaveScreenshot(options.screenshot)) status = 1;
+    if (HeadlessPlayer::Failed()) status = 3;
     if (window) window->SaveGeometry();  // stored by the quit notification's save
+    if (recorder) {
+        const engine::InputScript recorded = recorder->Finish(engine::Input::StopRecording(), seed, step, start);
+        std::string why;
+        if (!engine::Files::WriteAtomically(options.recordFile, recorded.ToJson(), why)) {
+            std::cerr << "grimfield: --record: " << why << "\n";
+            status = status ? status : 1;
+        }
+    }
     engine.SendApplicationQuit();
     return status;
 }

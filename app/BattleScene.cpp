@@ -33,6 +33,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/ui/Controls.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -40,6 +41,7 @@
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
 #include "game/content/AssetReader.h"
+#include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/hud/ControlsPanel.h"
 #include "game/player/InputManager.h"
@@ -375,7 +377,8 @@ std::vector<game::IWeaponSlot*> BuildWeaponSlots(engine::Transform* hud) {
     auto on = Swatch(Color(0.95f, 0.7f, 0.2f, 0.7f));
     auto off = Swatch(Color(0, 0, 0, 0.45f));
     for (int i = 0; i < 4; ++i) {
-        auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {-330.0f + 220.0f * static_cast<float>(i), -70}, {200, 100});
+        // A little right of the middle: at 4:3 the row then keeps clear of the bars on the left.
+        auto* go = HudRect("WeaponSlot", hud, {0.5f, 1}, {30 - 315.0f + 210.0f * static_cast<float>(i), -70}, {200, 100});
         auto* slot = go->AddComponent<game::UIWeapon>();
         slot->imgBg = go->AddComponent<engine::ui::Image>();
         slot->imgBg->SetColor(Color::White());
@@ -452,7 +455,8 @@ game::WeaponController* AddWeaponController(const game::PlayerRig& rig, int extr
     wc->mainCM = rig.virtualCamera;
     // The brain drives the level's main camera from the virtual one.
     for (GameObject* go : GameObject::FindGameObjectsWithTag("MainCamera"))
-        if (auto* cam = go->GetComponent<engine::Camera>()) wc->mainCamera = cam;
+        if (auto* cam = go->GetComponent<engine::Camera>(); cam && (!wc->mainCamera || cam->depth() >= wc->mainCamera->depth()))
+            wc->mainCamera = cam;
     wc->mainCMFollow = rig.cameraTarget->transform();
     wc->cameraPivot = rig.pivot->transform();
     wc->weaponHolder = rig.weaponHolder->transform();
@@ -482,12 +486,17 @@ void InstallUiPointers(engine::Engine& engine) {
 void UpdateMouseCapture(engine::Window& window) {
     // Input of the frame just stepped: the click that takes the mouse fires nothing, since
     // firing needs the capture already held.
-    // Only where a player looks around (the battle, the home area): menus keep their cursor.
-    // An open popup (the item menu) keeps the cursor too, and the click that closes it takes
-    // nothing (the popup is still on its way out then).
-    const bool playing = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen();
+    // Only where a player looks around: a battle in play, the home area; menus, the pause and the
+    // result screens keep their cursor (Escape pauses, and the mouse comes back with the pause
+    // screen), and a click on a button of the home screen is the button's. An open popup (the
+    // item menu) keeps the cursor too, and the click that closes it takes nothing (the popup is
+    // still on its way out then).
+    const game::GameState state = game::GameStateManager::CurrentState();
+    const bool playing = static_cast<bool>(game::InputManager::instance) && !game::InputManager::PopupOpen() &&
+                         (state == game::GameState::Play || state == game::GameState::Idle);
     if (!playing && window.relativeMouseMode()) window.SetRelativeMouseMode(false);
-    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0))
+    else if (playing && !window.relativeMouseMode() && engine::Input::GetMouseButtonDown(0) &&
+             !engine::ui::EventSystem::IsPointerOverUI(engine::Input::mousePosition()))
         window.SetRelativeMouseMode(true);
     else if (window.relativeMouseMode() && engine::Input::GetKeyDown(engine::KeyCode::Escape))
         window.SetRelativeMouseMode(false);
@@ -515,10 +524,13 @@ BattleSceneParts BuildBattleScene(bool touch) {
 
     parts.hud = GameObject::Create("HUD");
     parts.hud->AddComponent<engine::ui::Canvas>();
-    // The battle's UI root: its popups (the item menu) register here, and input and the mouse
-    // capture stand back while one is open.
-    parts.hud->AddComponent<game::UIManager>();
+    // Popups (the item menu) register with the UI manager, and input and the mouse capture stand
+    // back while one is open. The core scene's screens have the game's one UI manager; a battle
+    // built without them brings its own.
+    if (!game::UIManager::instance) parts.hud->AddComponent<game::UIManager>();
     parts.hud->AddComponent<engine::ui::CanvasScaler>();  // laid out for 1920x1080
+    // Faded with the in-play screen (it stays as built until that screen first shows or hides).
+    auto* hudGroup = parts.hud->AddComponent<engine::ui::CanvasGroup>();
     auto* hudRect = GameObject::Create("HudRect", parts.hud->transform());
     engine::ui::RectTransform::Of(hudRect)->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     game::ControlsPanel panel = game::BuildControlsPanel(hudRect->transform());
@@ -551,7 +563,7 @@ BattleSceneParts BuildBattleScene(bool touch) {
     parts.itemMenu = items.itemMenu;
     parts.pickups = static_cast<int>(items.pickups.size());
 
-    WireBattle({weapon, crosshair, rig.input, panel.controller, rig.manager, items.itemMenu, &items.pickups});
+    WireBattle({weapon, crosshair, rig.input, panel.controller, hudGroup, rig.manager, items.itemMenu, &items.pickups});
     if (items.pickupsRoot) items.pickupsRoot->SetActive(true);
     return parts;
 }

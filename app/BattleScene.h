@@ -52,8 +52,9 @@ void SetMouseCaptured(bool captured);
 // The UI hears the mouse only while the window does not hold it: a captured mouse's hidden
 // pointer drifts to the window's edges, where the HUD's buttons are, and firing would press them.
 void InstallUiPointers(engine::Engine& engine);
-// Once a frame before the step: a click in the window takes the mouse, Escape gives it back,
-// and the input manager follows the window's relative-mouse state.
+// Once a frame before the step: in Play (or the home area) a click in the window takes the mouse
+// (never a click on a button); Escape, and the other states, give it back; the input manager
+// follows the window's relative-mouse state.
 void UpdateMouseCapture(engine::Window& window);
 
 }  // namespace app

@@ -183,7 +183,8 @@ std::vector<ControlRow> ControlRows(const engine::InputActionAsset& bindings) {
     rows.push_back({"drive: boost while held", key(VehicleManagerInHome::kBoost), "", "A", ""});
     rows.push_back({"drive: boost for a second", key(VehicleManagerInHome::kOneShotBoost), "", "B", ""});
     rows.push_back({"previous / next weapon", "", "wheel away / toward", "", ""});
-    rows.push_back({"take / give back the mouse", "Escape (give back)", "click in the game", "", ""});
+    rows.push_back({"pause / resume", "Escape", "", "", "pause button"});
+    rows.push_back({"take / give back the mouse", "Escape (pauses)", "click in the game", "", ""});
     rows.push_back({"debug overlay", "F3", "", "", ""});
     rows.push_back({"full screen", "F11", "", "", ""});
     return rows;

@@ -1,16 +1,17 @@
 #include "app/CoreScene.h"
 
-#include "app/DataNotice.h"
+#include "app/BattleScene.h"
 #include "app/FigureTemplates.h"
 #include "app/LevelScene.h"
+#include "app/Screens.h"
 #include "app/SimulatedAdScreen.h"
-#include "app/StartupFlow.h"
 #include "app/VehicleTemplates.h"
 #include "app/Wiring.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Device.h"
 #include "game/ads/AdsManager.h"
 #include "game/ads/AdsSetup.h"
 #include "game/analytics/FirebaseManager.h"
@@ -24,9 +25,12 @@
 #include "game/core/GameStateManager.h"
 #include "game/core/MainThreadDispatcher.h"
 #include "game/core/ObjectPool.h"
+#include "game/core/SceneHelper.h"
 #include "game/core/TouchPanelEventScript.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/GameStatisticsManager.h"
+#include "game/screens/GameUIManager.h"
+#include "game/screens/LoadGameContent.h"
 #include "game/ui/Localization.h"
 
 namespace app {
@@ -41,9 +45,13 @@ void BuildCoreScene(Scene&) {
     game::GameLayers::Install();
     GameObject::Create("GameStateManager")->AddComponent<game::GameStateManager>();
 
+    // The core manager first: it hears each state before the UI manager does.
     GameObject* managers = GameObject::Create("GameManagers");
     managers->AddComponent<game::GameCoreManager>();
+    auto* ui = managers->AddComponent<game::GameUIManager>();
     managers->AddComponent<game::GamePlayManager>();
+    GameObject::Create("SceneHelper")->AddComponent<game::SceneHelper>();
+    GameObject::Create("LoadGameContent")->AddComponent<game::LoadGameContent>();
 
     auto* data = GameObject::Create("DataManager")->AddComponent<game::DataManager>();
     GameObject::Create("GameStatisticsManager")->AddComponent<game::GameStatisticsManager>();
@@ -54,12 +62,12 @@ void BuildCoreScene(Scene&) {
     // Loads the stored language at its first frame; every localised label follows it.
     GameObject::Create("LocalizedManager")->AddComponent<game::LocalizedManager>();
     // Music on a source of its own; effects on the sound manager's pools. The weapons and the
-    // impacts are heard through the bus; the settings' toggles join when the screens hand them.
+    // impacts are heard through the bus; the settings' toggles are wired with the screens.
     GameObject* music = GameObject::Create("MusicManager");
     music->AddComponent<engine::AudioSource>();
-    music->AddComponent<game::MusicManager>();
+    auto* musicManager = music->AddComponent<game::MusicManager>();
     GameObject* sounds = GameObject::Create("SoundManager");
-    sounds->AddComponent<game::SoundManager>();
+    auto* soundManager = sounds->AddComponent<game::SoundManager>();
     sounds->AddComponent<game::WeaponSoundPresenter>();
     sounds->AddComponent<game::ImpactSoundPresenter>();
 
@@ -67,11 +75,14 @@ void BuildCoreScene(Scene&) {
     // The simulator joins the ads here when the run asked for it (AdsSetup::simulator).
     auto* ads = game::AdsSetup::Build(*GameObject::Create("AdsManager"));
     if (game::AdsSetup::simulator) SimulatedAdScreen::Create();
-    GameObject::Create("Startup")->AddComponent<StartupFlow>();
-    GameObject::Create("DataNotice")->AddComponent<DataNotice>();
+
+    const auto platform = engine::Device::platform();
+    const bool mobile = platform == engine::RuntimePlatform::Android || platform == engine::RuntimePlatform::IPhonePlayer;
+    ScreensParts screens = BuildScreens(mobile, mobile || TouchLayout());
 
     WireProfile(*data);
     WireServices(analytics, ads);
+    WireScreens(screens, *ui, musicManager, soundManager);
     WireTemplates(*preloader);
 }
 

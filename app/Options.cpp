@@ -13,6 +13,16 @@ bool ParseInt(const std::string& text, int& out) {
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
+bool ParseUint(const std::string& text, uint64_t& out) {
+    auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+bool IsPlanItem(const std::string& item) {
+    for (const char* known : {"win", "win5", "revive", "restart", "pause", "home", "waitpause"})
+        if (item == known) return true;
+    return false;
+}
 bool ParseFloat(const std::string& text, float& out) {
     try {
         size_t used = 0;
@@ -29,25 +39,35 @@ std::string Usage() {
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
            "                 [--report-every N] [--weapon FILE] [--item ID[@FRAME]] [--touch] [--bot]\n"
+           "                 [--battles N] [--seed N] [--plan LIST] [--record FILE] [--config FILE]\n"
            "                 [--help] [--version]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log;\n"
-           "                    the scripted player plays battles\n"
+           "                    the headless player plays battles through the screens\n"
            "  --window          insist on a window: exit with 1 when no display can be opened\n"
-           "  --scene NAME      start in a content scene: 2_Idle (the home area) or 3_Battle_Sandbox\n"
-           "                    (the battle; what a window opens without the flag)\n"
-           "  --frames N        stop after N frames (headless default: 600; windowed: until closed)\n"
+           "  --scene NAME      2_Idle: the home area, as a plain start; 3_Battle_Sandbox: straight\n"
+           "                    into a battle once start-up is through\n"
+           "  --frames N        stop after N frames (headless default: 600, or none with --battles;\n"
+           "                    windowed: until closed)\n"
            "  --screenshot PATH draw off screen, write the last frame (after --frames N, default 60)\n"
            "                    to PATH as a PNG and exit\n"
            "  --step SECONDS    length of one headless frame (default 1/60)\n"
-           "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad) from frame 0\n"
-           "                    in the battle (or in the home area with --scene 2_Idle)\n"
+           "  --input FILE      play a JSON input timeline (touches, keys, pointer, pad): a recording\n"
+           "                    from the first frame, as it was made; a plain timeline in a battle\n"
+           "                    (or the home area with --scene 2_Idle), from its first frame of play\n"
+           "  --record FILE     write this session's input as a timeline (with its seed and step)\n"
            "  --report-every N  print a JSON status line of the game every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
            "  --item ID[@FRAME] choose the catalog item ID (\"ally_soldier\") in the battle, from frame\n"
-           "                    FRAME on (default: as it starts), as the item menu does: it becomes\n"
+           "                    FRAME of play on (default: as it starts), as the item menu does: it becomes\n"
            "                    the current item and its spawner goes into slot 1; may be repeated\n"
            "  --touch           lay the HUD out for a touch screen: on-screen stick and buttons\n"
-           "  --bot             let the scripted player play battles in the window too\n"
+           "  --bot             let the headless player play battles in the window too\n"
+           "  --battles N       the headless player plays N battles, goes home and quits\n"
+           "  --seed N          seed of the game's random numbers and the headless player's choices\n"
+           "                    (default 1)\n"
+           "  --plan LIST       the headless player's battles, comma-separated: win, win5, revive,\n"
+           "                    restart, pause, home, waitpause (default: chosen by the seed)\n"
+           "  --config FILE     a JSON file shaped as the shipped config.json laid over it for this run\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
            "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"
            "  --remote-config PATH|URL\n"
@@ -100,6 +120,31 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon definition file");
             o.weaponFile = v;
+        } else if (a == "--battles") {
+            if (!value(v) || !ParseInt(v, o.battles) || o.battles < 1) return fail("--battles needs a whole number of 1 or more");
+        } else if (a == "--seed") {
+            uint64_t seed = 0;
+            if (!value(v) || !ParseUint(v, seed) || seed > UINT32_MAX) return fail("--seed needs a whole number 0..4294967295");
+            o.seed = static_cast<uint32_t>(seed);
+        } else if (a == "--plan") {
+            if (!value(v) || v.empty()) return fail("--plan needs a comma-separated list of battles");
+            o.plan.clear();
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = v.find(',', start);
+                std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!IsPlanItem(item))
+                    return fail("--plan: \"" + item + "\" is not win, win5, revive, restart, pause, home or waitpause");
+                o.plan.push_back(item);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (a == "--record") {
+            if (!value(v) || v.empty()) return fail("--record needs a file to write");
+            o.recordFile = v;
+        } else if (a == "--config") {
+            if (!value(v) || v.empty()) return fail("--config needs a configuration file");
+            o.configFile = v;
         } else if (a == "--item") {
             if (!value(v) || v.empty()) return fail("--item needs a catalog item id, optionally @FRAME");
             Options::ItemChoice c;
@@ -149,6 +194,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.headless && o.window) return fail("--headless and --window exclude each other");
     if (o.headless && !o.screenshot.empty()) return fail("--screenshot draws a frame, which --headless never does");
     if (o.bot && !o.inputFile.empty()) return fail("--bot and --input exclude each other: the timeline is the player");
+    if ((o.battles > 0 || !o.plan.empty()) && !o.inputFile.empty())
+        return fail("--battles and --plan are the headless player's, and --input is the player: choose one");
     return {o, {}};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the grimfield executable.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,14 @@ struct Options {
     int reportEvery = 0;      // > 0: a JSON status line every N frames
     std::string weaponFile;   // a weapon definition the battle's player holds in slot 1
     bool touch = false;       // the battle HUD of a touch screen (on-screen stick and buttons)
-    bool bot = false;         // the scripted player plays battles (headless runs have it anyway)
+    bool bot = false;         // the headless player plays battles (headless runs have it anyway)
+    int battles = 0;          // > 0: the headless player plays this many battles, then quits
+    uint32_t seed = 1;        // the game's random numbers and the headless player's choices
+    // The headless player's battles, in order ("win", "win5", "revive", "restart", "pause",
+    // "home", "waitpause"); empty: chosen by the seed among win, revive, restart, pause and home.
+    std::vector<std::string> plan;
+    std::string recordFile;   // the session's input written as a timeline when it ends
+    std::string configFile;   // a configuration laid over the shipped one for this run
     // Catalog items chosen during the battle, as the item menu would (for checks): the item id
     // and the frame from which it is the current item (0: as the battle starts).
     struct ItemChoice {

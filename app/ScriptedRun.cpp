@@ -1,7 +1,6 @@
-// Direct starts into a battle or the home state, and the battle report line.
+// Plain timelines played from the first frame of play, and the report line.
 #include "app/ScriptedRun.h"
 
-#include "app/StartupFlow.h"
 
 #include <cstdio>
 #include <memory>
@@ -11,9 +10,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Graphic.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
+#include "game/ui/UIAnimation.h"
 #include "game/ai/Character.h"
 #include "game/ai/SpawnManagers.h"
 #include "game/core/AddressableHelper.h"
@@ -45,58 +46,37 @@ std::string Num(float v) {
 
 }  // namespace
 
-void DirectStart::Start() { StartCoroutine(Begin()); }
+namespace {
 
-engine::Task<> DirectStart::Begin() {
-    using game::GameStateManager;
-    // As the bot does: start-up loads the profile and reaches the services first.
-    auto startedUp = [] { return StartupFlow::Done() || !engine::Object::FindObjectOfType<StartupFlow>(); };
-    co_await engine::WaitUntil(startedUp);
-    if (!game::DataManager::UserData()) co_await game::DataManager::DoLoad();
-    GameStateManager::LoadMain();
-    GameStateManager::Idle();
-    if (!battle) co_return;
-    GameStateManager::LoadGame();
-    GameStateManager::Init();
-    co_await game::AddressableHelper::UnloadButDontDestroy();
-    co_await game::AddressableHelper::Preload();
-    GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-    GameStateManager::Play();
-}
-
-engine::Task<> DirectStart::NewRound() {
-    // The last round's figures go back to their pools, as a battle's load does.
-    co_await game::AddressableHelper::UnloadButDontDestroy();
-    game::GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-    game::GameStateManager::Play();
-}
-
-void DirectStart::Update() {
-    using game::GameState;
-    using game::GameStateManager;
-    const GameState state = GameStateManager::CurrentState();
-    const bool waiting = state == GameState::WaitGameOver;
-    if (waiting && !waiting_) waitSince_ = engine::Time::time();
-    waiting_ = waiting;
-    if (waiting && engine::Time::time() - waitSince_ >= kGameOverDelay) {
-        waiting_ = false;
-        GameStateManager::GameOver();
+// Waits for the first frame of play, then plays the timeline.
+class FirstPlayTimeline : public engine::Behaviour {
+public:
+    engine::InputScript timeline;
+    bool home = false;
+    void Update() override {
+        const game::GameState state = game::GameStateManager::CurrentState();
+        const bool playing = home ? state == game::GameState::Idle && game::PlayerController::Tf()
+                                  : state == game::GameState::Play;
+        if (!playing) return;
+        engine::Input::PlayScript(timeline);
+        SetEnabled(false);
     }
-    if (restartAfter <= 0) return;
-    // Real time: the result would be shown with the game clock slowed or stopped.
-    const bool over = GameStateManager::CurrentState() == GameState::GameOver;
-    if (over && !over_) overSince_ = engine::Time::realtimeSinceStartup();
-    over_ = over;
-    if (over && engine::Time::realtimeSinceStartup() - overSince_ >= restartAfter) {
-        over_ = false;
-        StartCoroutine(NewRound());
-    }
+};
+
+}  // namespace
+
+void PlayFromFirstPlay(const engine::InputScript& timeline, bool home) {
+    auto* start = engine::GameObject::Create("FirstPlayTimeline")->AddComponent<FirstPlayTimeline>();
+    start->timeline = timeline;
+    start->home = home;
 }
 
 void ItemChoices::Update() {
     if (next_ >= choices.size() || game::GameStateManager::CurrentState() != game::GameState::Play) return;
+    // Frames count from the battle's first frame of play, as a plain timeline's do.
+    if (firstPlayFrame_ < 0) firstPlayFrame_ = engine::Time::frameCount();
     const Options::ItemChoice& c = choices[next_];
-    if (engine::Time::frameCount() < c.frame) return;
+    if (engine::Time::frameCount() - firstPlayFrame_ < c.frame) return;
     ++next_;
     std::shared_ptr<game::ItemIngameData> item;
     if (const auto& catalog = game::DataManager::ItemsInGameAsset)

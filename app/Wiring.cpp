@@ -4,16 +4,25 @@
 
 #include "app/BattleScene.h"
 #include "app/ProfileLinks.h"
+#include "app/Screens.h"
 #include "engine/core/Delegate.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/AddressableHelper.h"
 #include "game/ads/AdsSetup.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/ui/Settings.h"
 #include "game/analytics/FirebaseManager.h"
 #include "game/hud/Crosshair.h"
 #include "game/hud/UIController.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
 #include "game/player/InputManager.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/screens/GameUIManager.h"
+#include "game/screens/UIInGame.h"
+#include "game/screens/UISettings.h"
 #include "game/ui/Toasts.h"
 #include "game/player/PlayerController.h"
 #include "game/weapons/WeaponController.h"
@@ -57,12 +66,26 @@ void WireServices(game::FirebaseManager* analytics, game::AdsManager* ads) {
     game::AdsManager::managerTemplate = game::AdsSetup::MakeTemplate(DataManagerLink());
 }
 
+void WireScreens(const ScreensParts& screens, game::GameUIManager& ui, game::MusicManager* music,
+                 game::SoundManager* sounds) {
+    if (screens.controls) screens.controls->source = BindingsControlsSource();
+    ui.splashScreen = screens.splash;
+    ui.mainScreen = screens.main;
+    ui.inGameScreen = screens.inGame;
+    ui.pauseScreen = screens.pause;
+    ui.gameOverScreen = screens.gameOver;
+    ui.gdprConsentPopup = screens.consent;
+    if (music && screens.musicToggle) music->SetMusicToggle(screens.musicToggle);
+    if (sounds && screens.soundToggle) sounds->SetSoundToggle(screens.soundToggle);
+}
 void WireTemplates(game::AddressableHelper& preloader) { preloader.catalog = DataManagerCatalog(); }
 
 void WireBattle(const BattleWiring& battle) {
     if (battle.weapon) battle.weapon->assets = BattleWeaponAssets();
     if (battle.crosshair) battle.crosshair->assets = BattleWeaponAssets();
     if (battle.input) battle.input->controlsPanel = battle.panel;
+    if (battle.hud)
+        if (game::UIInGame* screen = game::UIInGame::instance.Get()) screen->SetBattleHud(battle.hud);
     if (battle.player) battle.player->startPoints = std::make_shared<game::EnvironmentStartPoints>();
     if (battle.itemMenu) battle.itemMenu->pictures = BattleWeaponAssets();
     if (battle.pickups)

@@ -5,12 +5,14 @@
 # rifle firing at the ground (the timeline docs/screenshots/battle-firing.json), both at the
 # default quality (High: sun shadows), the item menu open on its Tools tab (the first 60 frames
 # of the scripted run tests/fixtures/timelines/item-menu-touch.json), twenty allies fighting
-# twenty zombies (the scripted test's timeline, 1,700 frames in), and the renderer benchmark's
-# horde of 200 figures.
+# twenty zombies (the scripted test's timeline, 1,700 frames in), the renderer benchmark's
+# horde of 200 figures, and the screens (home, in play, pause, a win at 1280x720; continue and a
+# loss at 1024x768).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh release grimfield
 ./scripts/build.sh release grimfield-horde
+./scripts/build.sh release grimfield-screens
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -23,10 +25,17 @@ echo docs/screenshots/2_Idle_driving.png
 ./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
-./build/release/app/grimfield --frames 1700 --input tests/fixtures/timelines/allies-and-zombies.json \
+./build/release/app/grimfield --frames 1870 --input tests/fixtures/timelines/allies-and-zombies.json \
   --item ally_soldier --item enemy_walker@770 --screenshot docs/screenshots/figures.png --data-dir "$data" > /dev/null
 echo docs/screenshots/figures.png
 ./build/release/app/grimfield --frames 60 --touch --input tests/fixtures/timelines/item-menu-touch.json \
   --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
 echo docs/screenshots/item-menu.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png
+screens=./build/release/tools/screens/grimfield-screens
+for s in main hud pause win; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1280x720 docs/screenshots/screen-$s.png
+done
+for s in continue lose; do
+  SDL_VIDEODRIVER=offscreen "$screens" --screen "$s" --size 1024x768 docs/screenshots/screen-$s-4x3.png
+done

@@ -10,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -218,6 +219,10 @@ int64_t FractionTicks(int value, int digits) {
 }
 
 std::atomic<int64_t> gFrozenTicks{-1};
+// While the clock follows the engine's unscaled time: its ticks at unscaled time 0, else -1.
+std::atomic<int64_t> gFollowBase{-1};
+
+int64_t SecondsToTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e7)); }
 
 }  // namespace
 
@@ -599,7 +604,21 @@ DateTime Clock::Today() { return Now().Date(); }
 
 void Clock::SetUtcNow(DateTime now) {
     DateTime utc = now.Kind() == DateTimeKind::Local ? now.ToUniversalTime() : now;
+    gFollowBase.store(-1, std::memory_order_release);
     gFrozenTicks.store(utc.Ticks(), std::memory_order_release);
+}
+
+void Clock::FollowUnscaledTime(DateTime startUtc) {
+    DateTime utc = startUtc.Kind() == DateTimeKind::Local ? startUtc.ToUniversalTime() : startUtc;
+    gFollowBase.store(utc.Ticks() - SecondsToTicks(Time::unscaledTimeAsDouble()), std::memory_order_release);
+    gFrozenTicks.store(utc.Ticks(), std::memory_order_release);
+}
+
+bool Clock::IsFollowingUnscaledTime() { return gFollowBase.load(std::memory_order_acquire) >= 0; }
+
+void Clock::OnUnscaledTime(double seconds) {
+    const int64_t base = gFollowBase.load(std::memory_order_acquire);
+    if (base >= 0) gFrozenTicks.store(base + SecondsToTicks(seconds), std::memory_order_release);
 }
 
 void Clock::Advance(TimeSpan delta) {
@@ -610,11 +629,19 @@ void Clock::Advance(TimeSpan delta) {
             return;
         }
         int64_t next = DateTime(current, DateTimeKind::Utc).Add(delta).Ticks();
-        if (gFrozenTicks.compare_exchange_weak(current, next, std::memory_order_acq_rel)) return;
+        if (gFrozenTicks.compare_exchange_weak(current, next, std::memory_order_acq_rel)) {
+            // A followed clock keeps the jump.
+            if (int64_t base = gFollowBase.load(std::memory_order_acquire); base >= 0)
+                gFollowBase.store(base + delta.Ticks(), std::memory_order_release);
+            return;
+        }
     }
 }
 
-void Clock::UseSystemTime() { gFrozenTicks.store(-1, std::memory_order_release); }
+void Clock::UseSystemTime() {
+    gFollowBase.store(-1, std::memory_order_release);
+    gFrozenTicks.store(-1, std::memory_order_release);
+}
 bool Clock::IsFrozen() { return gFrozenTicks.load(std::memory_order_acquire) >= 0; }
 int64_t Clock::State() { return gFrozenTicks.load(std::memory_order_acquire); }
 void Clock::Restore(int64_t state) { gFrozenTicks.store(state, std::memory_order_release); }

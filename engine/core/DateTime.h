@@ -207,6 +207,13 @@ public:
     static void Advance(TimeSpan delta);
     static void UseSystemTime();
     static bool IsFrozen();
+    // From now on the clock reads `startUtc` plus the engine's unscaled time since this call,
+    // stepped once per frame: a run on a fixed step then repeats frame for frame, dates
+    // included. SetUtcNow or UseSystemTime end it.
+    static void FollowUnscaledTime(DateTime startUtc);
+    static bool IsFollowingUnscaledTime();
+    // Called by the engine's time phase with the unscaled time since start-up.
+    static void OnUnscaledTime(double seconds);
 
 private:
     friend class ScopedClock;

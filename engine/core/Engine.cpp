@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/DateTime.h"
 #include "engine/core/Time.h"
 #include "engine/core/internal/EngineAccess.h"
 
@@ -245,6 +246,7 @@ void Engine::RunPhase(FramePhase phase) {
             t.unscaledTime += clamped;
             t.deltaTime = clamped * t.timeScale;
             t.time += t.deltaTime;
+            Clock::OnUnscaledTime(t.unscaledTime);
             break;
         }
         case FramePhase::Input: ForHook(EngineHook::Input, [](EngineModule& m) { m.OnInput(); }); break;

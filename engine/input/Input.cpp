@@ -87,6 +87,8 @@ void InputModule::OnApplicationFocus(bool focused) {
 void InputModule::OnShutdown() { CloseSdlInput(*state_); }
 
 void InputModule::State::Apply(const InputEvent& e) {
+    // Not input: the run playing the timeline reads them.
+    if (!e.IsInput()) return;
     if (recording) {
         InputEvent copy = e;
         copy.frame = recordFrame;
@@ -175,6 +177,9 @@ void InputModule::State::Apply(const InputEvent& e) {
             r.pads[p] = GamepadState{};
             break;
         }
+        case InputEvent::Kind::Step:
+        case InputEvent::Kind::Screen:
+        case InputEvent::Kind::Capture: break;
     }
 }
 

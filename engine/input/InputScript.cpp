@@ -61,6 +61,21 @@ const Json* Field(const Json& j, const char* name) {
     return it == j.end() ? nullptr : &*it;
 }
 
+bool ReadStep(const Json& j, float& out) {
+    float v = 0;
+    if (!ReadNumber(j, v) || !(v > 0) || v > 1) return false;
+    out = v;
+    return true;
+}
+
+bool ReadScreen(const Json& j, Vector2& out) {
+    if (!j.is_array() || j.size() != 2) return false;
+    for (const Json& n : j)
+        if (!n.is_number_integer() || n.get<int64_t>() < 1 || n.get<int64_t>() > 16384) return false;
+    out = Vector2(static_cast<float>(j[0].get<int64_t>()), static_cast<float>(j[1].get<int64_t>()));
+    return true;
+}
+
 // One entry of the timeline; an empty string when it is fine, else what is wrong.
 std::string ReadEntry(const Json& j, InputEvent& e) {
     if (!j.is_object()) return "not an object";
@@ -70,15 +85,15 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
         return "\"frame\" must be a whole number >= 0";
     e.frame = static_cast<int>(frame->get<int64_t>());
 
-    static constexpr std::string_view kKinds[] = {"touch",       "key",    "pointer", "mouseDelta",
-                                                  "mouseButton", "scroll", "pad"};
+    static constexpr std::string_view kKinds[] = {"touch", "key",  "pointer", "mouseDelta",   "mouseButton",
+                                                  "scroll", "pad", "step",    "screen", "mouseCaptured"};
     std::string_view kind;
     for (std::string_view k : kKinds)
         if (j.contains(k)) {
             kind = k;
             break;
         }
-    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll or pad";
+    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured";
     for (const auto& [field, value] : j.items())
         if (!Allowed(kind, field)) return "unknown key \"" + field + "\"";
     const Json& head = j[std::string(kind)];
@@ -132,6 +147,22 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
     if (kind == "scroll") {
         e.kind = InputEvent::Kind::Scroll;
         return ReadVector(head, e.value) ? std::string() : "\"scroll\" must be [x, y]";
+    }
+    if (kind == "step") {
+        e.kind = InputEvent::Kind::Step;
+        if (!ReadStep(head, e.value.x)) return "\"step\" must be seconds above 0 and at most 1";
+        return {};
+    }
+    if (kind == "mouseCaptured") {
+        e.kind = InputEvent::Kind::Capture;
+        if (!head.is_boolean()) return "\"mouseCaptured\" must be true or false";
+        e.down = head.get<bool>();
+        return {};
+    }
+    if (kind == "screen") {
+        e.kind = InputEvent::Kind::Screen;
+        if (!ReadScreen(head, e.value)) return "\"screen\" must be [width, height] in whole pixels, 1 to 16384";
+        return {};
     }
     // pad
     if (!ReadIndex(head, Input::kMaxGamepads, e.index)) return "\"pad\" must be 0..3";
@@ -343,6 +374,30 @@ InputScript& InputScript::PadButton(int frame, int pad, GamepadButton button, bo
     return Add(e);
 }
 
+InputScript& InputScript::FrameStep(int frame, float seconds) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Step;
+    e.frame = frame;
+    e.value = Vector2(seconds, 0);
+    return Add(e);
+}
+
+InputScript& InputScript::ScreenSize(int frame, int width, int height) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Screen;
+    e.frame = frame;
+    e.value = Vector2(static_cast<float>(width), static_cast<float>(height));
+    return Add(e);
+}
+
+InputScript& InputScript::MouseCaptured(int frame, bool captured) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Capture;
+    e.frame = frame;
+    e.down = captured;
+    return Add(e);
+}
+
 InputScript& InputScript::PadDisconnect(int frame, int pad) {
     InputEvent e;
     e.kind = InputEvent::Kind::PadDisconnect;
@@ -361,16 +416,49 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         Json root;
         PositionedDom dom(root, false);
         if (!Json::sax_parse(text, &dom)) return fail("not JSON: " + dom.message, LineAt(text, dom.errorAt));
-        if (!root.is_array()) {
-            const size_t first = text.find_first_not_of(" \t\r\n");
-            return fail("a timeline is an array of entries", LineAt(text, first == std::string_view::npos ? 0 : first));
-        }
+        const size_t first = text.find_first_not_of(" \t\r\n");
+        const int firstLine = LineAt(text, first == std::string_view::npos ? 0 : first);
         InputScript script;
-        script.events_.reserve(root.size());
-        for (size_t i = 0; i < root.size(); ++i) {
+        const Json* entries = &root;
+        if (root.is_object() && root.contains("events")) {
+            // A recording: what the session started from, around its entries.
+            for (const auto& [key, value] : root.items()) {
+                if (key == "events") continue;
+                if (key == "seed") {
+                    if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT32_MAX)
+                        return fail("\"seed\" must be a whole number 0..4294967295", firstLine);
+                    script.seed = static_cast<uint32_t>(value.get<uint64_t>());
+                } else if (key == "step") {
+                    float v = 0;
+                    if (!ReadStep(value, v)) return fail("\"step\" must be seconds above 0 and at most 1", firstLine);
+                    script.step = v;
+                } else if (key == "start") {
+                    if (!value.is_string() || value.get<std::string>().size() > 64)
+                        return fail("\"start\" must be a short text", firstLine);
+                    script.start = value.get<std::string>();
+                } else if (key == "screen") {
+                    Vector2 size;
+                    if (!ReadScreen(value, size))
+                        return fail("\"screen\" must be [width, height] in whole pixels, 1 to 16384", firstLine);
+                    script.screen = size;
+                } else {
+                    return fail("unknown key \"" + key + "\"", firstLine);
+                }
+            }
+            auto it = root.find("events");
+            if (!it->is_array()) return fail("a recording's \"events\" is an array of entries", firstLine);
+            entries = &*it;
+        } else if (!root.is_array()) {
+            return fail("a timeline is an array of entries", firstLine);
+        }
+        script.events_.reserve(entries->size());
+        // Entry lines are counted for the plain array; a recording is written by the game.
+        const bool plain = root.is_array();
+        for (size_t i = 0; i < entries->size(); ++i) {
             InputEvent e;
-            std::string why = ReadEntry(root[i], e);
-            if (!why.empty()) return fail("entry " + std::to_string(i + 1) + ": " + why, LineOfEntry(text, i + 1));
+            std::string why = ReadEntry((*entries)[i], e);
+            if (!why.empty())
+                return fail("entry " + std::to_string(i + 1) + ": " + why, plain ? LineOfEntry(text, i + 1) : 0);
             script.events_.push_back(e);
         }
         // Sorted once: inserting each entry at its place is quadratic for a timeline written
@@ -440,10 +528,22 @@ std::string InputScript::ToJson() const {
                 j["pad"] = e.index;
                 j["connected"] = false;
                 break;
+            case InputEvent::Kind::Step: j["step"] = e.value.x; break;
+            case InputEvent::Kind::Screen:
+                j["screen"] = Json::array({static_cast<int>(e.value.x), static_cast<int>(e.value.y)});
+                break;
+            case InputEvent::Kind::Capture: j["mouseCaptured"] = e.down; break;
         }
         out.push_back(std::move(j));
     }
-    return out.dump(1);
+    if (!HasHeader()) return out.dump(1);
+    Json rec = Json::object();
+    if (seed) rec["seed"] = *seed;
+    if (step) rec["step"] = *step;
+    if (!start.empty()) rec["start"] = start;
+    if (screen) rec["screen"] = Json::array({static_cast<int>(screen->x), static_cast<int>(screen->y)});
+    rec["events"] = std::move(out);
+    return rec.dump(1);
 }
 
 }  // namespace engine

@@ -16,10 +16,22 @@
 //   {"pad": 0, "leftStick": [0, 1], "rightStick": [x, y], "leftTrigger": 0.5, "rightTrigger": 1,
 //    "buttons": {"A": true, "Start": false}}   only the fields given change
 //   {"pad": 0, "connected": false}
+//   {"step": 0.0172}                   from this frame on, each frame steps this many seconds
+//   {"screen": [1280, 720]}            from this frame on, the screen has this size in pixels
+//   {"mouseCaptured": true}            from this frame on, the window holds the mouse (mouse look)
 // Positions are screen pixels with y up. Entries may come in any order; one frame's entries
 // apply in file order. Touch phase "moved" also stands for stationary (the snapshot tells them
-// apart by position).
+// apart by position). "step", "screen" and "mouseCaptured" are for the run that plays the
+// timeline (the input module skips them): a recording of a window's session keeps its frames'
+// real steps, its sizes and when it held the mouse.
+//
+// A recording is an object around the entries, with what the session started from:
+//   {"seed": 7, "step": 0.016666668, "start": "home", "screen": [1280, 720], "events": [...]}
+// "seed" (a whole number), "step" (seconds of a frame, 0 < step <= 1), "start" (a word naming
+// how the session began) and "screen" are optional; "events" is required. A plain array is a
+// timeline without them.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,7 +43,12 @@
 namespace engine {
 
 struct InputEvent {
-    enum class Kind : uint8_t { Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect };
+    // Step, Screen and Capture are not input: the run playing the timeline reads them
+    // (value.x: the step; value: the size; down: the mouse held).
+    enum class Kind : uint8_t {
+        Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect, Step, Screen, Capture
+    };
+    bool IsInput() const { return kind != Kind::Step && kind != Kind::Screen && kind != Kind::Capture; }
     // Which parts of a Pad event are set.
     enum PadField : uint8_t { kLeftStick = 1, kRightStick = 2, kLeftTrigger = 4, kRightTrigger = 8 };
 
@@ -65,7 +82,17 @@ public:
     InputScript& PadTrigger(int frame, int pad, GamepadTrigger trigger, float value);
     InputScript& PadButton(int frame, int pad, GamepadButton button, bool down);
     InputScript& PadDisconnect(int frame, int pad);
+    InputScript& FrameStep(int frame, float seconds);
+    InputScript& ScreenSize(int frame, int width, int height);
+    InputScript& MouseCaptured(int frame, bool captured);
     InputScript& Add(const InputEvent& event);
+
+    // What a recording's session started from; unset in a plain timeline.
+    std::optional<uint32_t> seed;
+    std::optional<float> step;
+    std::string start;
+    std::optional<Vector2> screen;
+    bool HasHeader() const { return seed || step || !start.empty() || screen; }
 
     // Events sorted by frame, file (or call) order kept within a frame.
     const std::vector<InputEvent>& events() const { return events_; }

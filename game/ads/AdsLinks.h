@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "game/analytics/ProfileLink.h"
+#include "game/core/AdClick.h"
 
 namespace game {
 
@@ -31,9 +32,8 @@ public:
     // Writes the profile (DataManager.Save).
     virtual void Save() = 0;
 
-    // Set when an interstitial or rewarded ad was clicked in this run (read by the app-open
-    // pacing).
-    static inline bool adInterOrRewardClicked = false;
+    // An ad was clicked in this run (read by the app-open pacing): the game's one flag.
+    static inline bool& adInterOrRewardClicked = AdClick::adInterOrRewardClicked;
 };
 
 }  // namespace game

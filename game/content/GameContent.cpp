@@ -4,13 +4,28 @@
 
 #include <filesystem>
 
+#include "engine/assets/Json.h"
 #include "engine/assets/Resources.h"
+#include "game/content/AssetReader.h"
 
 namespace game {
 
 std::shared_ptr<ConfigAsset> GameContent::Config() {
     if (!config_) config_ = std::make_shared<ConfigAsset>(ConfigAsset::Load(kConfigAsset));
     return config_;
+}
+
+bool GameContent::OverlayConfig(const std::string& where, std::string_view json, std::string& error) {
+    engine::Json object = engine::Json::parse(json, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) {
+        error = where + ": not a JSON object";
+        return false;
+    }
+    std::shared_ptr<ConfigAsset> config = Config();
+    AssetReader r(where, object);
+    r.Record("gameConfig", [&](AssetReader& c) { config->gameConfig.Read(c); });
+    r.Finish();
+    return true;
 }
 
 const std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>& GameContent::Weapons() {

@@ -25,6 +25,10 @@ public:
     static constexpr std::string_view kItemsAsset = "items";
 
     static std::shared_ptr<ConfigAsset> Config();
+    // Lays `json` (shaped as the config asset: {"gameConfig": {...}}) over the configuration
+    // for this run: the keys it has replace the shipped values, a bad value or unknown key is
+    // logged with `where` and skipped. False, with `error`, when the text is not a JSON object.
+    static bool OverlayConfig(const std::string& where, std::string_view json, std::string& error);
     // By asset name, "weapons/pistol"; null when there is no such definition.
     static std::shared_ptr<const WeaponSO> Weapon(std::string_view name);
     static const std::map<std::string, std::shared_ptr<const WeaponSO>, std::less<>>& Weapons();

@@ -1,4 +1,9 @@
+// The state machine: transitions, their notifications and the pause flag.
 #include "game/core/GameStateManager.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace game {
 
@@ -69,7 +74,16 @@ void GameStateManager::LoadGame(engine::Any data) { Transition(GameState::LoadGa
 void GameStateManager::Init(engine::Any data) { Transition(GameState::Init, std::move(data)); }
 void GameStateManager::Ready(engine::Any data) { Transition(GameState::Ready, std::move(data)); }
 void GameStateManager::Play(engine::Any data) { Transition(GameState::Play, std::move(data)); }
-void GameStateManager::Pause(engine::Any data) { Transition(GameState::Pause, std::move(data)); }
+void GameStateManager::Pause(engine::Any data) {
+    // Only a battle in play pauses: a pause in WaitGameOver or WaitComplete would resume into
+    // Play and the battle would never end (or a second win would raise the level again).
+    if (instance && CurrentState() != GameState::Play) {
+        if (CurrentState() != GameState::Pause)
+            engine::Debug::LogWarning("[GameStateManager] Pause refused in " + std::string(ToString(CurrentState())));
+        return;
+    }
+    Transition(GameState::Pause, std::move(data));
+}
 void GameStateManager::RebornContinue(engine::Any data) { Transition(GameState::RebornContinue, std::move(data)); }
 void GameStateManager::RebornCheckPoint(engine::Any data) { Transition(GameState::RebornCheckPoint, std::move(data)); }
 void GameStateManager::WaitGameOver(engine::Any data) { Transition(GameState::WaitGameOver, std::move(data)); }

@@ -2,8 +2,9 @@
 // The game's state machine: the current state, the one before it, and the data of the last
 // transition. Every change is announced synchronously to OnStateChanged in subscription order;
 // a subscriber may request another change while being notified (the nested change, with all
-// its notifications, completes first). No transition rules live here: any state may follow any
-// other, the battle's rules live in the callers.
+// its notifications, completes first). One transition rule lives here, because every pause
+// source (the HUD, Escape, a script) must obey it: Pause is accepted only from Play. Otherwise
+// any state may follow any other, the battle's rules live in the callers.
 
 #include "engine/core/Any.h"
 
@@ -47,6 +48,7 @@ public:
     static void Init(engine::Any data = {});
     static void Ready(engine::Any data = {});
     static void Play(engine::Any data = {});
+    // Refused (and logged) outside Play.
     static void Pause(engine::Any data = {});
     static void RebornContinue(engine::Any data = {});
     static void RebornCheckPoint(engine::Any data = {});

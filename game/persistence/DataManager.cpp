@@ -164,7 +164,10 @@ void DataManager::ResetAndUpdateData() {
 }
 
 void DataManager::OnApplicationPause(bool pause) {
-    if (pause && !GameStateManager::isBusy && saveOnPause) Save(false);
+    // Not gated on GameStateManager::isBusy: it mirrors this very notification, so whether it
+    // was already set depended on which of the two heard it first, and the game sent to the
+    // background was never saved when the state machine came first.
+    if (pause && saveOnPause) Save(false);
 }
 
 void DataManager::OnApplicationQuit() {

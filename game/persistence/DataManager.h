@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "game/content/GameConfig.h"
 #include "game/content/ItemsInGameAsset.h"
+#include "game/core/AdClick.h"
 #include "game/core/BuildInfo.h"
 #include "game/core/Singletons.h"
 #include "game/persistence/GameData.h"
@@ -37,8 +38,8 @@ public:
     static inline int32_t selectedLevel = -1;
     // True when the loaded profile had never been played.
     static inline bool IsFirstTime = false;
-    // Set and read by the ads manager.
-    static inline bool adInterOrRewardClicked = false;
+    // An ad was clicked in this run: the same flag the ads set and their pacing reads.
+    static inline bool& adInterOrRewardClicked = AdClick::adInterOrRewardClicked;
     static inline engine::Event<const std::shared_ptr<GameData>&> OnLoaded;
     // The run-time item catalog used by the whole game, built by Load from the authored one.
     static inline std::shared_ptr<game::ItemsInGameAsset> ItemsInGameAsset;
@@ -93,7 +94,6 @@ private:
         gameData.reset();
         selectedLevel = -1;
         IsFirstTime = false;
-        adInterOrRewardClicked = false;
         OnLoaded.Clear();
         ItemsInGameAsset.reset();
         pendingNotice_.clear();

@@ -249,20 +249,29 @@ void CameraFOV::Update() {
 
 // ---- CameraDead ----
 
-void CameraDead::OnEnable() {
+void CameraDead::Settle() {
     if (rigid) {
         rigid->SetVelocity({0, 0, 0});
         rigid->SetAngularVelocity({0, 0, 0});
         rigid->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     }
     transform()->SetLocalPositionAndRotation({0, 0, 0}, Quaternions::identity);
+}
+
+void CameraDead::OnEnable() {
+    Settle();
     EventDispatcher::Instance()->RegisterListener(EventID::OnDeath, EventCallback::Bind<&CameraDead::OnDeath>(this));
+    EventDispatcher::Instance()->RegisterListener(EventID::OnReborn, EventCallback::Bind<&CameraDead::OnReborn>(this));
 }
 
 void CameraDead::OnDisable() {
-    if (auto* bus = EventDispatcher::Current())
+    if (auto* bus = EventDispatcher::Current()) {
         bus->RemoveListener(EventID::OnDeath, EventCallback::Bind<&CameraDead::OnDeath>(this));
+        bus->RemoveListener(EventID::OnReborn, EventCallback::Bind<&CameraDead::OnReborn>(this));
+    }
 }
+
+void CameraDead::OnReborn(const engine::Any&) { Settle(); }
 
 void CameraDead::OnDeath(const engine::Any& payload) {
     engine::GameObject* dead = nullptr;

@@ -169,6 +169,9 @@ public:
 
 private:
     void OnDeath(const engine::Any& payload);
+    // A revived player's camera goes back on its shoulders.
+    void OnReborn(const engine::Any& payload);
+    void Settle();
 };
 
 class LookAt : public engine::Behaviour {

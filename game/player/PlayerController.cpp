@@ -31,6 +31,13 @@ float RoundSpeed(float v) { return std::nearbyint(v * 1000.0f) / 1000.0f; }
 
 IPlayerWeapon* PlayerController::weapon() const { return dynamic_cast<IPlayerWeapon*>(weapon_.Get()); }
 
+void PlayerController::ResetMotion() {
+    verticalVelocity_ = 0;
+    speed_ = 0;
+    jumpTimeoutDelta_ = JumpTimeout;
+    fallTimeoutDelta_ = FallTimeout;
+}
+
 void PlayerController::Awake() {
     tf_ = transform();
     controller_ = gameObject()->GetComponent<engine::CharacterController>();
@@ -226,6 +233,19 @@ void PlayerManager::OnWeaponUpdate(const engine::Any& payload) {
     auto* sway = view->instance->GetComponentInChildren<WeaponSway>(true);
     if (!sway) return;
     sway->SetReference(dynamic_cast<IPlayerWeapon*>(weapon), player->CameraTarget ? player->CameraTarget->transform() : nullptr);
+}
+
+void PlayerManager::Revive() {
+    shieldCurrent = shieldStart;
+    heathCurrent = heathStart;
+    dmgCurrent = dmgStart;
+    if (!player) return;
+    player->isDead = false;
+    player->ResetMotion();
+    // The start point a battle begins at (Ready asks for the same).
+    EventDispatcherExtension::PostEvent(this, EventID::OnUIChangePlanet, 0);
+    PostStats();
+    EventDispatcherExtension::PostEvent(this, EventID::OnReborn, playerObject());
 }
 
 void PlayerManager::FindPlayerAndWeapon() {

@@ -64,6 +64,8 @@ public:
     float fallTimeoutDelta() const { return fallTimeoutDelta_; }
     engine::CharacterController* controller() const { return controller_; }
     IPlayerWeapon* weapon() const;
+    // Forgets the fall and the run (a revived player stands still where it is put).
+    void ResetMotion();
 
     void Awake() override;
     void Start() override;
@@ -107,6 +109,12 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+    // A revived player: shield, health and damage as at the start of the battle, alive again at
+    // the battle's current start point (a fall into the kill zone leaves nowhere to stand), and
+    // OnReborn posted with the player's object for the parts that took the death (the weapon,
+    // the death camera).
+    void Revive();
 
     // Development commands.
     void FindPlayerAndWeapon();

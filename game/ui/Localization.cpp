@@ -63,7 +63,10 @@ void LocalizedManager::SetLocalized(const std::string& code) {
         LoadLocalized(stringCode_);
         return;
     }
-    Store(CodeForSystemLanguage(engine::Device::systemLanguage()));
+    // The device's language is loaded, not the one loaded before (which would stay on screen
+    // while the device's code is stored).
+    stringCode_ = CodeForSystemLanguage(engine::Device::systemLanguage());
+    Store(stringCode_);
     LoadLocalized(stringCode_);
 }
 

@@ -87,13 +87,21 @@ void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, e
     UIAnimation::SoundPlay(soundEffect);
 
     std::string text = Trim(mes);
-    if (Status == UIAnimStatus::IsShow && message->text() == text) {
+    if (Status == UIAnimStatus::IsShow && !slidingOut_ && message->text() == text) {
         Debug::LogWarning("Sample mes... return");
         return;
     }
     StopAllCoroutines();
     bool shown = !text.empty();
     Ref<UIToast> self(this);
+    // A message arriving while the panel slides out would be cross-faded in and then hidden
+    // with the panel: the slide-out stops and the panel slides back in with it.
+    const bool wasSlidingOut = slidingOut_;
+    if (slidingOut_) {
+        slidingOut_ = false;
+        engine::Tweens::Kill(contentTransform, false);
+        Status = UIAnimStatus::IsHide;
+    }
     if (Status != UIAnimStatus::IsHide) {
         // Already up (or sliding): swap the text in place with a quick cross-fade.
         if (horizontalLayoutGroup) horizontalLayoutGroup->SetEnabled(false);
@@ -114,9 +122,10 @@ void UIToast::Show(const std::string& mes, ToastType type, float timeAutoHide, e
         message->SetText(text);
         message->gameObject()->SetActive(false);
         if (horizontalLayoutGroup) horizontalLayoutGroup->SetEnabled(false);
-        contentTransform->SetAnchoredPosition(contentStartPos->anchoredPosition());
+        // Back in from where the slide-out left it.
+        if (!wasSlidingOut) contentTransform->SetAnchoredPosition(contentStartPos->anchoredPosition());
         UITweens::DOAnchorPos(contentTransform, UIManager::startAnchoredPosition2D, 0.125f)
-            ->SetDelay(0.05f)
+            ->SetDelay(wasSlidingOut ? 0.0f : 0.05f)
             ->SetUpdate(true)
             ->OnStart([self, shown] {
                 if (!self) return;
@@ -140,11 +149,14 @@ engine::Task<> UIToast::AutoHide() {
     }
     if (deActive) deActive->SetActive(false);
     Ref<UIToast> self(this);
+    slidingOut_ = true;
     UITweens::DOAnchorPos(contentTransform, contentStartPos->anchoredPosition(), 0.125f)
         ->SetUpdate(true)
         ->OnComplete([self] {
             Status = UIAnimStatus::IsHide;
-            if (self) self->contentTransform->gameObject()->SetActive(false);
+            if (!self) return;
+            self->slidingOut_ = false;
+            self->contentTransform->gameObject()->SetActive(false);
         });
 }
 

@@ -65,6 +65,8 @@ private:
     engine::Task<> AutoHide();
     engine::Task<> TestRoutine();
     void SetLabel(bool messageShown);
+    // The panel is sliding out after its time-out (Status still reads IsShow until it is out).
+    bool slidingOut_ = false;
     static inline engine::ResetHook reset_{[] {
         toastType = ToastType::Notification;
         elapsedTime = 0;

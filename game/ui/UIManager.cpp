@@ -73,9 +73,9 @@ std::string UIManager::appVerstionDetail() {
     return "ver " + appVersion() + " build " + std::to_string(BundleVersion());
 }
 std::string UIManager::urlAndroid() {
-    return "http://play.google.com/store/apps/details?id=" + (instance ? instance->appIdDROI : std::string());
+    return "https://play.google.com/store/apps/details?id=" + (instance ? instance->appIdDROI : std::string());
 }
-std::string UIManager::urlIOS() { return "http://itunes.apple.com/app/id" + (instance ? instance->appIdIOS : std::string()); }
+std::string UIManager::urlIOS() { return "https://itunes.apple.com/app/id" + (instance ? instance->appIdIOS : std::string()); }
 
 void UIManager::SetCurScreen(UIAnimation* a) {
     if (curScreen_.Get() != a) curScreen_ = a;

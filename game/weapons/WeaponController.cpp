@@ -99,6 +99,7 @@ void WeaponController::OnEnable() {
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::OnWeaponPickup, EventCallback::Bind<&WeaponController::OnWeaponPickup>(this));
     bus->RegisterListener(EventID::OnDeath, EventCallback::Bind<&WeaponController::OnDeath>(this));
+    bus->RegisterListener(EventID::OnReborn, EventCallback::Bind<&WeaponController::OnReborn>(this));
     GameStateManager::OnStateChanged.Add(
         decltype(GameStateManager::OnStateChanged)::DelegateType::Bind<&WeaponController::OnStateChanged>(this));
 }
@@ -107,6 +108,7 @@ void WeaponController::OnDisable() {
     if (auto* bus = EventDispatcher::Current()) {
         bus->RemoveListener(EventID::OnWeaponPickup, EventCallback::Bind<&WeaponController::OnWeaponPickup>(this));
         bus->RemoveListener(EventID::OnDeath, EventCallback::Bind<&WeaponController::OnDeath>(this));
+        bus->RemoveListener(EventID::OnReborn, EventCallback::Bind<&WeaponController::OnReborn>(this));
     }
     GameStateManager::OnStateChanged.Remove(
         decltype(GameStateManager::OnStateChanged)::DelegateType::Bind<&WeaponController::OnStateChanged>(this));
@@ -124,6 +126,12 @@ void WeaponController::OnStateChanged(GameState current, GameState last, const e
 void WeaponController::OnDeath(const engine::Any& payload) {
     auto* go = ObjectOf(payload);
     if (go && go->CompareTag("Player") && weaponHolder) weaponHolder->gameObject()->SetActive(false);
+}
+
+void WeaponController::OnReborn(const engine::Any& payload) {
+    // The weapon put away at the death comes back with a revived player.
+    auto* go = ObjectOf(payload);
+    if (go && go->CompareTag("Player") && weaponHolder) weaponHolder->gameObject()->SetActive(true);
 }
 
 void WeaponController::OnWeaponPickup(const engine::Any& payload) {

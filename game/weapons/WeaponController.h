@@ -155,6 +155,7 @@ private:
     void OnStateChanged(GameState current, GameState last, const engine::Any& data);
     void OnWeaponPickup(const engine::Any& payload);
     void OnDeath(const engine::Any& payload);
+    void OnReborn(const engine::Any& payload);
     void StartGame();
     void ChangeWeapon(int slot);
     void Unholster(WeaponIdentification* instance);

@@ -47,22 +47,22 @@ TEST(Options, WindowSceneAndScreenshotFlags) {
     EXPECT_FALSE(ParseOptions({"--bot", "--input", "walk.json"}).options) << "the timeline is the player";
 }
 
-TEST(App, AHeadlessRunPlaysABattleThroughTheSpine) {
+TEST(App, AHeadlessRunPlaysABattleThroughTheScreens) {
     engine::test::TempDir data("grimfield-app");
     engine::LogCapture log;
     Options o;
     o.headless = true;
-    o.frames = 600;
+    o.plan = {"home"};
     o.dataDir = data.path().string();
     EXPECT_EQ(RunGame(o), 0);
     std::vector<std::string> core;
     for (auto& m : log.Messages())
         if (m.rfind("Game Core goto ", 0) == 0) core.push_back(m.substr(15));
-    const std::vector<std::string> firstBattle = {"IdleGame",  "InitGame",   "ReadyGame",    "PlayGame",
-                                                  "PauseGame", "ResumeGame", "CompleteGame", "IdleGame"};
-    ASSERT_GE(core.size(), firstBattle.size());
-    EXPECT_EQ(std::vector<std::string>(core.begin(), core.begin() + 8), firstBattle);
-    EXPECT_TRUE(log.Contains("[HeadlessBot] battle 1 ended in Complete"));
+    const std::vector<std::string> battle = {"IdleGame", "InitGame", "ReadyGame", "PlayGame", "PauseGame", "IdleGame"};
+    EXPECT_EQ(core, battle);
+    EXPECT_TRUE(log.Contains("[HeadlessPlayer] presses Btn_Play"));
+    EXPECT_TRUE(log.Contains("[HeadlessPlayer] battle 1 (home) played, now Idle"));
+    EXPECT_TRUE(log.Contains("[HeadlessPlayer] presses Btn_Quit")) << "the run ends by the quit button";
     EXPECT_TRUE(log.Messages(engine::LogType::Error).empty());
 }
 
@@ -87,41 +87,41 @@ TEST(App, WithoutADisplayItSaysSoAndPlaysHeadlessUnlessAWindowIsRequired) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
-// What a window shows is the player's battle: without --scene the battle level, in Play, with
-// the player at the start and no scripted player beside them.
-TEST(App, AWindowOpensTheBattleWithThePlayerInControl) {
+// A window opens on the splash, then the home screen over the home area, for a person to play:
+// no headless player beside them.
+TEST(App, AWindowOpensOnTheSplashThenTheHomeScreen) {
     engine::test::TempDir data("grimfield-app");
     engine::LogCapture log;
     Options o;
     o.screenshot = (data.path() / "shot.png").string();  // an off-screen window
-    // Start-up waits for the service check on its worker thread, which a loaded machine may
-    // delay by many fast frames.
-    o.frames = 240;
+    o.frames = 90;  // start-up (without the wait for an app-open ad) is through at 60
     o.reportEvery = 10;
+    o.configFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/config/quick-start.json";
     o.dataDir = data.path().string();
     testing::internal::CaptureStdout();
     const int status = RunGame(o);
     const std::string out = testing::internal::GetCapturedStdout();
     if (status == 1 && log.Contains("cannot open")) GTEST_SKIP() << "off-screen GL is not available here";
     ASSERT_EQ(status, 0);
-    EXPECT_NE(out.find("\"state\":\"Play\",\"position\":["), std::string::npos) << out;
-    EXPECT_NE(out.find("\"slot\":0"), std::string::npos) << out;
-    EXPECT_TRUE(log.Contains("Game Core goto PlayGame"));
-    EXPECT_FALSE(log.Contains("Game Core goto PauseGame")) << "the scripted player's pause";
+    EXPECT_NE(out.find("{\"frame\":10,\"state\":\"None\""), std::string::npos) << out;
+    EXPECT_NE(out.find("{\"frame\":90,\"state\":\"Idle\""), std::string::npos) << out;
+    EXPECT_TRUE(log.Contains("loaded: 2_Idle"));
+    EXPECT_FALSE(log.Contains("[HeadlessPlayer]"));
     EXPECT_TRUE(std::filesystem::exists(o.screenshot));
 
     // A timeline in the home area drives its player there, in Idle.
     Options idle;
     idle.headless = true;
     idle.scene = "2_Idle";
-    idle.frames = 30;
-    idle.reportEvery = 30;
+    idle.frames = 120;
+    idle.reportEvery = 120;
+    idle.configFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/config/quick-start.json";
     idle.inputFile = std::string(GRIMFIELD_FIXTURES_DIR) + "/timelines/drive-the-car.json";
     idle.dataDir = data.path().string();
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunGame(idle), 0);
     const std::string home = testing::internal::GetCapturedStdout();
-    EXPECT_NE(home.find("{\"frame\":30,\"state\":\"Idle\",\"position\":["), std::string::npos) << home;
+    EXPECT_NE(home.find("{\"frame\":120,\"state\":\"Idle\",\"position\":["), std::string::npos) << home;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "game/world/EnvironmentManager.h"
 #include "game/world/ItemController.h"
 #include "game/world/ItemMenu.h"
+#include "tests/app/GameRun.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -39,12 +40,8 @@ using engine::Vector3;
 class BattleItemsTest : public engine::test::EngineTest {
 protected:
     void Play() {
-        RegisterScenes();
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-        GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+        ASSERT_TRUE(test::IntoBattle([this] { Step(); }));
         Run(60);
-        ASSERT_EQ(game::GameStateManager::CurrentState(), game::GameState::Play);
         manager = engine::Object::FindObjectOfType<game::PlayerManager>();
         ASSERT_NE(manager, nullptr);
         wc = dynamic_cast<game::WeaponController*>(manager->weapon);

@@ -1,4 +1,4 @@
-// The battle scene's gameplay wiring on its level, and the direct start into it.
+// The battle scene's gameplay wiring on its level, and a battle started as the game starts one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,15 +8,18 @@
 #include "app/CoreScene.h"
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/OnScreenControls.h"
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
+#include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
 #include "game/player/PlayerController.h"
+#include "game/screens/GameUIManager.h"
 #include "game/hud/UIController.h"
 #include "game/hud/Crosshair.h"
 #include "game/hud/WeaponSlots.h"
@@ -25,6 +28,7 @@
 #include "game/weapons/WeaponController.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "tests/app/GameRun.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -32,7 +36,10 @@ namespace {
 
 using engine::GameObject;
 
-class BattleSceneTest : public engine::test::EngineTest {};
+class BattleSceneTest : public engine::test::EngineTest {
+protected:
+    void IntoBattle() { ASSERT_TRUE(test::IntoBattle([this] { Step(); })); }
+};
 
 TEST_F(BattleSceneTest, PlayerEffectsAndKillZonesJoinTheLevel) {
     RegisterScenes();
@@ -140,10 +147,7 @@ TEST_F(BattleSceneTest, WeaponControllerIsWiredWithATemplateForEveryDefinition) 
 
 // A scripted battle: the weapon in hand reports its counts, and a shell thrown by a shot goes away.
 TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
-    RegisterScenes();
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    IntoBattle();
     Run(60);  // past the unholster
     auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
     ASSERT_NE(wc, nullptr);
@@ -167,10 +171,7 @@ TEST_F(BattleSceneTest, ShotsSpendTheMagazineAndTheirEffectsGoBackToThePools) {
 // The slots show each weapon's picture from its definition's icon address; a weapon whose
 // address has no picture keeps a swatch of its own.
 TEST_F(BattleSceneTest, TheWeaponSlotsShowTheWeaponsIcons) {
-    RegisterScenes();
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    GameObject::Create("DirectStart")->AddComponent<DirectStart>();
+    IntoBattle();
     Run(30);
     auto* wc = engine::Object::FindObjectOfType<game::WeaponController>();
     auto* panel = game::UIController::instance.Get();
@@ -190,35 +191,6 @@ TEST_F(BattleSceneTest, TheWeaponSlotsShowTheWeaponsIcons) {
     ASSERT_TRUE(swatch);
     EXPECT_EQ(swatch->texture->width(), 1);
     EXPECT_EQ(wc->assets->Sprite("UI/Crosshair/none"), nullptr) << "only slot icons fall back";
-}
-
-// A person at the window plays on after a lost battle: a new round 3 s after the game over; a
-// timeline's run (no restart) stays where it ended.
-TEST_F(BattleSceneTest, ADirectStartPlaysANewRoundAfterAGameOverOnlyWhenAsked) {
-    using game::GameState;
-    using game::GameStateManager;
-    RegisterScenes();
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-    ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kBattleScene, engine::LoadSceneMode::Additive));
-    auto* start = GameObject::Create("DirectStart")->AddComponent<DirectStart>();
-    Run(30);
-    ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
-    auto* manager = engine::Object::FindObjectOfType<game::PlayerManager>();
-    ASSERT_NE(manager, nullptr);
-
-    manager->KillPlayer();
-    Run(70);
-    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
-    Run(4 * 60);
-    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver) << "no restart unless asked";
-
-    start->restartAfter = 3;
-    Run(2 * 60);
-    EXPECT_EQ(GameStateManager::CurrentState(), GameState::GameOver);
-    Run(70);
-    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Play);
-    EXPECT_FALSE(manager->player->isDead);
-    EXPECT_FLOAT_EQ(manager->heathCurrent, manager->heathStart);
 }
 
 }  // namespace

@@ -1,73 +1,52 @@
-// The player hears once, by a toast when the UI is up, that a data file was kept aside.
-#include "app/DataNotice.h"
-
+// The player hears once, by a toast on the home screen, that a data file was kept aside.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
-#include "app/CoreScene.h"
-#include "app/StartupFlow.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Scene.h"
-#include "engine/platform/Paths.h"
-#include "engine/runtime/StandardModules.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Graphic.h"
 #include "game/persistence/DataManager.h"
-#include "tests/engine/platform/TempDir.h"
-#include "tests/game/ui/TestToast.h"
+#include "game/screens/UIMainScreen.h"
+#include "game/ui/Toasts.h"
+#include "tests/app/GameRun.h"
 
 namespace app {
 namespace {
 
-namespace fs = std::filesystem;
-
 class DataNoticeTest : public ::testing::Test {
 protected:
-    void Start(int framesBeforeTheToast) {
-        engine::Paths::SetDataDirectory(dir.path());
-        engine_ = std::make_unique<engine::Engine>();
-        engine::InstallStandardModules(*engine_);
-        RegisterScenes();
-        ASSERT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-        for (int i = 0; i < 600 && !StartupFlow::Done(); ++i) Step();
-        ASSERT_TRUE(StartupFlow::Done());
-        for (int i = 0; i < framesBeforeTheToast; ++i) Step();
-        toast = game::test::BuildToast(nullptr);
-        Step();
-    }
-    void Step() { engine_->Step(1.0f / 60); }
-    std::string Shown() const { return toast->message->text(); }
-    ~DataNoticeTest() override {
-        engine_.reset();
-        engine::Paths::ResetDataDirectory();
+    // Start-up to the home screen; the text the toast shows once the home screen is up.
+    std::string StartAndRead() {
+        test::GameRun run(dir.path());
+        EXPECT_TRUE(run.Load());
+        const bool homeShown = run.RunUntil([] {
+            auto* home = game::UIMainScreen::Instance();
+            return home && home->Status() == game::UIAnimStatus::IsShow;
+        }, 1800);
+        EXPECT_TRUE(homeShown);
+        run.Step(30);
+        return game::UIToast::instance ? game::UIToast::instance->message->text() : "(no toast)";
     }
 
     engine::test::TempDir dir{"grimfield-notice"};
     engine::LogCapture log;
-    game::UIToast* toast = nullptr;
-
-private:
-    std::unique_ptr<engine::Engine> engine_;
 };
 
-TEST_F(DataNoticeTest, AnUnreadableSaveIsToldOnceTheToastExists) {
-    std::ofstream(dir / "GameData.gd") << "not a save file";
-    Start(30);  // the UI comes up well after the profile
-    EXPECT_EQ(Shown().find("Your saved game could not be read."), 0u) << Shown();
-    EXPECT_NE(Shown().find("GameData.gd.unreadable-"), std::string::npos) << Shown();
+TEST_F(DataNoticeTest, AnUnreadableSaveIsToldOnTheHomeScreen) {
+    std::ofstream(dir.path() / "GameData.gd") << "not a save file";
+    const std::string shown = StartAndRead();
+    EXPECT_EQ(shown.find("Your saved game could not be read."), 0u) << shown;
+    EXPECT_NE(shown.find("GameData.gd.unreadable-"), std::string::npos) << shown;
     EXPECT_EQ(game::DataManager::TakeNotice(), "") << "taken by the notice";
 }
 
 TEST_F(DataNoticeTest, UnreadableSettingsAreToldToo) {
-    std::ofstream(dir / "preferences.json") << "{ not json";
-    Start(0);
-    EXPECT_EQ(Shown(), DataNotice::kSettingsNotice);
+    std::ofstream(dir.path() / "preferences.json") << "{ not json";
+    EXPECT_EQ(StartAndRead(), "Your settings could not be read and were reset.");
 }
 
-TEST_F(DataNoticeTest, ReadableDataShowsNothing) {
-    Start(0);
-    EXPECT_EQ(Shown(), "");
+TEST_F(DataNoticeTest, ReadableDataShowsOnlyTheLoadingToast) {
+    EXPECT_EQ(StartAndRead(), "Loading... please wait!!");
     EXPECT_FALSE(log.Contains("[UIToast]  instance NULL"));
 }
 

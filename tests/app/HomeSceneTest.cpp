@@ -11,6 +11,7 @@
 #include "app/BattleScene.h"
 #include "app/VehicleTemplates.h"
 #include "engine/assets/Addressables.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
 #include "engine/vehicles/VehicleBehaviour.h"
+#include "game/content/GameContent.h"
 #include "game/content/ItemsInGameAsset.h"
 #include "game/core/GameStateManager.h"
 #include "game/player/PlayerController.h"
@@ -49,11 +51,17 @@ struct TouchLayoutSwitch {
 class HomeScene : public engine::test::EngineTest {
 protected:
     explicit HomeScene(bool touch) : touch_(touch) {
+        // As the game starts: start-up (without the wait for an app-open ad), then Idle loads
+        // the home scene.
         RegisterScenes();
+        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+        game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
         EXPECT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
-        EXPECT_TRUE(engine::SceneManager::LoadSceneImmediate(kIdleScene, engine::LoadSceneMode::Additive));
-        game::GameStateManager::LoadMain();
-        game::GameStateManager::Idle();
+        for (int i = 0; i < 600 && !(game::GameStateManager::CurrentState() == game::GameState::Idle &&
+                                     engine::SceneManager::GetSceneByName(kIdleScene) && game::PlayerController::Tf());
+             ++i)
+            Run(1, kDt);
+        EXPECT_TRUE(game::PlayerController::Tf()) << "the home area is in";
         Run(120, kDt);  // everything settles on the ground (or the water)
     }
     VehicleController* Find(const std::string& prefix) const {
@@ -136,7 +144,9 @@ TEST_F(HomeSceneTest, TheSameKeysDriveTheCarOnlyInIdle) {
         Run(frames + 1, kDt);
         return glm::length(jeep->Vehicle()->transform()->position() - from);
     };
-    for (game::GameState st : {game::GameState::Play, game::GameState::Pause, game::GameState::LoadGame}) {
+    // (LoadMain stands for the states around a battle's load: LoadGame itself would swap the home
+    // scene for the battle.)
+    for (game::GameState st : {game::GameState::Play, game::GameState::Pause, game::GameState::LoadMain}) {
         SCOPED_TRACE(std::string(game::ToString(st)));
         game::GameStateManager::SetCurrentState(st);
         EXPECT_LT(hold(2), 0.01f);

@@ -8,7 +8,6 @@
 #include "app/CoreScene.h"
 #include "app/Options.h"
 #include "app/SimulatedAdScreen.h"
-#include "app/StartupFlow.h"
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Controls.h"
@@ -22,6 +21,8 @@
 #include "game/content/GameConfig.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/UserData.h"
+#include "game/screens/GameUIManager.h"
+#include "tests/app/GameRun.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -117,13 +118,14 @@ TEST_F(ServicesRunTest, OfflineSkipsTheFetchAndTheGameStillPlays) {
     const fs::path rc = data.path() / "rc.json";
     Write(rc, R"({"suggestUpdateVersion": 7})");
     Options o = Headless();
-    o.frames = 600;
+    o.frames = -1;
+    o.plan = {"home"};
     o.remoteConfig = rc.string();
     o.offline = true;
     EXPECT_EQ(RunGame(o), 0);
     EXPECT_TRUE(log.Contains("[Firebase] DoFetchRemoteData NoInternet"));
     EXPECT_FALSE(log.Contains("DoFetchRemoteData_Success"));
-    EXPECT_TRUE(log.Contains("[HeadlessBot] battle 1 ended in Complete"));
+    EXPECT_TRUE(log.Contains("[HeadlessPlayer] battle 1 (home) played, now Idle"));
 }
 
 TEST_F(ServicesRunTest, AdsSimAttachesTheSimulatorOnlyWhenAsked) {
@@ -142,31 +144,10 @@ TEST_F(ServicesRunTest, AdsSimAttachesTheSimulatorOnlyWhenAsked) {
     EXPECT_FALSE(game::AdsSetup::simulator) << "a run's simulator must not leak into the next";
 }
 
-// A fresh run's engine with the core scene loaded and its start-up steps finished.
-struct CoreRun {
-    explicit CoreRun(const fs::path& dir) {
-        engine::Paths::SetDataDirectory(dir);
-        engine = std::make_unique<engine::Engine>();
-        engine::InstallStandardModules(*engine);
-        RegisterScenes();
-    }
-    ~CoreRun() {
-        engine.reset();
-        engine::Paths::ResetDataDirectory();
-    }
-    bool Start() {
-        if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return false;
-        for (int i = 0; i < 600 && !StartupFlow::Done(); ++i) engine->Step(1.0f / 60);
-        engine->Step(1.0f / 60);  // the queued log line
-        return StartupFlow::Done();
-    }
-    std::unique_ptr<engine::Engine> engine;
-};
-
 TEST(CoreStartup, RemoteValuesFollowTheFetch) {
     struct Case {
         const char* body;  // nullptr: no source at all
-        StartupRemoteValues expected;
+        game::StartupRemoteValues expected;
         const char* logged;
     };
     const std::vector<Case> cases = {
@@ -180,12 +161,14 @@ TEST(CoreStartup, RemoteValuesFollowTheFetch) {
         SCOPED_TRACE(c.body ? c.body : "no source");
         engine::test::TempDir dir("grimfield-rc");
         engine::LogCapture log;
-        CoreRun run(dir.path());
+        test::GameRun run(dir.path());
         // The data directory's file is the source when no address is given.
         if (c.body) Write(dir.path() / engine::RemoteConfig::kDataFileName, c.body);
         ASSERT_TRUE(run.Start());
-        EXPECT_EQ(StartupFlow::RemoteValues().suggestUpdateVersion, c.expected.suggestUpdateVersion);
-        EXPECT_EQ(StartupFlow::RemoteValues().minLevelToShowInter, c.expected.minLevelToShowInter);
+        run.Step();  // the queued log line
+        using game::GameUIManager;
+        EXPECT_EQ(GameUIManager::RemoteValues().suggestUpdateVersion, c.expected.suggestUpdateVersion);
+        EXPECT_EQ(GameUIManager::RemoteValues().minLevelToShowInter, c.expected.minLevelToShowInter);
         // The live configuration takes them.
         ASSERT_TRUE(game::DataManager::GameConfig());
         EXPECT_EQ(game::DataManager::GameConfig()->suggestUpdateVersion, c.expected.suggestUpdateVersion);
@@ -203,7 +186,7 @@ TEST(CoreStartup, TheCoreSceneHoldsTheManagersAndTheSimulatorWhenAsked) {
         SCOPED_TRACE(sim ? "with the simulator" : "without");
         engine::test::TempDir dir("grimfield-core");
         if (sim) game::AdsSetup::simulator = game::AdSimulatorSettings{};
-        CoreRun run(dir.path());
+        test::GameRun run(dir.path());
         ASSERT_TRUE(run.Start());
         EXPECT_TRUE(game::AdsManager::instance);
         EXPECT_TRUE(game::AdsManager::IsInit);
@@ -225,17 +208,17 @@ TEST(CoreStartup, ARewardedAdOnTheSimulatedScreenGrantsAtItsEndAndClosesOnTheBut
     settings.rewarded.loadFailureRate = settings.rewarded.loadTimeoutRate = settings.rewarded.showFailureRate = 0;
     settings.playerChoice = game::SimPlayerChoice::Manual;  // as with a window
     game::AdsSetup::simulator = settings;
-    CoreRun run(dir.path());
+    test::GameRun run(dir.path());
     ASSERT_TRUE(run.Start());
     game::AdsSetup::simulator.reset();
     auto& sim = *game::AdNetworkSimulator::instance;
-    for (int i = 0; i < 120 && !sim.IsReady(game::SimAdFormat::Rewarded); ++i) run.engine->Step(1.0f / 60);
+    for (int i = 0; i < 120 && !sim.IsReady(game::SimAdFormat::Rewarded); ++i) run.engine().Step(1.0f / 60);
     ASSERT_TRUE(sim.IsReady(game::SimAdFormat::Rewarded));
 
     std::vector<game::AdEvent> answers;
     game::AdsManager::ShowVideoReward([&](game::AdEvent e, game::AdType) { answers.push_back(e); }, "Test_Reward");
-    run.engine->Step(1.0f / 60);
-    run.engine->Step(1.0f / 60);
+    run.engine().Step(1.0f / 60);
+    run.engine().Step(1.0f / 60);
     auto* screen = engine::Object::FindObjectOfType<SimulatedAdScreen>();
     ASSERT_TRUE(screen);
     ASSERT_TRUE(screen->panel->activeSelf());
@@ -244,16 +227,16 @@ TEST(CoreStartup, ARewardedAdOnTheSimulatedScreenGrantsAtItsEndAndClosesOnTheBut
 
     // Real time runs on while the game clock stands still: the reward comes at the ad's end
     // (30 s), and the screen stays until the player closes it.
-    for (int i = 0; i < 25 * 10; ++i) run.engine->Step(0.1f);
+    for (int i = 0; i < 25 * 10; ++i) run.engine().Step(0.1f);
     EXPECT_TRUE(answers.empty()) << "no reward before the end";
     EXPECT_EQ(screen->countdown->text(), "Ends in 5 s");
-    for (int i = 0; i < 6 * 10; ++i) run.engine->Step(0.1f);
+    for (int i = 0; i < 6 * 10; ++i) run.engine().Step(0.1f);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers.back(), game::AdEvent::ShowSuccess);
     EXPECT_EQ(screen->countdown->text(), "Ad finished");
     EXPECT_TRUE(screen->panel->activeSelf());
     screen->closeButton->Press();
-    run.engine->Step(1.0f / 60);
+    run.engine().Step(1.0f / 60);
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_FALSE(screen->panel->activeSelf());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
@@ -262,7 +245,7 @@ TEST(CoreStartup, ARewardedAdOnTheSimulatedScreenGrantsAtItsEndAndClosesOnTheBut
 TEST(CoreStartup, AFirstRunRecordsTheBuildAsInstalledAndReportsANewUser) {
     engine::test::TempDir dir("grimfield-core");
     {
-        CoreRun run(dir.path());
+        test::GameRun run(dir.path());
         ASSERT_TRUE(run.Start());
         game::UserData* user = game::DataManager::UserData();
         ASSERT_TRUE(user);
@@ -278,7 +261,7 @@ TEST(CoreStartup, AFirstRunRecordsTheBuildAsInstalledAndReportsANewUser) {
     // The next run of the same build reports nothing.
     fs::remove(dir.path() / "analytics.jsonl");
     {
-        CoreRun run(dir.path());
+        test::GameRun run(dir.path());
         ASSERT_TRUE(run.Start());
     }
     std::ifstream again(dir.path() / "analytics.jsonl");
@@ -294,11 +277,11 @@ TEST(CoreStartup, AnInterstitialFollowsTheProfilesWinsAndIsCountedAndSaved) {
     settings.interstitial.loadFailureRate = settings.interstitial.loadTimeoutRate = 0;
     settings.interstitial.showFailureRate = 0;
     game::AdsSetup::simulator = settings;  // the player watches
-    CoreRun run(dir.path());
-    ASSERT_TRUE(run.Start());
+    auto run = std::make_unique<test::GameRun>(dir.path());
+    ASSERT_TRUE(run->Start());
     game::AdsSetup::simulator.reset();
     auto step = [&](float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) run.engine->Step(0.1f);
+        for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) run->engine().Step(0.1f);
     };
     auto& sim = *game::AdNetworkSimulator::instance;
     step(2);
@@ -326,8 +309,8 @@ TEST(CoreStartup, AnInterstitialFollowsTheProfilesWinsAndIsCountedAndSaved) {
     EXPECT_TRUE(AnyStartsWith(log, "SaveData in")) << "the ad's bookkeeping saves the profile";
 
     // Counted on the profile and written to the save file, which the next run reads.
-    run.engine.reset();
-    CoreRun next(dir.path());
+    run.reset();
+    test::GameRun next(dir.path());
     ASSERT_TRUE(next.Start());
     ASSERT_TRUE(game::DataManager::UserData());
     EXPECT_EQ(game::DataManager::UserData()->TotalAdInterstitial(), 1);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and runs the installed game from another folder,
 # with GRIMFIELD_ASSETS unset, so it can only find the data it was installed with.
-#   installed-run.sh BUILD_DIR play      600 headless frames play a battle, exit 0; --version works
+#   installed-run.sh BUILD_DIR play      the headless player plays a battle and quits, exit 0;
+#                                        --version works
 #   installed-run.sh BUILD_DIR no-data   without the data, or with part of it, the game says what
 #                                        it lacks and exits 1
 set -uo pipefail
@@ -19,10 +20,10 @@ game=$prefix/bin/grimfield
 
 case $mode in
 play)
-  "$game" --headless --frames 600 --data-dir "$tmp/data" > "$tmp/out" 2>&1
+  "$game" --headless --plan home --frames 3000 --data-dir "$tmp/data" > "$tmp/out" 2>&1
   code=$?
   [[ $code -eq 0 ]] || fail "the installed game exited $code"
-  grep -q '\[HeadlessBot\] battle 1 ended in Complete' "$tmp/out" || fail "no battle played in 600 frames"
+  grep -q '\[HeadlessPlayer\] battle 1 (home) played' "$tmp/out" || fail "no battle played in 3000 frames"
   ! grep -E '\[error\]|\[Resources\] Not found' "$tmp/out" || fail "errors or missing data in the log"
   for tool in grimfield grimfield-save; do
     "$prefix/bin/$tool" --version | grep -qE "^$tool [0-9]+\.[0-9]+\.[0-9]+ \((commit [0-9a-f]{12}( with local changes)?|built outside a git checkout)\)$" ||
@@ -41,7 +42,7 @@ no-data)
   grep -qF "grimfield: the game data in $tmp/partial is incomplete (2 of " "$tmp/err" || fail "no incomplete-data message: $(cat "$tmp/err")"
   grep -qxF "  missing: levels/2_Idle.json" "$tmp/err" || fail "the missing file is not named"
   grep -qxF "  empty: config.json" "$tmp/err" || fail "the empty file is not named"
-  ! grep -q 'HeadlessBot\|GameData' "$tmp/out" || fail "the game started anyway"
+  ! grep -q 'HeadlessPlayer\|GameData' "$tmp/out" || fail "the game started anyway"
 
   # No data at all: every place looked in is named, the source tree not among them.
   rm -rf "$prefix/share/grimfield"

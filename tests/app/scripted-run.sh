@@ -2,7 +2,10 @@
 # Plays a timeline (on the battle scene unless the flags pass --scene) with a report every frame
 # and checks the reports.
 #   scripted-run.sh GRIMFIELD DATA_DIR TIMELINE FRAMES CHECK [GRIMFIELD FLAGS...]
-# CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s (60 frames) later, nothing after
+# The run starts as the game does (start-up, then straight into a battle, quickly: no wait for an
+# app-open ad); the timeline plays from the battle's first frame of play.
+# CHECK: killzone  - exactly one WaitGameOver, GameOver 1 s of game time later (about 100 frames:
+#                    the slow motion stretches it), nothing after
 #        turn=DEG  - the yaw ends DEG degrees from where it started (mod 360), pitch unchanged
 #        ammo=N    - an N-round weapon with one spare magazine that waits for the player's reload:
 #                    the magazine counts N..0, a pull on the empty magazine fires nothing (the
@@ -34,10 +37,12 @@ bin=$1 data=$2 timeline=$3 frames=$4 check=$5
 shift 5
 # Timelines press the on-screen buttons, so the HUD is laid out as on a touch screen (unless the
 # run asks for the desktop one). A timeline plays the battle without being told the scene.
+here=$(cd "$(dirname "$0")" && pwd)
 layout=--touch
 [ "${GRIMFIELD_LAYOUT:-touch}" = desktop ] && layout=
 if [ "${1:-}" = "--desktop" ]; then layout=""; shift; fi
 out=$("$bin" --headless --frames "$frames" --data-dir "$data" $layout \
+      --config "$here/../fixtures/config/quick-start.json" \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
 # The headless log shares stdout with the reports.
 outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")
@@ -56,9 +61,15 @@ function vec(name, v,   m) {
     m = substr($0, RSTART + length(name) + 4, RLENGTH - length(name) - 5);
     return split(m, v, ",") == 3;
 }
-NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); weapon0 = field("weapon"); item0 = field("item") }
 {
     state = field("state"); frame = field("frame") + 0;
+    # From the first frame of play (a battle in Play, or the home area with its player): what
+    # comes before is start-up and the load.
+    if (!playing && state != "Play" && !(state == "Idle" && field("position") != "null")) next;
+    if (!playing) {
+        playing = 1; yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); weapon0 = field("weapon"); item0 = field("item")
+        health0 = field("health"); shield0 = field("shield")  # as Ready set them
+    }
     if (state != last) {
         if (state == "WaitGameOver") { waits++; waitAt = frame }
         if (state == "GameOver" && !overAt) overAt = frame;
@@ -93,9 +104,6 @@ NR == 1 { yaw0 = field("yaw"); pitch0 = field("pitch"); vec("position", start); 
     }
     shield = field("shield"); enemies = field("enemies") + 0; allies = field("allies") + 0;
     pooled = field("pooled") + 0; spawned = field("spawned") + 0;
-    # Health and shield from the start of play (Ready sets them).
-    if (state == "Play" && !playing) { playing = 1; health0 = health; shield0 = shield }
-    if (!playing) next;
     if (enemies > maxEnemies) maxEnemies = enemies;
     if (allies > maxAllies) maxAllies = allies;
     if (allies > 0 && (health != health0 || shield != shield0) && !hurtWithAllies) hurtWithAllies = frame;
@@ -112,7 +120,7 @@ END {
     print "states:" changes;
     if (check == "killzone") {
         if (waits != 1) { print "WaitGameOver entered " waits " times"; exit 1 }
-        if (!overAt || overAt - waitAt < 59 || overAt - waitAt > 61) {
+        if (!overAt || overAt - waitAt < 90 || overAt - waitAt > 110) {
             print "GameOver at " overAt ", WaitGameOver at " waitAt; exit 1 }
         if (last != "GameOver") { print "ended in " last; exit 1 }
         if (health + 0 != 0) { print "health " health; exit 1 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {
@@ -655,6 +657,25 @@ TEST_F(ClockTest, ScopesRestoreWhatWasThere) {
     EXPECT_FALSE(Clock::IsFrozen());
     EXPECT_TRUE(nearSystemTime());
     EXPECT_EQ(Clock::Now().Kind(), DateTimeKind::Local);
+}
+
+TEST_F(ClockTest, AFollowedClockStepsWithTheEnginesUnscaledTime) {
+    Engine engine;
+    engine.Step(0.25f);
+    Clock::FollowUnscaledTime(Utc(2026, 7, 17, 2, 0, 0));
+    EXPECT_TRUE(Clock::IsFollowingUnscaledTime());
+    EXPECT_EQ(Clock::UtcNow().Ticks(), Utc(2026, 7, 17, 2, 0, 0).Ticks()) << "from the call on";
+    Time::SetTimeScale(0);  // a paused game: unscaled time still runs
+    for (int i = 0; i < 90; ++i) engine.Step(1.0f / 60);
+    // Within a microsecond: the frames' float steps add up to 1.5 s give or take a tick.
+    EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 0, 0).Ticks(), 15'000'000, 10);
+    Clock::Advance(TimeSpan(0, 1, 0));
+    for (int i = 0; i < 30; ++i) engine.Step(1.0f / 60);
+    EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 1, 2).Ticks(), 0, 10) << "a jump is kept";
+    Clock::SetUtcNow(Utc(2030, 1, 1, 0, 0));
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(Clock::IsFollowingUnscaledTime());
+    EXPECT_EQ(Clock::UtcNow().Ticks(), Utc(2030, 1, 1, 0, 0).Ticks()) << "frozen again";
 }
 
 TEST_F(ClockTest, AdvanceOnSystemTimeOnlyWarns) {

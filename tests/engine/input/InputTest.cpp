@@ -357,7 +357,15 @@ TEST(InputScriptTest, MalformedTimelinesNameTheEntryAndLine) {
         {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0", 1},
         {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9", 1},
         {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\"", 1},
-        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll or pad", 1},
+        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured", 1},
+        {R"([{"frame": 0, "step": 0}])", "entry 1: \"step\" must be seconds above 0 and at most 1", 1},
+        {R"([{"frame": 0, "screen": [1280.5, 720]}])",
+         "entry 1: \"screen\" must be [width, height] in whole pixels, 1 to 16384", 1},
+        // A recording: its head is checked as strictly as its entries.
+        {R"({"seed": -3, "events": []})", "\"seed\" must be a whole number 0..4294967295", 1},
+        {R"({"seed": 3, "speed": 2, "events": []})", "unknown key \"speed\"", 1},
+        {R"({"events": {"frame": 0}})", "a recording's \"events\" is an array of entries", 1},
+        {R"({"events": [{"frame": 0, "key": "Foo", "down": true}]})", "entry 1: unknown key \"Foo\"", 0},
         // Brackets and commas inside strings do not shift the entries.
         {"[{\"frame\": 0, \"key\": \"[,{\", \"down\": true},\n {\"frame\": 1, \"key\": \"W\", \"down\": true},\n\n {}]",
          "entry 1: unknown key \"[,{\"", 1},
@@ -385,6 +393,27 @@ TEST(InputScriptTest, MalformedTimelinesNameTheEntryAndLine) {
         EXPECT_EQ(error.rfind("not JSON: ", 0), 0u) << error;
         EXPECT_EQ(line, want);
     }
+}
+
+// A recording keeps what its session started from, and the frames' steps and screen sizes.
+TEST(InputScriptTest, ARecordingRoundTripsWithItsHead) {
+    InputScript rec;
+    rec.seed = 4000000000u;
+    rec.step = 1.0f / 60;
+    rec.start = "home";
+    rec.screen = Vector2(1280, 720);
+    rec.Key(0, KeyCode::W, true).FrameStep(3, 0.0172f).ScreenSize(5, 1920, 1080).MouseCaptured(6, true);
+    rec.Key(9, KeyCode::W, false);
+    std::string error;
+    auto back = InputScript::Parse(rec.ToJson(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, rec);
+    EXPECT_EQ(back->events()[1].kind, InputEvent::Kind::Step);
+    EXPECT_FLOAT_EQ(back->events()[1].value.x, 0.0172f);
+
+    InputScript plain;
+    plain.Key(0, KeyCode::W, true);
+    EXPECT_EQ(plain.ToJson().front(), '[') << "without a head the timeline stays an array";
 }
 
 // Entries in any order come out sorted by frame, a frame's entries in file order.

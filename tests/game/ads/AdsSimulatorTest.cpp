@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioListener.h"
 #include "game/ads/AdNetworkSimulator.h"
+#include "game/persistence/DataManager.h"
 #include "tests/game/ads/AdsFixture.h"
 
 namespace game {
@@ -192,6 +193,8 @@ TEST_F(AdsSimulatorTest, ClickIsRecordedForTheAppOpenPacing) {
     AdsManager::ShowInterstitial(Record(), "Pause_Home");
     Seconds(4);
     EXPECT_TRUE(AdsDataLink::adInterOrRewardClicked);
+    EXPECT_TRUE(DataManager::adInterOrRewardClicked) << "one flag: the profile's side reads the same";
+    EXPECT_TRUE(AdsManager::IsTimeToShowAdOpen()) << "and the pacing answers from it";
     EXPECT_TRUE(log.Contains("check back in InterOnClicked AdsBase and set adInterOrRewardClicked to  True"));
     EXPECT_EQ(calls.size(), 1u);
 }

@@ -2,8 +2,7 @@
 
 #include <gmock/gmock.h>
 
-#include "app/CoreScene.h"
-#include "engine/core/Scene.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "game/core/MessageGSReady.h"
 #include "game/core/TouchPanelEventScript.h"
@@ -17,9 +16,13 @@ using ::testing::ElementsAre;
 
 class Battle : public engine::test::EngineTest {
 protected:
+    // The core managers alone (the game's core scene would also run its start-up and screens).
     Battle() {
-        app::RegisterScenes();
-        engine::SceneManager::LoadSceneImmediate(app::kCoreScene);
+        engine::GameObject::Create("GameStateManager")->AddComponent<GameStateManager>();
+        engine::GameObject* managers = engine::GameObject::Create("GameManagers");
+        managers->AddComponent<GameCoreManager>();
+        managers->AddComponent<GamePlayManager>();
+        engine::GameObject::Create("TouchPanel")->AddComponent<TouchPanelEventScript>();
         Step();  // Start: the managers subscribe
     }
     static GameState Now() { return GameStateManager::CurrentState(); }

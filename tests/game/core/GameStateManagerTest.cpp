@@ -82,7 +82,7 @@ TEST_F(GameStateManagerTest, SubscriptionsCountAndAFailingSubscriberStopsTheRest
     EXPECT_EQ(seen.size(), 2u);
     GameStateManager::OnStateChanged -= sub.Delegate();
     seen.clear();
-    GameStateManager::Ready();
+    GameStateManager::Play();
     EXPECT_EQ(seen.size(), 1u);
 
     GameStateManager::OnStateChanged.Clear();
@@ -102,6 +102,26 @@ TEST_F(GameStateManagerTest, LuckyWheelEntersLuckySpinAndPauseSetsBusy) {
     EXPECT_TRUE(GameStateManager::isBusy);
     engine().SendApplicationPause(false);
     EXPECT_FALSE(GameStateManager::isBusy);
+}
+
+TEST_F(GameStateManagerTest, PauseIsAcceptedOnlyFromPlay) {
+    // A pause in the waits before a result would resume into Play and the battle would never end.
+    using Enter = void (*)();
+    for (Enter enter : {Enter([] { GameStateManager::WaitGameOver(); }), Enter([] { GameStateManager::WaitComplete(); }),
+                        Enter([] { GameStateManager::Ready(); }), Enter([] { GameStateManager::GameOver(); }),
+                        Enter([] { GameStateManager::Idle(); })}) {
+        enter();
+        const GameState before = GameStateManager::CurrentState();
+        GameStateManager::OnStateChanged += sub.Delegate();
+        GameStateManager::Pause();
+        GameStateManager::OnStateChanged -= sub.Delegate();
+        EXPECT_EQ(GameStateManager::CurrentState(), before);
+        EXPECT_TRUE(seen.empty()) << ToString(before);
+        EXPECT_TRUE(log.Contains("[GameStateManager] Pause refused in " + std::string(ToString(before))));
+    }
+    GameStateManager::Play();
+    GameStateManager::Pause();
+    EXPECT_EQ(GameStateManager::CurrentState(), GameState::Pause);
 }
 
 class NoStateManager : public engine::test::EngineTest {};

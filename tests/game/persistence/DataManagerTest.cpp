@@ -279,12 +279,11 @@ TEST_F(DataManagerTest, PauseSavesOnlyWhenAllowedAndQuitSavesToo) {
     manager->OnApplicationPause(true);
     EXPECT_FALSE(fs::exists(SavePath()));
     manager->saveOnPause = true;
-    GameStateManager::isBusy = true;
-    manager->OnApplicationPause(true);
-    EXPECT_FALSE(fs::exists(SavePath()));
-    GameStateManager::isBusy = false;
     manager->OnApplicationPause(false);
     EXPECT_FALSE(fs::exists(SavePath())) << "resuming does nothing";
+    // The state machine hears the pause first and marks itself busy: the profile is saved all
+    // the same (a crash in the background loses nothing).
+    GameStateManager::isBusy = true;
     manager->OnApplicationPause(true);
     EXPECT_TRUE(fs::exists(SavePath()));
 

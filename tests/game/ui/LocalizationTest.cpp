@@ -59,6 +59,17 @@ TEST_F(LocalizationTest, FirstStartPicksTheDeviceLanguage) {
     EXPECT_EQ(LocalizedManager::Current()->name, "Français");
 }
 
+TEST_F(LocalizationTest, AskingForTheDeviceLanguageAfterAnotherLoadsTheDevices) {
+    engine::Device::SetSystemLanguage(engine::SystemLanguage::French);
+    MakeManager();
+    LocalizedManager::SetLocalized("de-DE");
+    ASSERT_EQ(LocalizedManager::Key("base_Settings"), "Einstellungen");
+    LocalizedManager::SetLocalized("");
+    EXPECT_EQ(Preferences::GetString("localize"), "fr-FR");
+    EXPECT_EQ(LocalizedManager::stringCode(), "fr-FR");
+    EXPECT_EQ(LocalizedManager::Key("base_Settings"), "Paramètres") << "the stored language is the one on screen";
+}
+
 TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     MakeManager();
     std::vector<std::string> keys = {"base_DownloadFirstTime", "base_DownloadTimeOut",
@@ -70,7 +81,8 @@ TEST_F(LocalizationTest, EveryShippedLanguageHoldsEveryKeyTheCodeUses) {
     std::map<std::string, std::string> english;
     for (const auto& lang : LocalizedManager::languages) {
         LocalizedManager::SetLocalized(lang.code);
-        EXPECT_EQ(LocalizedManager::localizedData.size(), 33u) << lang.code;
+        // Every language holds every key English holds (English is read first).
+        for (const auto& [key, text] : english) EXPECT_TRUE(LocalizedManager::localizedData.count(key)) << lang.code << " " << key;
         for (const auto& k : keys) EXPECT_TRUE(LocalizedManager::localizedData.count(k)) << lang.code << " " << k;
         if (lang.code == "en-UK") english.insert(LocalizedManager::localizedData.begin(), LocalizedManager::localizedData.end());
         else EXPECT_NE(LocalizedManager::Key("base_SomethingWrongs"), english["base_SomethingWrongs"]) << lang.code;

@@ -63,6 +63,28 @@ TEST_F(ToastsTest, ANewMessageCrossFadesInPlaceAndRestartsTheTimeOut) {
     EXPECT_EQ(UIToast::Status, UIAnimStatus::IsShow);
 }
 
+TEST_F(ToastsTest, AMessageDuringTheSlideOutStopsItAndIsShown) {
+    UIToast* t = MakeToast();
+    for (const char* second : {"Second", "First"}) {  // a new text, and the same one again
+        UIToast::ShowNotice("First");
+        RunUntil([] { return UIToast::Status == UIAnimStatus::IsShow; });
+        // Past the 3 s time-out, two frames into the eighth of a second the panel takes to leave.
+        RunUntil([t] { return t->contentTransform->anchoredPosition() != engine::Vector2(0, 0); });
+        Run(2);
+        ASSERT_EQ(UIToast::Status, UIAnimStatus::IsShow) << "still leaving";
+        UIToast::ShowNotice(second);
+        Run(30);
+        EXPECT_EQ(UIToast::Status, UIAnimStatus::IsShow) << second;
+        EXPECT_TRUE(panel(t)->activeSelf()) << second;
+        EXPECT_EQ(t->message->text(), second);
+        EXPECT_EQ(t->contents->alpha(), 1);
+        EXPECT_EQ(t->contentTransform->anchoredPosition(), engine::Vector2(0, 0)) << "back in place";
+        Run(150);  // most of its own 3 s
+        EXPECT_EQ(UIToast::Status, UIAnimStatus::IsShow) << second;
+        RunUntil([] { return UIToast::Status == UIAnimStatus::IsHide; });
+    }
+}
+
 TEST_F(ToastsTest, AnEmptyMessageShowsATransparentPanelWithoutLayout) {
     UIToast* t = MakeToast();
     UIToast::ShowNotice("");

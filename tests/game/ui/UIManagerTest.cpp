@@ -121,7 +121,7 @@ TEST_F(UIManagerTest, FeedbackMailEscapesSpacesAndAddsCopyOnlyWhenSet) {
     UIManager::Feedback("x");
     manager->OpenUrl(UIManager::urlAndroid());
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], "http://play.google.com/store/apps/details?id=com.grimfield.sandbox");
+    EXPECT_EQ(opened[1], "https://play.google.com/store/apps/details?id=com.grimfield.sandbox");
 }
 
 TEST_F(UIManagerTest, ScreenshotsReportFailureWithoutPixelsAndSaveWithThem) {
