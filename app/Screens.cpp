@@ -748,16 +748,31 @@ game::UIControlsPage* BuildControls(Transform* root) {
     return page;
 }
 
+// A popup's backdrop and card with its title and wrapped message; the card's transform.
+struct DialogText {
+    const char* titleKey;
+    const char* title;
+    float titleY;
+    const char* messageKey;
+    const char* message;
+    float messageY;
+    Vector2 messageSize;
+    int fontSize;
+};
+Transform* DialogCard(Transform* t, Vector2 size, const DialogText& text) {
+    Backdrop(t);
+    Transform* c = Card(t, "Card", {0, 0}, size.x, size.y)->transform();
+    LabelAt(c, "Title", {0, text.titleY}, {text.messageSize.x, 80}, text.titleKey, text.title, 52, palette::kAccent);
+    LabelAt(c, "Message", {0, text.messageY}, text.messageSize, text.messageKey, text.message, text.fontSize, palette::kText)
+        ->SetWrap(true);
+    return c;
+}
+
 game::PopupChangeMap* BuildChangeMap(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "PopupChangeMap", game::NavigationType::Popup);
     Transform* t = anim->transform();
-    Backdrop(t);
-    GameObject* card = Card(t, "Card", {0, 0}, 860, 500);
-    Transform* c = card->transform();
-    LabelAt(c, "Title", {0, 170}, {760, 80}, "map_Title", "Change map", 52, palette::kAccent);
-    ui::Text* msg = LabelAt(c, "Message", {0, 40}, {740, 140}, "map_Message",
-                            "Leave the home area and head out to the battlefield?", 34, palette::kText);
-    msg->SetWrap(true);
+    Transform* c = DialogCard(t, {860, 500}, {"map_Title", "Change map", 170, "map_Message",
+                                              "Leave the home area and head out to the battlefield?", 40, {740, 140}, 34});
     auto* popup = t->gameObject()->AddComponent<game::PopupChangeMap>();
     popup->anim = anim;
     ButtonParts stay = MakeButton(c, "Btn_ChangeMapCancel", {-190, -150}, {320, 120}, kGrey, "map_Stay", "Stay", 42);
@@ -770,15 +785,12 @@ game::PopupChangeMap* BuildChangeMap(Transform* root) {
 game::UIGDPRConsent* BuildConsent(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "ConsentDialog", game::NavigationType::Popup);
     Transform* t = anim->transform();
-    Backdrop(t);
-    GameObject* card = Card(t, "Card", {0, 0}, 1040, 620);
-    Transform* c = card->transform();
-    LabelAt(c, "Title", {0, 225}, {900, 80}, "consent_Title", "Your privacy", 52, palette::kAccent);
-    ui::Text* msg = LabelAt(c, "Message", {0, 50}, {900, 230}, "consent_Message",
-                            "Grimfield can keep anonymous play statistics in its data folder on this computer, to help "
-                            "make the game better. Nothing in them identifies you. You can change your mind at any time.",
-                            32, palette::kText);
-    msg->SetWrap(true);
+    Transform* c = DialogCard(
+        t, {1040, 620},
+        {"consent_Title", "Your privacy", 225, "consent_Message",
+         "Grimfield can keep anonymous play statistics in its data folder on this computer, to help make the game "
+         "better. Nothing in them identifies you. You can change your mind at any time.",
+         50, {900, 230}, 32});
     auto* dialog = t->gameObject()->AddComponent<game::UIGDPRConsent>();
     dialog->_animation = anim;
     // The answer is kept in the preferences (analytics write nothing once declined).
