@@ -370,7 +370,11 @@ game::UISlider* SliderRow(Transform* parent, const std::string& name, float y, I
 
 game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manager) {
     game::UIAnimation* anim = ScreenRoot(root, "InGameScreen", game::NavigationType::Menu);
-    Transform* t = anim->transform();
+    GameObject* screenGo = anim->gameObject();
+    // What it shows sits in one holder, put away while a popup of the battle (the item menu,
+    // on the battle's own canvas below this one) is open.
+    GameObject* content = Node("Content", anim->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Transform* t = content->transform();
 
     // Top left, under the battle HUD's bars: the level and the score.
     auto counterPill = [&](const char* name, float y, const char* key, const char* english, Color valueColor) {
@@ -388,7 +392,7 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     score->SetText("0");
     GameObject* scoreGo = score->gameObject();
     auto [wavePill, waveLeft] = counterPill("WavePill", -252, "hud_Zombies", "ZOMBIES", palette::kBad);
-    auto* waveCounter = t->gameObject()->AddComponent<game::UIWaveCounter>();
+    auto* waveCounter = screenGo->AddComponent<game::UIWaveCounter>();
     waveCounter->pill = wavePill;
     waveCounter->countTxt = waveLeft;
     wavePill->SetActive(false);
@@ -407,7 +411,7 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     perfect->textMesRectTransform = ui::RectTransform::Of(big);
     perfect->maxTranY = 120;
 
-    auto* scoreUi = t->gameObject()->AddComponent<game::UIScore>();
+    auto* scoreUi = screenGo->AddComponent<game::UIScore>();
     scoreUi->scoreTxt = score;
     scoreUi->scoreTxtTransform = scoreGo->transform();
     scoreUi->comboTxt = combo;
@@ -423,9 +427,10 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
         HideOnPhones(hint, manager);
     }
 
-    auto* screen = t->gameObject()->AddComponent<game::UIInGame>();
+    auto* screen = screenGo->AddComponent<game::UIInGame>();
     screen->anim = anim;
     screen->pauseButton = pause.button;
+    screen->content = content;
     return screen;
 }
 

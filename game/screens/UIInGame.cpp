@@ -124,6 +124,10 @@ void UIInGame::BtnBack() {
 }
 
 void UIInGame::Update() {
+    if (content) {
+        const bool shown = !PopupShowing();
+        if (content->activeSelf() != shown) content->SetActive(shown);
+    }
     // Escape (the back button) pauses; a shown popup keeps it for itself.
     if (GameStateManager::CurrentState() == GameState::Play && TakeEscape()) BtnPause();
 }

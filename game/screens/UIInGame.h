@@ -30,6 +30,8 @@ public:
     engine::ui::Button* resumeButton = nullptr;
     engine::ui::Button* playButton = nullptr;
     engine::ui::Button* backButton = nullptr;
+    // Put away while a popup is open (the item menu lies under this screen's canvas).
+    engine::GameObject* content = nullptr;
 
     void Show();
     void Hide();

@@ -42,6 +42,7 @@
 #include "game/screens/UIMainScreen.h"
 #include "game/screens/UISettings.h"
 #include "game/ui/Localization.h"
+#include "game/world/ItemMenu.h"
 #include "game/ui/Toasts.h"
 #include "tests/engine/platform/TempDir.h"
 
@@ -367,6 +368,21 @@ TEST_F(ScreensTest, ChangeMapGoesOnceThePopupHasHidden) {
     RunFor(0.5f);
     EXPECT_EQ(went, 1);
     EXPECT_FALSE(game::PopupChangeMap::IsShow());
+}
+
+// The item menu lies on the battle's canvas, under the screens': the in-play screen steps aside
+// while it is open, so its pills and pause button never sit over the menu.
+TEST_F(ScreensTest, TheInPlayScreenStepsAsideWhileTheItemMenuIsOpen) {
+    Battle();
+    auto* menu = engine::Object::FindObjectOfType<game::PopupItemsSelection>(true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Shown("Btn_Pause") && Shown("LevelPill"));
+    menu->Show();
+    RunFor(0.5f);
+    EXPECT_FALSE(Shown("Btn_Pause") || Shown("LevelPill") || Shown("ScorePill"));
+    menu->Hide();
+    RunFor(0.5f);
+    EXPECT_TRUE(Shown("Btn_Pause") && Shown("LevelPill"));
 }
 
 TEST_F(ScreensTest, PauseComesOnlyFromPlayByTheButtonOrEscape) {
