@@ -300,7 +300,9 @@ int RunGame(const Options& options) {
         engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
 
     int frames = options.frames;
-    const bool playerEnds = bot && (options.battles > 0 || !options.plan.empty());
+    // A plan of update answers alone ("later") plays the seed's battles, which never end by
+    // themselves.
+    const bool playerEnds = bot && (options.battles > 0 || !player->plan.empty());
     if (frames < 0 && replay) frames = timeline->lastFrame() + 1 + kReplayTail;
     if (frames < 0 && headless && !playerEnds) frames = Options::kDefaultHeadlessFrames;
     if (frames < 0 && screenshot) frames = Options::kDefaultScreenshotFrames;
