@@ -40,6 +40,7 @@
 #include "engine/services/Network.h"
 #include "engine/services/RemoteConfig.h"
 #include "game/ads/AdsSetup.h"
+#include "game/ai/BattleWave.h"
 #include "game/content/GameContent.h"
 #include "game/player/InputManager.h"
 #include "game/screens/GameUIManager.h"
@@ -257,6 +258,7 @@ int RunGame(const Options& options) {
                                                       : game::SimPlayerChoice::Watch;
         game::AdsSetup::simulator = sim;
     }
+    if (options.wave >= 0) game::BattleWave::sizeForRun = options.wave;
 
     // The headless player is for headless runs (or when asked for); a window is a person's. A
     // timeline is the player's own input, so no one presses buttons beside it.

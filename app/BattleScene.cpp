@@ -37,6 +37,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "game/ai/BattleWave.h"
 #include "game/ai/SpawnManagers.h"
 #include "game/combat/EffectManager.h"
 #include "game/combat/InteractiveForDeath.h"
@@ -551,6 +552,8 @@ BattleSceneParts BuildBattleScene(bool touch) {
     parts.effects = BuildEffects();
     // The spawners and the lists the figures choose their targets from.
     GameObject::Create("EnemiesManager")->AddComponent<game::EnemiesManager>();
+    // What the battle is won by: clearing the zombies that open it.
+    GameObject::Create("BattleWave")->AddComponent<game::BattleWave>();
     GameObject::Create("AlliesManager")->AddComponent<game::AlliesManager>();
     GameObject::Create("VehiclesManager")->AddComponent<game::VehiclesManager>();
 

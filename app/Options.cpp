@@ -39,7 +39,7 @@ std::string Usage() {
     return "usage: grimfield [--headless | --window] [--scene NAME] [--frames N] [--screenshot PATH]\n"
            "                 [--step SECONDS] [--data-dir DIR] [--no-analytics] [--remote-config PATH|URL]\n"
            "                 [--offline] [--ads=sim[:watch|close|click]] [--input FILE]\n"
-           "                 [--report-every N] [--weapon FILE] [--item ID[@FRAME]] [--touch] [--bot]\n"
+           "                 [--report-every N] [--weapon FILE] [--item ID[@FRAME]] [--wave N] [--touch] [--bot]\n"
            "                 [--battles N] [--seed N] [--plan LIST] [--record FILE] [--config FILE]\n"
            "                 [--help] [--version]\n"
            "  --headless        run without a window, driven by a fixed step, printing the log;\n"
@@ -58,6 +58,8 @@ std::string Usage() {
            "  --record FILE     write this session's input as a timeline (with its seed and step)\n"
            "  --report-every N  print a JSON status line of the game every N frames\n"
            "  --weapon FILE     a weapon definition (JSON) the player holds first in the battle\n"
+           "  --wave N          every battle opens with N zombies (default: 6, two more a level, at\n"
+           "                    most 30); 0: a sandbox battle that clearing does not end\n"
            "  --item ID[@FRAME] choose the catalog item ID (\"ally_soldier\") in the battle, from frame\n"
            "                    FRAME of play on (default: as it starts), as the item menu does: it becomes\n"
            "                    the current item and its spawner goes into slot 1; may be repeated\n"
@@ -122,6 +124,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--weapon") {
             if (!value(v) || v.empty()) return fail("--weapon needs a weapon definition file");
             o.weaponFile = v;
+        } else if (a == "--wave") {
+            if (!value(v) || !ParseInt(v, o.wave) || o.wave < 0 || o.wave > Options::kMaxWave)
+                return fail("--wave needs a whole number from 0 to " + std::to_string(Options::kMaxWave));
         } else if (a == "--battles") {
             if (!value(v) || !ParseInt(v, o.battles) || o.battles < 1) return fail("--battles needs a whole number of 1 or more");
         } else if (a == "--seed") {

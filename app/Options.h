@@ -37,6 +37,7 @@ struct Options {
     std::vector<std::string> plan;
     std::string recordFile;   // the session's input written as a timeline when it ends
     std::string configFile;   // a configuration laid over the shipped one for this run
+    int wave = -1;            // >= 0: the opening wave's size in every battle (0: none)
     // Catalog items chosen during the battle, as the item menu would (for checks): the item id
     // and the frame from which it is the current item (0: as the battle starts).
     struct ItemChoice {
@@ -46,6 +47,7 @@ struct Options {
     std::vector<ItemChoice> items;
 
     static constexpr int kDefaultHeadlessFrames = 600;
+    static constexpr int kMaxWave = 200;
     static constexpr int kDefaultScreenshotFrames = 60;
 };
 

@@ -548,7 +548,8 @@ game::UIGameOver* BuildGameOver(Transform* root) {
     Transform* c = card->transform();
     auto* screen = t->gameObject()->AddComponent<game::UIGameOver>();
     screen->anim = anim;
-    screen->nextGameFunction = game::ActionOnNextGame::IdleState;
+    // A win's Next goes on to the next battle (home is a pause away).
+    screen->nextGameFunction = game::ActionOnNextGame::NextState;
 
     screen->txtLevel = Value(Centered("Level", c, {0, 200}, {900, 60}), 40, palette::kMuted);
     screen->txtLevel->SetText("LEVEL 1");

@@ -95,14 +95,14 @@ const GameObject* DeadOf(const engine::Any& payload) {
     return nullptr;
 }
 
-GameObject* SpawnFigure(engine::Transform* parent, const engine::TemplatePtr& prefab, const Shot& shot, FigureList& list,
-                        int beam) {
+// On the navigation mesh within kMaxNavDistance of `at`, facing the player; null when the mesh
+// is not that near or the pool gives nothing.
+GameObject* PlaceFigure(engine::Transform* parent, const engine::TemplatePtr& prefab, const Vector3& at, FigureList& list) {
     engine::NavMeshHit nav;
-    if (!engine::NavMesh::SamplePosition(shot.second, nav, SpawnRules::kMaxNavDistance, engine::NavMesh::AllAreas))
-        return nullptr;
+    if (!engine::NavMesh::SamplePosition(at, nav, SpawnRules::kMaxNavDistance, engine::NavMesh::AllAreas)) return nullptr;
     engine::Quaternion facing = engine::Quaternions::identity;
     if (engine::Transform* player = PlayerController::Tf()) {
-        Vector3 d = player->position() - shot.second;
+        Vector3 d = player->position() - at;
         d.y = 0;
         if (std::sqrt(d.x * d.x + d.z * d.z) > 1e-5f) facing = engine::Quaternions::LookRotation(glm::normalize(d));
     }
@@ -110,7 +110,13 @@ GameObject* SpawnFigure(engine::Transform* parent, const engine::TemplatePtr& pr
     if (!go) return nullptr;
     if (auto* z = go->GetComponent<ZombieController>()) z->Init();
     list.Add(go);
-    EffectManager::SpawnBean(shot.first, shot.second, beam, 1, 1, 0.25f);
+    return go;
+}
+
+GameObject* SpawnFigure(engine::Transform* parent, const engine::TemplatePtr& prefab, const Shot& shot, FigureList& list,
+                        int beam) {
+    GameObject* go = PlaceFigure(parent, prefab, shot.second, list);
+    if (go) EffectManager::SpawnBean(shot.first, shot.second, beam, 1, 1, 0.25f);
     return go;
 }
 
@@ -151,6 +157,11 @@ bool EnemiesManager::IsEmpty() { return !instance || instance->zombies.Empty(); 
 GameObject* EnemiesManager::RandomZombie() { return instance ? instance->zombies.Random() : nullptr; }
 void EnemiesManager::Forget(const GameObject* go) {
     if (instance) instance->zombies.Remove(go);
+}
+
+GameObject* EnemiesManager::SpawnAt(const engine::TemplatePtr& prefab, const Vector3& at) {
+    if (!instance || !prefab) return nullptr;
+    return PlaceFigure(instance->tf.Get(), prefab, at, instance->zombies);
 }
 
 void EnemiesManager::OnSpawnByHit(const engine::Any& payload) {

@@ -13,6 +13,7 @@
 #include "engine/core/Any.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 #include "game/core/Singletons.h"
 #include "game/core/UnlockType.h"
 
@@ -63,6 +64,9 @@ public:
     static engine::GameObject* RandomZombie();
     // Drops a figure leaving the scene (it died or went back to its pool).
     static void Forget(const engine::GameObject* go);
+    // An enemy from `prefab`'s pool on the navigation mesh near `at`, facing the player, made
+    // ready and listed; null without a manager, off the mesh or without an instance.
+    static engine::GameObject* SpawnAt(const engine::TemplatePtr& prefab, const engine::Vector3& at);
 
     void Awake() override;
     void OnEnable() override;

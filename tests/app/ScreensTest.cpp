@@ -131,6 +131,9 @@ protected:
     // Into a battle as the home screen's play button goes: the battle loads, then plays.
     void Battle() {
         GameStateManager::LoadGame();
+        UntilPlay();
+    }
+    void UntilPlay() {
         for (int i = 0; i < 1200 && GameStateManager::CurrentState() != GameState::Play; ++i) Step();
         ASSERT_EQ(GameStateManager::CurrentState(), GameState::Play);
         RunFor(0.5f);  // the loading screen fades away
@@ -175,7 +178,7 @@ TEST_F(ScreensTest, AWinShowsTheLevelAndCoinsAndPaysThemOnceAfterSavingTheLevel)
     RunFor(1);
     EXPECT_EQ(user->totalCoin(), 1000);
     EXPECT_EQ(Saved()->user->totalCoin(), 1000) << "saved after paying";
-    EXPECT_EQ(Count(GameState::Idle), 1) << "home, once";
+    EXPECT_EQ(Count(GameState::Next), 1) << "on to the next battle, once";
     EXPECT_EQ(result->Status, game::UIAnimStatus::IsHide);
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "sfx_coins"), sounds.end());
 }
@@ -190,7 +193,7 @@ TEST_F(ScreensTest, TheRewardedOfferPaysFiveTimesTheEarningsAndThenTheEarnings) 
     RunFor(1);
     EXPECT_EQ(user->totalCoin(), 6000);
     EXPECT_EQ(Saved()->user->totalCoin(), 6000);
-    EXPECT_EQ(Count(GameState::Idle), 1);
+    EXPECT_EQ(Count(GameState::Next), 1);
 }
 
 TEST_F(ScreensTest, ALossPaysNothingAndOffersRestartAfterThreeSeconds) {
@@ -513,9 +516,8 @@ TEST_F(ScreensTest, ButtonsShownTogetherNeverOverlap) {
     GameStateManager::Complete();
     RunFor(1.3f);
     check("win");
-    Press("Btn_Next");
-    RunFor(1);
-    Battle();
+    Press("Btn_Next");  // the next battle
+    UntilPlay();
     Lose();
     RunFor(5.5f);
     check("continue");

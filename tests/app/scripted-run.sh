@@ -39,10 +39,12 @@ shift 5
 # run asks for the desktop one). A timeline plays the battle without being told the scene.
 here=$(cd "$(dirname "$0")" && pwd)
 layout=--touch
+# Plain timelines check the sandbox: no opening wave unless the run asks for one.
+wave="--wave 0"
 [ "${GRIMFIELD_LAYOUT:-touch}" = desktop ] && layout=
 if [ "${1:-}" = "--desktop" ]; then layout=""; shift; fi
 out=$("$bin" --headless --frames "$frames" --data-dir "$data" $layout \
-      --config "$here/../fixtures/config/quick-start.json" \
+      --config "$here/../fixtures/config/quick-start.json" $wave \
       --input "$timeline" --report-every 1 "$@" 2>/dev/null) || { echo "grimfield failed"; exit 1; }
 # The headless log shares stdout with the reports.
 outOfAmmo=$(printf '%s\n' "$out" | grep -c "Out of ammo")

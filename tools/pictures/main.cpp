@@ -102,6 +102,15 @@ std::vector<Job> Jobs(const game::FigureLooks& looks) {
                             BleedColour(p, 4);
                             return p;
                         }, 4});
+    // The crosshair's arms: a white bar with a dark rim, readable on sky and on sand alike; it
+    // is stretched to each arm's length, so it fills its square.
+    jobs.push_back({"UI/Crosshair/dot", [] {
+                        return Sampled(32, [](float x, float y, float) {
+                            Rgba c{0, 0, 0, 0};
+                            FillOutlined(c, Box(x, y, 0.5f, 0.5f, 0.38f, 0.38f, 0.12f), Hex(0xffffff), Hex(0x1b1e24, 0.7f), 0.1f);
+                            return c;
+                        });
+                    }, 3});
     return jobs;
 }
 
