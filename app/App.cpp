@@ -251,6 +251,9 @@ int RunGame(const Options& options) {
     game::AdsSetup::simulator.reset();
     if (options.adsSim) {
         game::AdSimulatorSettings sim;
+        // The run's seed, so that another seed gives other fills and failures (and a recording
+        // meets the same ads again).
+        sim.seed = seed;
         // With a window the player answers on the ad's own screen; headless runs follow the
         // scripted choice.
         sim.playerChoice = !options.adsChoice.empty() ? *game::AdsSetup::ParsePlayerChoice(options.adsChoice)

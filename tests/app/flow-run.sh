@@ -4,7 +4,8 @@
 #   flow-run.sh CASE GRIMFIELD SAVE_TOOL DATA_DIR
 # CASE: start_up       start-up reaches Idle with the home screen shown, no error, no missing sound
 #       win, win5      a won battle pays 1000 coins (6000 with the x5 reward) and saves level 1;
-#                      Next goes home, which shows "Level 2" at time scale 1
+#                      Next goes on to the next battle; home from its pause shows "Level 2" at
+#                      time scale 1
 #       revive         a win for coins, then a loss revived for 50 of them that goes back to Play;
 #                      the second death shows the lose panel and restart reloads the battle; loss
 #                      streak 2, the level unchanged, home "Level 2" at time scale 1
@@ -15,7 +16,8 @@
 #       update_later, update_back
 #                      a remote configuration asking for a later version shows the update popup;
 #                      "Later" (or the back key) goes on to the home screen and a battle
-# The log of the run is DATA_DIR.log; every case also fails on an error line or a missing sound.
+# The log of the run is DATA_DIR.log, the dumped save DATA_DIR.save.json; every case also fails on
+# an error line or a missing sound.
 set -u
 [ $# -eq 4 ] || { echo "usage: flow-run.sh CASE GRIMFIELD SAVE_TOOL DATA_DIR"; exit 2; }
 case=$1 bin=$2 tool=$3 data=$4
@@ -108,7 +110,8 @@ win | win5)
     in_order "[HeadlessPlayer] battle 1: $case" "INCREASE LEVEL" "saving the profile: the battle is won" \
              "Game Core goto CompleteGame"
     if [ "$case" = win5 ]; then in_order "[HeadlessPlayer] presses Btn_X5"; coins=6000; else in_order "[HeadlessPlayer] presses Btn_Next"; coins=1000; fi
-    in_order "Game Core goto IdleGame"
+    # Next never parks in Next: the next battle loads and plays.
+    in_order "Game Core goto NextGame" "Game Core goto PlayGame" "Game Core goto IdleGame"
     dump
     expect_saved level=1 coin=$coins totalCoinEarn=$coins totalWin=1 winStreak=1 loseStreak=0
     expect_home "Level 2"
@@ -143,21 +146,24 @@ waitpause)
     echo "ok: the pause during WaitGameOver was refused; the game over came"
     ;;
 ads_from_level)
-    play --plan win,home,win,home --config "$config/ads-from-level-2.json" --ads=sim:watch
+    # Seed 3: the ad simulator fills the first interstitial it is asked for, so one is loaded by
+    # the second home (seed 1 finds no fill, then times out, for the first 40 s).
+    play --plan win,home,win,home --config "$config/ads-from-level-2.json" --ads=sim:watch --seed 3
     in_order "[HeadlessPlayer] battle 2: home" "[HeadlessPlayer] presses Btn_Home"
     first=$pos
-    in_order "[AdsManager] adShowFromLevel 1/2 --> return" "Game Core goto IdleGame"
+    in_order "[AdsManager] adShowFromLevel 1/2 --> return" "Game Core goto IdleGame" "[HeadlessPlayer] presses Btn_Play"
+    [ "$(count_between 'LogEvent: ad_inter' $first $pos)" -eq 0 ] || fail "an interstitial event after the first win's home"
     in_order "[HeadlessPlayer] battle 4: home" "[HeadlessPlayer] presses Btn_Home"
     second=$pos
-    [ "$(count_between 'LogEvent: ad_inter' 1 $second)" -eq 0 ] || fail "an interstitial event before the second win's home"
+    [ "$(count_between 'LogEvent: ad_inter_show' 1 $second)" -eq 0 ] || fail "an interstitial shown before the second win's home"
     [ "$(count_between 'adShowFromLevel' $second 999999)" -eq 0 ] || fail "the second win's home refused by level"
-    [ "$(count_between 'LogEvent: ad_inter' $second 999999)" -gt 0 ] || fail "no interstitial event after the second win's home"
-    # Every interstitial event in the analytics is this one's, for pause_home.
-    inter=$(grep '"name":"ad_inter' "$data/analytics.jsonl")
+    in_order "LogEvent: ad_inter_show" "LogEvent: ad_inter_showstart" "LogEvent: ad_inter_showsuccess"
+    # Every interstitial event in the analytics is for pause_home.
+    inter=$(grep '"name":"ad_inter_' "$data/analytics.jsonl")
     [ -n "$inter" ] || fail "no interstitial event in analytics.jsonl"
     others=$(printf '%s\n' "$inter" | grep -v '"name":"placement","type":"string","value":"pause_home"')
     [ -z "$others" ] || fail "an interstitial event not for pause_home: $(printf '%s\n' "$others" | head -n 1)"
-    printf '%s\n' "$inter" | grep -q '"name":"ad_inter_showsuccess"' || fail "no ad_inter_showsuccess event"
+    printf '%s\n' "$inter" | grep -q '"name":"ad_inter_showsuccess"' || fail "no ad_inter_showsuccess in analytics.jsonl"
     dump
     expect_saved totalAdInterstitial=1 totalWin=2 level=2
     echo "ok: no interstitial after one win (refused by level); one for pause_home after the second"
