@@ -387,7 +387,12 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     auto [scorePill, score] = counterPill("ScorePill", -182, "hud_Score", "SCORE", palette::kText);
     score->SetText("0");
     GameObject* scoreGo = score->gameObject();
-    GameObject* comboGo = Node("Combo", t, {0, 1}, {0, 1}, {0, 0.5f}, {56, -250}, {250, 56});
+    auto [wavePill, waveLeft] = counterPill("WavePill", -252, "hud_Zombies", "ZOMBIES", palette::kBad);
+    auto* waveCounter = t->gameObject()->AddComponent<game::UIWaveCounter>();
+    waveCounter->pill = wavePill;
+    waveCounter->countTxt = waveLeft;
+    wavePill->SetActive(false);
+    GameObject* comboGo = Node("Combo", t, {0, 1}, {0, 1}, {0, 0.5f}, {56, -320}, {250, 56});
     ui::Text* combo = Value(comboGo, 40, palette::kAccent, ui::TextAnchor::MiddleLeft);
     comboGo->SetActive(false);
 

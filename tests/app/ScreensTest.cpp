@@ -553,8 +553,9 @@ TEST_F(ScreensTest, EveryTextFitsAndEveryKeyIsTranslatedInEveryLanguage) {
             if (!l->uiText) text->SetText(game::LocalizedManager::Key(key));
             EXPECT_TRUE(game::LocalizedManager::localizedData.count(key)) << lang.code << " " << key;
             if (lang.code == "en-UK") english[key] = text->text();
-            else if (english[key].size() > 12 && key.rfind("controls_", 0) != 0)
+            else if (english[key].size() > 12 && key.rfind("controls_", 0) != 0) {
                 EXPECT_NE(text->text(), english[key]) << lang.code << " " << key << ": not translated";
+            }
             // Laid out in its own box: it fits, at its best-fit size if need be. (A row's label
             // takes its width from the row: the row is measured below.)
             engine::Transform* up = text->transform()->parent();
