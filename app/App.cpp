@@ -261,6 +261,9 @@ int RunGame(const Options& options) {
     game::AdsSetup::simulator.reset();
     if (options.adsSim) {
         game::AdSimulatorSettings sim;
+        // The run's seed, so that another seed gives other fills and failures (and a recording
+        // meets the same ads again).
+        sim.seed = seed;
         // With a window the player answers on the ad's own screen; headless runs follow the
         // scripted choice.
         sim.playerChoice = !options.adsChoice.empty() ? *game::AdsSetup::ParsePlayerChoice(options.adsChoice)
@@ -313,7 +316,9 @@ int RunGame(const Options& options) {
         engine::GameObject::Create("ItemChoices")->AddComponent<ItemChoices>()->choices = options.items;
 
     int frames = options.frames;
-    const bool playerEnds = bot && (options.battles > 0 || !options.plan.empty());
+    // A plan of update answers alone ("later") plays the seed's battles, which never end by
+    // themselves.
+    const bool playerEnds = bot && (options.battles > 0 || !player->plan.empty());
     if (frames < 0 && replay) frames = timeline->frames ? *timeline->frames : timeline->lastFrame() + 1 + kReplayTail;
     if (frames < 0 && headless && !playerEnds) frames = Options::kDefaultHeadlessFrames;
     if (frames < 0 && screenshot) frames = Options::kDefaultScreenshotFrames;

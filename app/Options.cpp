@@ -19,7 +19,8 @@ bool ParseUint(const std::string& text, uint64_t& out) {
     return ec == std::errc() && ptr == end && !text.empty();
 }
 bool IsPlanItem(const std::string& item) {
-    for (const char* known : {"win", "win5", "revive", "restart", "pause", "home", "waitpause"})
+    // later and back are no battle: they say how the update popup is answered.
+    for (const char* known : {"win", "win5", "revive", "restart", "pause", "home", "waitpause", "later", "back"})
         if (item == known) return true;
     return false;
 }
@@ -65,10 +66,11 @@ std::string Usage() {
            "  --touch           lay the HUD out for a touch screen: on-screen stick and buttons\n"
            "  --bot             let the headless player play battles in the window too\n"
            "  --battles N       the headless player plays N battles, goes home and quits\n"
-           "  --seed N          seed of the game's random numbers and the headless player's choices\n"
-           "                    (default 1)\n"
+           "  --seed N          seed of the game's random numbers, the headless player's choices and\n"
+           "                    the ad simulator's outcomes (default 1)\n"
            "  --plan LIST       the headless player's battles, comma-separated: win, win5, revive,\n"
-           "                    restart, pause, home, waitpause (default: chosen by the seed)\n"
+           "                    restart, pause, home, waitpause (default: chosen by the seed); later or\n"
+           "                    back answers the update popup with \"Later\" or the back key\n"
            "  --config FILE     a JSON file shaped as the shipped config.json laid over it for this run\n"
            "  --data-dir DIR    where the save file, preferences and logs live\n"
            "  --no-analytics    write no analytics (analytics.jsonl) during this run\n"
@@ -139,7 +141,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 const size_t comma = v.find(',', start);
                 std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (!IsPlanItem(item))
-                    return fail("--plan: \"" + item + "\" is not win, win5, revive, restart, pause, home or waitpause");
+                    return fail("--plan: \"" + item +
+                                "\" is not win, win5, revive, restart, pause, home, waitpause, later or back");
                 o.plan.push_back(item);
                 if (comma == std::string::npos) break;
                 start = comma + 1;

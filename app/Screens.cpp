@@ -370,7 +370,11 @@ game::UISlider* SliderRow(Transform* parent, const std::string& name, float y, I
 
 game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manager) {
     game::UIAnimation* anim = ScreenRoot(root, "InGameScreen", game::NavigationType::Menu);
-    Transform* t = anim->transform();
+    GameObject* screenGo = anim->gameObject();
+    // What it shows sits in one holder, put away while a popup of the battle (the item menu,
+    // on the battle's own canvas below this one) is open.
+    GameObject* content = Node("Content", anim->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    Transform* t = content->transform();
 
     // Top left, under the battle HUD's bars: the level and the score.
     auto counterPill = [&](const char* name, float y, const char* key, const char* english, Color valueColor) {
@@ -387,7 +391,12 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     auto [scorePill, score] = counterPill("ScorePill", -182, "hud_Score", "SCORE", palette::kText);
     score->SetText("0");
     GameObject* scoreGo = score->gameObject();
-    GameObject* comboGo = Node("Combo", t, {0, 1}, {0, 1}, {0, 0.5f}, {56, -250}, {250, 56});
+    auto [wavePill, waveLeft] = counterPill("WavePill", -252, "hud_Zombies", "ZOMBIES", palette::kBad);
+    auto* waveCounter = screenGo->AddComponent<game::UIWaveCounter>();
+    waveCounter->pill = wavePill;
+    waveCounter->countTxt = waveLeft;
+    wavePill->SetActive(false);
+    GameObject* comboGo = Node("Combo", t, {0, 1}, {0, 1}, {0, 0.5f}, {56, -320}, {250, 56});
     ui::Text* combo = Value(comboGo, 40, palette::kAccent, ui::TextAnchor::MiddleLeft);
     comboGo->SetActive(false);
 
@@ -402,7 +411,7 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
     perfect->textMesRectTransform = ui::RectTransform::Of(big);
     perfect->maxTranY = 120;
 
-    auto* scoreUi = t->gameObject()->AddComponent<game::UIScore>();
+    auto* scoreUi = screenGo->AddComponent<game::UIScore>();
     scoreUi->scoreTxt = score;
     scoreUi->scoreTxtTransform = scoreGo->transform();
     scoreUi->comboTxt = combo;
@@ -418,9 +427,10 @@ game::UIInGame* BuildInGame(Transform* root, bool mobile, game::UIManager* manag
         HideOnPhones(hint, manager);
     }
 
-    auto* screen = t->gameObject()->AddComponent<game::UIInGame>();
+    auto* screen = screenGo->AddComponent<game::UIInGame>();
     screen->anim = anim;
     screen->pauseButton = pause.button;
+    screen->content = content;
     return screen;
 }
 
@@ -743,16 +753,31 @@ game::UIControlsPage* BuildControls(Transform* root) {
     return page;
 }
 
+// A popup's backdrop and card with its title and wrapped message; the card's transform.
+struct DialogText {
+    const char* titleKey;
+    const char* title;
+    float titleY;
+    const char* messageKey;
+    const char* message;
+    float messageY;
+    Vector2 messageSize;
+    int fontSize;
+};
+Transform* DialogCard(Transform* t, Vector2 size, const DialogText& text) {
+    Backdrop(t);
+    Transform* c = Card(t, "Card", {0, 0}, size.x, size.y)->transform();
+    LabelAt(c, "Title", {0, text.titleY}, {text.messageSize.x, 80}, text.titleKey, text.title, 52, palette::kAccent);
+    LabelAt(c, "Message", {0, text.messageY}, text.messageSize, text.messageKey, text.message, text.fontSize, palette::kText)
+        ->SetWrap(true);
+    return c;
+}
+
 game::PopupChangeMap* BuildChangeMap(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "PopupChangeMap", game::NavigationType::Popup);
     Transform* t = anim->transform();
-    Backdrop(t);
-    GameObject* card = Card(t, "Card", {0, 0}, 860, 500);
-    Transform* c = card->transform();
-    LabelAt(c, "Title", {0, 170}, {760, 80}, "map_Title", "Change map", 52, palette::kAccent);
-    ui::Text* msg = LabelAt(c, "Message", {0, 40}, {740, 140}, "map_Message",
-                            "Leave the home area and head out to the battlefield?", 34, palette::kText);
-    msg->SetWrap(true);
+    Transform* c = DialogCard(t, {860, 500}, {"map_Title", "Change map", 170, "map_Message",
+                                              "Leave the home area and head out to the battlefield?", 40, {740, 140}, 34});
     auto* popup = t->gameObject()->AddComponent<game::PopupChangeMap>();
     popup->anim = anim;
     ButtonParts stay = MakeButton(c, "Btn_ChangeMapCancel", {-190, -150}, {320, 120}, kGrey, "map_Stay", "Stay", 42);
@@ -765,15 +790,12 @@ game::PopupChangeMap* BuildChangeMap(Transform* root) {
 game::UIGDPRConsent* BuildConsent(Transform* root) {
     game::UIAnimation* anim = ScreenRoot(root, "ConsentDialog", game::NavigationType::Popup);
     Transform* t = anim->transform();
-    Backdrop(t);
-    GameObject* card = Card(t, "Card", {0, 0}, 1040, 620);
-    Transform* c = card->transform();
-    LabelAt(c, "Title", {0, 225}, {900, 80}, "consent_Title", "Your privacy", 52, palette::kAccent);
-    ui::Text* msg = LabelAt(c, "Message", {0, 50}, {900, 230}, "consent_Message",
-                            "Grimfield can keep anonymous play statistics in its data folder on this computer, to help "
-                            "make the game better. Nothing in them identifies you. You can change your mind at any time.",
-                            32, palette::kText);
-    msg->SetWrap(true);
+    Transform* c = DialogCard(
+        t, {1040, 620},
+        {"consent_Title", "Your privacy", 225, "consent_Message",
+         "Grimfield can keep anonymous play statistics in its data folder on this computer, to help make the game "
+         "better. Nothing in them identifies you. You can change your mind at any time.",
+         50, {900, 230}, 32});
     auto* dialog = t->gameObject()->AddComponent<game::UIGDPRConsent>();
     dialog->_animation = anim;
     // The answer is kept in the preferences (analytics write nothing once declined).

@@ -21,6 +21,7 @@
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
 #include "bench/AllocationCounter.h"
+#include "bench/GameStart.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -84,12 +85,7 @@ struct Battle {
         engine::Paths::SetDataDirectory(Scratch().string());
         engine::InstallStandardModules(engine);
         app::SetTestWeapon(armed ? TenShotRifle() : "");
-        app::RegisterScenes();
-        engine::SceneManager::LoadSceneImmediate(app::kCoreScene);
-        engine::Scene* content =
-            engine::SceneManager::LoadSceneImmediate(app::kBattleScene, engine::LoadSceneMode::Additive);
-        engine::SceneManager::SetActiveScene(content);
-        engine::GameObject::Create("DirectStart")->AddComponent<app::DirectStart>();
+        bench::IntoBattle(engine, kFrame);
         for (int i = 0; i < 120; ++i) engine.Step(kFrame);
         weapon = engine::Object::FindObjectOfType<game::WeaponController>();
         if (armed) {

@@ -27,6 +27,7 @@
 #include "app/LevelScene.h"
 #include "app/ScriptedRun.h"
 #include "bench/AllocationCounter.h"
+#include "bench/GameStart.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -81,13 +82,10 @@ struct Horde {
         engine::Debug::SetConsoleEnabled(false);
         engine::Paths::SetDataDirectory(Scratch().string());
         engine::InstallStandardModules(engine);
-        app::RegisterScenes();
-        engine::SceneManager::LoadSceneImmediate(app::kCoreScene);
         // The preloader warms the pools to the horde, as a battle's load would for its figures.
-        if (auto* helper = game::AddressableHelper::instance.Get()) helper->poolSizes = {enemies, 1, allies, 1, 1};
-        engine::Scene* content = engine::SceneManager::LoadSceneImmediate(app::kBattleScene, engine::LoadSceneMode::Additive);
-        engine::SceneManager::SetActiveScene(content);
-        engine::GameObject::Create("DirectStart")->AddComponent<app::DirectStart>();
+        bench::IntoBattle(engine, kFrame, [enemies, allies] {
+            if (auto* helper = game::AddressableHelper::instance.Get()) helper->poolSizes = {enemies, 1, allies, 1, 1};
+        });
         for (int i = 0; i < 60; ++i) engine.Step(kFrame);
         const std::uint64_t a0 = bench::AllocationCount();
         for (int i = 0; i < 60; ++i) engine.Step(kFrame);

@@ -16,19 +16,22 @@ cd "$(dirname "$0")/.."
 mkdir -p docs/screenshots
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-./build/release/app/grimfield --scene 2_Idle --frames 60 --screenshot docs/screenshots/2_Idle.png \
+# Start-up without the app-open ad's wait; a battle is in play about 170 frames in, the home
+# area about 110 frames in (timelines count from there), and the timelines' battles are sandboxes.
+quick="--config tests/fixtures/config/quick-start.json"
+./build/release/app/grimfield $quick --scene 2_Idle --frames 170 --screenshot docs/screenshots/2_Idle.png \
   --data-dir "$data" > /dev/null
 echo docs/screenshots/2_Idle.png
-./build/release/app/grimfield --scene 2_Idle --frames 230 --input tests/fixtures/timelines/drive-the-car.json \
+./build/release/app/grimfield $quick --scene 2_Idle --frames 340 --input tests/fixtures/timelines/drive-the-car.json \
   --screenshot docs/screenshots/2_Idle_driving.png --data-dir "$data" > /dev/null
 echo docs/screenshots/2_Idle_driving.png
-./build/release/app/grimfield --scene 3_Battle_Sandbox --frames 125 --touch --input docs/screenshots/battle-firing.json \
+./build/release/app/grimfield $quick --wave 0 --scene 3_Battle_Sandbox --frames 295 --touch --input docs/screenshots/battle-firing.json \
   --screenshot docs/screenshots/3_Battle_Sandbox.png --data-dir "$data" > /dev/null
 echo docs/screenshots/3_Battle_Sandbox.png
-./build/release/app/grimfield --frames 1870 --input tests/fixtures/timelines/allies-and-zombies.json \
+./build/release/app/grimfield $quick --wave 0 --frames 1870 --input tests/fixtures/timelines/allies-and-zombies.json \
   --item ally_soldier --item enemy_walker@770 --screenshot docs/screenshots/figures.png --data-dir "$data" > /dev/null
 echo docs/screenshots/figures.png
-./build/release/app/grimfield --frames 60 --touch --input tests/fixtures/timelines/item-menu-touch.json \
+./build/release/app/grimfield $quick --wave 0 --frames 230 --touch --input tests/fixtures/timelines/item-menu-touch.json \
   --screenshot docs/screenshots/item-menu.png --data-dir "$data" > /dev/null
 echo docs/screenshots/item-menu.png
 ./build/release/bench/grimfield-horde --figures 200 docs/screenshots/horde-200.png

@@ -14,7 +14,9 @@
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/GameLayers.h"
 #include "game/persistence/DataManager.h"
+#include "game/persistence/GameStatisticsManager.h"
 #include "game/persistence/UserData.h"
 
 namespace game {
@@ -119,7 +121,10 @@ void BattleWave::Spawn() {
 
 void BattleWave::OnDeath(const engine::Any& payload) {
     const GameObject* dead = DeadOf(payload);
-    if (!dead || alive_.empty()) return;
+    if (!dead) return;
+    if (GameStateManager::CurrentState() == GameState::Play && dead->CompareTag(GameLayers::kEnemyTag))
+        GameStatisticsManager::SetScore(std::max(GameStatisticsManager::Score(), 0) + 1);
+    if (alive_.empty()) return;
     auto it = std::find_if(alive_.begin(), alive_.end(), [dead](const auto& r) { return r.Get() == dead; });
     if (it == alive_.end()) return;
     *it = std::move(alive_.back());

@@ -4,7 +4,7 @@
 // (kill-all included) and the battle is still in play, the wave asks for WaitComplete through
 // the scene's GamePlayManager. Figures the player calls in from the item menu do not count, and
 // a revived player finds the wave where it was. A wave of 0 is a sandbox battle that no clearing
-// ends. Main thread only.
+// ends. Every enemy killed in play, of the wave or not, scores a point. Main thread only.
 
 #include <optional>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "game/core/Singletons.h"
 
 namespace engine {
 class GameObject;
@@ -28,7 +29,7 @@ struct WaveRules {
     int Count(int level) const;
 };
 
-class BattleWave : public engine::Behaviour {
+class BattleWave : public Singleton<BattleWave, Duplicate::Replaces> {
 public:
     static constexpr const char* kAreaTag = "EnemySpawn";
     // Set for a run (the command line): this many, whatever the level (0: a sandbox battle).

@@ -14,6 +14,10 @@ namespace game {
 
 enum class Team : int32_t { Main = 0, Ally = 1, Enemy = 2 };
 
+// The damage of the kill zone and the kill command: it kills whatever stands in its way, a
+// revived player's grace included.
+inline constexpr float kLethalHitDamage = 99999;
+
 struct MessageDamage {
     engine::Ref<engine::GameObject> attacker;
     engine::Ref<engine::GameObject> victim;

@@ -1,6 +1,11 @@
 // The in-play controls panel's widgets and their wiring.
 #include "game/hud/ControlsPanel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Texture.h"
 #include "engine/ui/Controls.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/OnScreenControls.h"
@@ -35,6 +40,21 @@ G* Display(GameObject* go) {
     auto* g = go->AddComponent<G>();
     g->raycastTarget = false;
     return g;
+}
+
+// The hurt flash: clear in the middle, red towards the edges, so a hit never hides what hits.
+engine::SpritePtr HurtVignette() {
+    constexpr int kSize = 64;
+    std::vector<uint8_t> rgba(static_cast<size_t>(kSize) * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
+            const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+            const float d = std::min(std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0f), 1.0f);
+            const float t = std::clamp((d - 0.35f) / 0.65f, 0.0f, 1.0f);
+            rgba[(static_cast<size_t>(y) * kSize + x) * 4 + 3] = static_cast<uint8_t>(t * t * (3 - 2 * t) * 200);
+        }
+    return engine::Sprite::Create(engine::Texture2D::Create(kSize, kSize, std::move(rgba)));
 }
 
 ui::Text* Label(const char* name, engine::Transform* parent, float y, const char* text) {
@@ -112,6 +132,7 @@ ControlsPanel BuildControlsPanel(engine::Transform* canvas) {
 
     // Drawn first, so every control lies above it.
     auto* hurt = Display<ui::Image>(Cover("Hurt", t));
+    hurt->SetSprite(HurtVignette());
     hurt->SetColor({1, 0, 0, 0});
 
     GameObject* stickArea = Rect("Joystick", t, {0, 0}, {0.4f, 0.6f}, {0, 0}, {0, 0});

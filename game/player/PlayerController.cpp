@@ -198,6 +198,7 @@ void PlayerManager::OnHit(const engine::Any& payload) {
     const MessageDamage* msg = AsMessageDamage(payload);
     if (!msg || !player || player->isDead) return;
     if (msg->victim.Get() != playerObject()) return;
+    if (engine::Time::time() < graceUntil_ && msg->damage < kLethalHitDamage) return;
     shieldCurrent -= msg->damage;
     if (shieldCurrent < 0) {
         heathCurrent += shieldCurrent;
@@ -242,6 +243,7 @@ void PlayerManager::Revive() {
     if (!player) return;
     player->isDead = false;
     player->ResetMotion();
+    graceUntil_ = engine::Time::time() + kReviveGrace;
     // The start point a battle begins at (Ready asks for the same).
     EventDispatcherExtension::PostEvent(this, EventID::OnUIChangePlanet, 0);
     PostStats();
@@ -256,7 +258,7 @@ void PlayerManager::FindPlayerAndWeapon() {
 void PlayerManager::KillPlayer() {
     auto msg = std::make_shared<MessageDamage>();
     msg->victim = playerObject();
-    msg->damage = 99999;
+    msg->damage = kLethalHitDamage;
     EventDispatcherExtension::PostEvent(this, EventID::OnHit, msg);
 }
 

@@ -113,7 +113,10 @@ public:
     // A revived player: shield, health and damage as at the start of the battle, alive again at
     // the battle's current start point (a fall into the kill zone leaves nowhere to stand), and
     // OnReborn posted with the player's object for the parts that took the death (the weapon,
-    // the death camera).
+    // the death camera). For kReviveGrace seconds of game time after, hits do nothing (but the
+    // kill zone's and the kill command's): the figures that made the kill are still about, and a
+    // revive is not a second death.
+    static constexpr float kReviveGrace = 3.0f;
     void Revive();
 
     // Development commands.
@@ -129,6 +132,7 @@ private:
     void OnWeaponUpdate(const engine::Any& payload);
     void PostStats();
     engine::GameObject* playerObject() const { return player ? player->gameObject() : nullptr; }
+    float graceUntil_ = -1;  // game time
 };
 
 }  // namespace game

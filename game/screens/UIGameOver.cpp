@@ -180,14 +180,10 @@ void UIGameOver::BtnBackOrNext() {
     CoinManager::Add(GameStatisticsManager::goldEarn);
     if (GameStatisticsManager::goldEarn > 0) UIAnimation::SoundPlay("sfx_coins");
     DataManager::Save(true);
-    Ref<UIGameOver> self(this);
-    Hide([self] {
-        if (self) {
-            self->rebornCount = 0;
-            self->continueOffered_ = false;
-        }
+    const bool home = nextGameFunction == ActionOnNextGame::IdleState;
+    Leave([home] {
         UIToast::Hide();
-        if (self && self->nextGameFunction == ActionOnNextGame::IdleState)
+        if (home)
             GameStateManager::Idle();
         else
             GameStateManager::Next();
@@ -196,12 +192,7 @@ void UIGameOver::BtnBackOrNext() {
 
 void UIGameOver::BtnRestart() {
     if (!CanAct()) return;
-    Ref<UIGameOver> self(this);
-    Hide([self] {
-        if (self) {
-            self->rebornCount = 0;
-            self->continueOffered_ = false;
-        }
+    Leave([] {
         UIToast::Hide();
         GameStateManager::Restart();
     });
@@ -209,13 +200,18 @@ void UIGameOver::BtnRestart() {
 
 void UIGameOver::Ins_BackToHome() {
     if (!CanAct()) return;
+    Leave([] { GameStateManager::Idle(); });
+}
+
+void UIGameOver::Leave(std::function<void()> then) {
     Ref<UIGameOver> self(this);
-    Hide([self] {
+    Hide([self, then = std::move(then)] {
+        // The next battle starts with its revives and its offer afresh.
         if (self) {
             self->rebornCount = 0;
             self->continueOffered_ = false;
         }
-        GameStateManager::Idle();
+        then();
     });
 }
 

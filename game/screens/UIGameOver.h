@@ -10,6 +10,7 @@
 // panel. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/async/Task.h"
@@ -129,6 +130,8 @@ private:
     // A press counts only while the screen is fully shown and no rewarded ad is out.
     bool CanAct() const { return Status == UIAnimStatus::IsShow && !adPending_; }
     void AfterResultShown(bool isWin);
+    // Hides the screen, then forgets the battle's revives and runs `then` (the state to go to).
+    void Leave(std::function<void()> then);
     void PresentButtons(bool isWin);
     void Revive();
     void HideResultButtons();

@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/UITweens.h"
 #include "game/ads/AdsManager.h"
+#include "game/ai/BattleWave.h"
 #include "game/core/GameStateManager.h"
 #include "game/persistence/GameStatisticsManager.h"
 #include "game/screens/ScreenText.h"
@@ -123,6 +124,10 @@ void UIInGame::BtnBack() {
 }
 
 void UIInGame::Update() {
+    if (content) {
+        const bool shown = !PopupShowing();
+        if (content->activeSelf() != shown) content->SetActive(shown);
+    }
     // Escape (the back button) pauses; a shown popup keeps it for itself.
     if (GameStateManager::CurrentState() == GameState::Play && TakeEscape()) BtnPause();
 }
@@ -218,6 +223,17 @@ void UIScore::ShowCombo(int32_t value) {
         }
         UIAnimation::DoMoveZ(comboTxtTransform, -150, 0, 0.25f);
     }
+}
+
+// ---- UIWaveCounter --------------------------------------------------------------------------
+
+void UIWaveCounter::Update() {
+    const BattleWave* wave = BattleWave::instance.Get();
+    const int now = wave && wave->started() && wave->total() > 0 ? wave->remaining() : -1;
+    if (now == shown_) return;
+    shown_ = now;
+    if (pill) pill->SetActive(now >= 0);
+    if (countTxt && now >= 0) countTxt->SetText(std::to_string(now));
 }
 
 }  // namespace game

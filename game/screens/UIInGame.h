@@ -30,6 +30,8 @@ public:
     engine::ui::Button* resumeButton = nullptr;
     engine::ui::Button* playButton = nullptr;
     engine::ui::Button* backButton = nullptr;
+    // Put away while a popup is open (the item menu lies under this screen's canvas).
+    engine::GameObject* content = nullptr;
 
     void Show();
     void Hide();
@@ -104,6 +106,19 @@ public:
 
 private:
     void ShowCombo(int32_t value);
+};
+
+// The zombies of the battle's opening wave still standing, on the in-play screen; its pill is
+// hidden in a sandbox battle (no wave) and before the wave comes.
+class UIWaveCounter : public engine::Behaviour {
+public:
+    engine::GameObject* pill = nullptr;
+    engine::ui::Text* countTxt = nullptr;
+
+    void Update() override;
+
+private:
+    int shown_ = -2;  // what the text says; -1: the pill hidden
 };
 
 }  // namespace game

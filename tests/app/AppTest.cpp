@@ -47,6 +47,17 @@ TEST(Options, WindowSceneAndScreenshotFlags) {
     EXPECT_FALSE(ParseOptions({"--bot", "--input", "walk.json"}).options) << "the timeline is the player";
 }
 
+TEST(Options, PlanTakesBattlesAndTheUpdateAnswers) {
+    auto ok = ParseOptions({"--headless", "--plan", "back,win,revive"});
+    ASSERT_TRUE(ok.options) << ok.error;
+    EXPECT_EQ(ok.options->plan, (std::vector<std::string>{"back", "win", "revive"}));
+    EXPECT_TRUE(ParseOptions({"--plan", "later,home"}).options);
+    for (const char* bad : {"winn", "later,", "", "home,,win"}) {
+        auto r = ParseOptions({"--plan", bad});
+        EXPECT_FALSE(r.options) << bad;
+    }
+}
+
 TEST(App, AHeadlessRunPlaysABattleThroughTheScreens) {
     engine::test::TempDir data("grimfield-app");
     engine::LogCapture log;

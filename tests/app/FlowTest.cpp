@@ -194,8 +194,9 @@ TEST_F(FlowTest, TheUpdatePopupAnsweredAnyWayGoesOnToTheHomeScreen) {
         run.Step(30);
         EXPECT_TRUE(Shown(Home()));
         EXPECT_FALSE(Shown(Splash()));
-        if (std::string(answer) == "update")
+        if (std::string(answer) == "update") {
             EXPECT_TRUE(log.Contains("[Startup] no store page to open for the update; the game goes on"));
+        }
     }
 }
 
@@ -263,7 +264,9 @@ TEST_F(FlowTest, TheBattleLoadsInItsOrder) {
             EXPECT_LT(Music()->volume(), volume) << "the music fades out";
             EXPECT_FLOAT_EQ(Music()->pitch(), 1) << "at its pitch";
         }
-        if (i == 20) EXPECT_FALSE(game::MusicManager::IsPlaying()) << "stopped within its 0.25 s";
+        if (i == 20) {
+            EXPECT_FALSE(game::MusicManager::IsPlaying()) << "stopped within its 0.25 s";
+        }
     }
     ASSERT_TRUE(log.Contains("[LoadGameContent] PrepairDataToPlay Done"));
     EXPECT_LT(atBattle, 0.95f) << "the scene is swapped before the bar fills";

@@ -42,6 +42,7 @@
 #include "game/screens/UIMainScreen.h"
 #include "game/screens/UISettings.h"
 #include "game/ui/Localization.h"
+#include "game/world/ItemMenu.h"
 #include "game/ui/Toasts.h"
 #include "tests/engine/platform/TempDir.h"
 
@@ -369,6 +370,21 @@ TEST_F(ScreensTest, ChangeMapGoesOnceThePopupHasHidden) {
     EXPECT_FALSE(game::PopupChangeMap::IsShow());
 }
 
+// The item menu lies on the battle's canvas, under the screens': the in-play screen steps aside
+// while it is open, so its pills and pause button never sit over the menu.
+TEST_F(ScreensTest, TheInPlayScreenStepsAsideWhileTheItemMenuIsOpen) {
+    Battle();
+    auto* menu = engine::Object::FindObjectOfType<game::PopupItemsSelection>(true);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(Shown("Btn_Pause") && Shown("LevelPill"));
+    menu->Show();
+    RunFor(0.5f);
+    EXPECT_FALSE(Shown("Btn_Pause") || Shown("LevelPill") || Shown("ScorePill"));
+    menu->Hide();
+    RunFor(0.5f);
+    EXPECT_TRUE(Shown("Btn_Pause") && Shown("LevelPill"));
+}
+
 TEST_F(ScreensTest, PauseComesOnlyFromPlayByTheButtonOrEscape) {
     Battle();
     game::UIInGame::instance->Show();
@@ -553,8 +569,9 @@ TEST_F(ScreensTest, EveryTextFitsAndEveryKeyIsTranslatedInEveryLanguage) {
             if (!l->uiText) text->SetText(game::LocalizedManager::Key(key));
             EXPECT_TRUE(game::LocalizedManager::localizedData.count(key)) << lang.code << " " << key;
             if (lang.code == "en-UK") english[key] = text->text();
-            else if (english[key].size() > 12 && key.rfind("controls_", 0) != 0)
+            else if (english[key].size() > 12 && key.rfind("controls_", 0) != 0) {
                 EXPECT_NE(text->text(), english[key]) << lang.code << " " << key << ": not translated";
+            }
             // Laid out in its own box: it fits, at its best-fit size if need be. (A row's label
             // takes its width from the row: the row is measured below.)
             engine::Transform* up = text->transform()->parent();

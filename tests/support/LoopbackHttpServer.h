@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <thread>
 
 namespace engine::test {
@@ -19,9 +20,11 @@ namespace engine::test {
 class LoopbackHttpServer {
 public:
     struct Reply {
-        int status = 200;
+        Reply(int status = 200, std::string body = {}, std::chrono::milliseconds delay = {}, std::string headers = {})
+            : status(status), body(std::move(body)), delay(delay), headers(std::move(headers)) {}
+        int status;
         std::string body;
-        std::chrono::milliseconds delay{0};
+        std::chrono::milliseconds delay;
         std::string headers;  // extra header lines, each ending in "\r\n"
     };
 

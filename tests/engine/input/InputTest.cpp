@@ -119,7 +119,9 @@ TEST_F(InputTest, ScriptedTimelineReadsBackFrameByFrame) {
             EXPECT_EQ(f[i].t0.startPosition, Vector2(100, 200));
             EXPECT_EQ(f[i].t0.rawPosition, Vector2(100, 200));
         }
-        if (r.p1 != TP::None) EXPECT_EQ(f[i].t1.position, r.pos1);
+        if (r.p1 != TP::None) {
+            EXPECT_EQ(f[i].t1.position, r.pos1);
+        }
     }
 
     // Keys, mouse and pad per frame.

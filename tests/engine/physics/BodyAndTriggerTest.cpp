@@ -275,7 +275,9 @@ TEST_F(PhysicsTest, InterpolatedBodyMovesEveryFrameBetweenSteps) {
     for (int i = 0; i < 40; ++i) {
         Step(0.005f);
         float x = go->transform()->position().x;
-        if (i > 4) EXPECT_GT(x, last) << i;
+        if (i > 4) {
+            EXPECT_GT(x, last) << i;
+        }
         EXPECT_LE(x, rb->position().x + 1e-5f);
         EXPECT_GE(x, rb->position().x - kStep - 1e-5f);
         last = x;

@@ -1,5 +1,6 @@
 // The opening wave: how many come at each level, where and when they come, and the win asked
-// for once (and only in play) when the last of them dies; a wave of 0 never ends the battle.
+// for once (and only in play) when the last of them dies; a wave of 0 never ends the battle;
+// kills in play score.
 #include "game/ai/BattleWave.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/persistence/DataManager.h"
+#include "game/persistence/GameStatisticsManager.h"
 #include "tests/game/ai/FigureWorld.h"
 
 namespace game {
@@ -90,11 +92,13 @@ TEST_F(BattleWaveTest, TheLastOfItsDeathsWinsOnceAndOnlyInPlay) {
     Hit(extra, ZombieController::kLethalDamage);
     Step();
     EXPECT_EQ(wins, 0);
+    EXPECT_EQ(GameStatisticsManager::Score(), 1) << "every enemy killed in play scores";
     // The wave dies while the player is dying too: no win then, but once revived.
     GameStateManager::WaitGameOver();
     KillAll();
     EXPECT_EQ(wave->remaining(), 0);
     EXPECT_EQ(wins, 0);
+    EXPECT_EQ(GameStatisticsManager::Score(), 1) << "nor out of play";
     GameStateManager::RebornContinue();
     GameStateManager::Play();
     Step();

@@ -104,6 +104,25 @@ TEST_F(PlayerManagerTest, DeathIsPostedOnceAndLaterHitsAreIgnoredUntilReady) {
     EXPECT_GT(pos().y, 0.5f);
 }
 
+TEST_F(PlayerManagerTest, ARevivedPlayerStandsAtTheStartPointAndShrugsOffHitsForAWhile) {
+    GameStateManager::Play();
+    Hit(150);
+    ASSERT_TRUE(player->isDead);
+    points->points = {{5, 0, 5}};
+    playerGo->transform()->SetPosition({-9, 0.08f, 2});
+    manager->Revive();
+    EXPECT_FALSE(player->isDead);
+    EXPECT_FLOAT_EQ(manager->heathCurrent, 100);
+    Step(kDt);
+    EXPECT_NEAR(pos().x, 5, 1e-3f);
+    Hit(40);
+    EXPECT_FLOAT_EQ(manager->shieldCurrent, 50) << "within the grace";
+    ASSERT_FALSE(player->isDead);
+    for (int i = 0; i < static_cast<int>(PlayerManager::kReviveGrace / kDt) + 2; ++i) Step(kDt);
+    Hit(40);
+    EXPECT_FLOAT_EQ(manager->shieldCurrent, 10) << "after it";
+}
+
 TEST_F(PlayerManagerTest, TheKillCommandKillsAndADeathOfAnotherObjectChangesNoState) {
     GameStateManager::Play();
     EventDispatcher::Instance()->PostEvent(EventID::OnDeath, floor);
