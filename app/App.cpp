@@ -51,11 +51,13 @@ namespace {
 
 // The largest configuration file --config reads.
 constexpr size_t kMaxConfigBytes = 64 * 1024;
-// Frames a replayed recording runs past its last entry when neither it nor --frames ends it.
+// Frames a replayed recording runs past its last entry when neither it (its session's frames)
+// nor --frames ends it.
 constexpr int kReplayTail = 120;
 
 // What a recording keeps of the run beside its input: each frame's real step (when it is not
-// the fixed one), the screen's size and whether the window held the mouse, as they change.
+// the fixed one), the screen's size and whether the window held the mouse, as they change (the
+// input module adds the window's focus and minimising, in order with the input).
 class SessionRecorder {
 public:
     void Frame(int frame, float step, bool fixedStep) {
@@ -76,11 +78,14 @@ public:
         }
     }
     // The recorded input with these entries and the session's head.
-    engine::InputScript Finish(engine::InputScript input, uint32_t seed, float step, const std::string& start) {
+    engine::InputScript Finish(engine::InputScript input, uint32_t seed, float step, const std::string& start,
+                               engine::DateTime clock, int frames) {
         for (const engine::InputEvent& e : script_.events()) input.Add(e);
+        input.frames = frames;
         input.seed = seed;
         input.step = step;
         input.start = start;
+        input.clock = clock;
         input.screen = engine::Vector2(static_cast<float>(firstWidth_), static_cast<float>(firstHeight_));
         return input;
     }
@@ -96,7 +101,8 @@ private:
     bool captured_ = false;
 };
 
-// Plays back what a recording kept beside its input, frame by frame.
+// Plays back what a recording kept beside its input, frame by frame: before the frame, as the
+// window did.
 class SessionReplay {
 public:
     explicit SessionReplay(const engine::InputScript& script) {
@@ -113,6 +119,8 @@ public:
                     engine::Screen::SetSize(static_cast<int>(e.value.x), static_cast<int>(e.value.y));
                     break;
                 case engine::InputEvent::Kind::Capture: SetMouseCaptured(e.down); break;
+                case engine::InputEvent::Kind::Focus: engine::Engine::Current().SendApplicationFocus(e.down); break;
+                case engine::InputEvent::Kind::Background: engine::Engine::Current().SendApplicationPause(e.down); break;
                 default: break;
             }
         }
@@ -190,7 +198,7 @@ int RunGame(const Options& options) {
             return 2;
         }
     }
-    // A recording replays the session it was made of: its seed, step, start and screen.
+    // A recording replays the session it was made of: its seed, step, start, screen and clock.
     const bool replay = timeline && timeline->HasHeader();
     uint32_t seed = options.seed;
     float step = options.step;
@@ -211,6 +219,8 @@ int RunGame(const Options& options) {
         return 2;
     }
     engine::Random::InitState(seed);
+    const engine::DateTime clockStart =
+        replay && timeline->clock ? *timeline->clock : engine::Clock::UtcNow().ToUniversalTime();
 
     // A window when asked for or when a display exists; screenshots draw off screen.
     const bool screenshot = !options.screenshot.empty();
@@ -266,10 +276,11 @@ int RunGame(const Options& options) {
     // The headless player is for headless runs (or when asked for); a window is a person's. A
     // timeline is the player's own input, so no one presses buttons beside it.
     const bool bot = !timeline && (headless || options.bot);
-    // Screenshots step like headless runs, so the same command gives the same picture; on a fixed
-    // step the wall clock follows the frames too, so a run repeats frame for frame.
+    // Screenshots step like headless runs, so the same command gives the same picture. The game's
+    // clock follows the frames' real steps, in a window too: a run on a fixed step repeats frame
+    // for frame, dates included, and so does a window's session played back from its recording.
     const bool fixedStep = headless || screenshot;
-    if (fixedStep) engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+    engine::Clock::FollowFrameTime(clockStart);
 
     // The core scene alone: start-up shows the splash, then the home screen over the home area
     // (or, for a battle start, goes straight into a battle).
@@ -308,12 +319,13 @@ int RunGame(const Options& options) {
     // A plan of update answers alone ("later") plays the seed's battles, which never end by
     // themselves.
     const bool playerEnds = bot && (options.battles > 0 || !player->plan.empty());
-    if (frames < 0 && replay) frames = timeline->lastFrame() + 1 + kReplayTail;
+    if (frames < 0 && replay) frames = timeline->frames ? *timeline->frames : timeline->lastFrame() + 1 + kReplayTail;
     if (frames < 0 && headless && !playerEnds) frames = Options::kDefaultHeadlessFrames;
     if (frames < 0 && screenshot) frames = Options::kDefaultScreenshotFrames;
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
+    int framesRun = 0;
     for (int i = 0; frames < 0 || i < frames; ++i) {
         if (engine::QuitSignal::Requested() || engine::Application::quitRequested()) break;
         // Real time is paced to the target frame rate (60 when none is set) before the events
@@ -334,6 +346,7 @@ int RunGame(const Options& options) {
         if (sessionReplay) dt = sessionReplay->Frame(i, dt);
         if (recorder) recorder->Frame(i, dt, fixedStep);
         engine.Step(dt);
+        ++framesRun;
         if (options.reportEvery > 0 && (i + 1) % options.reportEvery == 0) std::cout << ReportLine(i + 1) << std::endl;
         const bool lastFrame = frames >= 0 && i + 1 == frames;
         if (screenshot && lastFrame) break;  // read back before the buffers swap
@@ -344,7 +357,7 @@ int RunGame(const Options& options) {
     if (HeadlessPlayer::Failed()) status = 3;
     if (window) window->SaveGeometry();  // stored by the quit notification's save
     if (recorder) {
-        const engine::InputScript recorded = recorder->Finish(engine::Input::StopRecording(), seed, step, start);
+        const engine::InputScript recorded = recorder->Finish(engine::Input::StopRecording(), seed, step, start, clockStart, framesRun);
         std::string why;
         if (!engine::Files::WriteAtomically(options.recordFile, recorded.ToJson(), why)) {
             std::cerr << "grimfield: --record: " << why << "\n";

@@ -137,26 +137,45 @@ TemplatePtr Line(const std::string& name, Color color) {
     });
 }
 
+// The battle's effects, made once a run: pools are kept by template for the whole run, so
+// templates made afresh for every battle would leave a full set of pools behind each one.
+struct EffectTemplates {
+    TemplatePtr enemy = Impact("ImpactEnemy", Color(0.55f, 0.05f, 0.05f), 16);
+    TemplatePtr grass = Impact("ImpactGrass", Color(0.3f, 0.6f, 0.2f), 12);
+    TemplatePtr metal = Impact("ImpactMetal", Color(1, 0.9f, 0.5f), 16);
+    TemplatePtr mud = Impact("ImpactMud", Color(0.35f, 0.25f, 0.15f), 12);
+    TemplatePtr wood = Impact("ImpactWood", Color(0.6f, 0.45f, 0.25f), 12);
+    TemplatePtr damage = DamageNumber();
+    TemplatePtr health = Impact("HealthBuff", Color(0.3f, 1, 0.4f), 24);
+    std::vector<TemplatePtr> lines, starts, ends;
+    EffectTemplates() {
+        // Beam sets by number: 0 grow and ally spawn, 1 resurrection, 2 spare, 3 immortality and
+        // vehicle spawn, 4 death and enemy spawn, 5 shrink.
+        const Color colors[] = {{0.3f, 0.6f, 1}, {1, 1, 0.6f}, {1, 1, 1}, {1, 0.8f, 0.2f}, {0.8f, 0.1f, 0.1f}, {0.7f, 0.3f, 1}};
+        for (int i = 0; i < 6; ++i) {
+            const std::string n = std::to_string(i);
+            lines.push_back(Line("BeamLine" + n, colors[i]));
+            starts.push_back(Flash("BeamStart" + n, colors[i]));
+            ends.push_back(Flash("BeamEnd" + n, colors[i]));
+        }
+    }
+};
+
 GameObject* BuildEffects() {
+    static const EffectTemplates templates;
     auto* go = GameObject::Create("EffectManager");
     go->SetActive(false);
     auto* fx = go->AddComponent<game::EffectManager>();
-    fx->enemyImpact = Impact("ImpactEnemy", Color(0.55f, 0.05f, 0.05f), 16);
-    fx->grassImpact = Impact("ImpactGrass", Color(0.3f, 0.6f, 0.2f), 12);
-    fx->metalImpact = Impact("ImpactMetal", Color(1, 0.9f, 0.5f), 16);
-    fx->mudImpact = Impact("ImpactMud", Color(0.35f, 0.25f, 0.15f), 12);
-    fx->woodImpact = Impact("ImpactWood", Color(0.6f, 0.45f, 0.25f), 12);
-    fx->damageEfx = DamageNumber();
-    fx->healthBuff = Impact("HealthBuff", Color(0.3f, 1, 0.4f), 24);
-    // Beam sets by number: 0 grow and ally spawn, 1 resurrection, 2 spare, 3 immortality and
-    // vehicle spawn, 4 death and enemy spawn, 5 shrink.
-    const Color colors[] = {{0.3f, 0.6f, 1}, {1, 1, 0.6f}, {1, 1, 1}, {1, 0.8f, 0.2f}, {0.8f, 0.1f, 0.1f}, {0.7f, 0.3f, 1}};
-    for (int i = 0; i < 6; ++i) {
-        const std::string n = std::to_string(i);
-        fx->beanLines.push_back(Line("BeamLine" + n, colors[i]));
-        fx->beanStarts.push_back(Flash("BeamStart" + n, colors[i]));
-        fx->beanEnds.push_back(Flash("BeamEnd" + n, colors[i]));
-    }
+    fx->enemyImpact = templates.enemy;
+    fx->grassImpact = templates.grass;
+    fx->metalImpact = templates.metal;
+    fx->mudImpact = templates.mud;
+    fx->woodImpact = templates.wood;
+    fx->damageEfx = templates.damage;
+    fx->healthBuff = templates.health;
+    fx->beanLines = templates.lines;
+    fx->beanStarts = templates.starts;
+    fx->beanEnds = templates.ends;
     go->SetActive(true);
     return go;
 }
@@ -415,7 +434,8 @@ game::Crosshair* BuildCrosshair(engine::Transform* hud, GameObject* player) {
     ch->runSpread = 40;
     ch->jumpSpread = 50;
     ch->enemySpottedColor = Color(1, 0.2f, 0.2f);
-    ch->hitMakerGO = std::make_shared<engine::Template>("Hitmarker", [](GameObject& g) {
+    // Once a run, as the effects (its pool is kept by template).
+    static const TemplatePtr hitmarker = std::make_shared<engine::Template>("Hitmarker", [](GameObject& g) {
         engine::ui::RectTransform::Of(&g)->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40});
         auto* img = g.AddComponent<engine::ui::Image>();
         img->SetColor(Color(1, 0.25f, 0.25f, 0.9f));
@@ -423,6 +443,7 @@ game::Crosshair* BuildCrosshair(engine::Transform* hud, GameObject* player) {
         g.AddComponent<game::Hitmarker>();
         g.AddComponent<game::AutoDestroy>()->timeToDestroy = 0.3f;
     });
+    ch->hitMakerGO = hitmarker;
     go->SetActive(true);
     return ch;
 }

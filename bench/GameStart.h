@@ -19,7 +19,7 @@ namespace bench {
 // False when the battle never reached Play. `beforeBattle` runs once the core scene is there.
 inline bool IntoBattle(engine::Engine& engine, float frame, const std::function<void()>& beforeBattle = {}) {
     app::RegisterScenes();
-    engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+    engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
     game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
     game::BattleWave::sizeForRun = 0;
     if (!engine::SceneManager::LoadSceneImmediate(app::kCoreScene)) return false;

@@ -32,6 +32,7 @@ packages=(
   fonts-dejavu-core
   clang
   xvfb
+  xdotool
   dpkg-dev
   file
   desktop-file-utils

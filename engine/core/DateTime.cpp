@@ -219,7 +219,7 @@ int64_t FractionTicks(int value, int digits) {
 }
 
 std::atomic<int64_t> gFrozenTicks{-1};
-// While the clock follows the engine's unscaled time: its ticks at unscaled time 0, else -1.
+// While the clock follows the frames: its ticks at the engine's real time 0, else -1.
 std::atomic<int64_t> gFollowBase{-1};
 
 int64_t SecondsToTicks(double seconds) { return static_cast<int64_t>(std::llround(seconds * 1e7)); }
@@ -608,15 +608,15 @@ void Clock::SetUtcNow(DateTime now) {
     gFrozenTicks.store(utc.Ticks(), std::memory_order_release);
 }
 
-void Clock::FollowUnscaledTime(DateTime startUtc) {
+void Clock::FollowFrameTime(DateTime startUtc) {
     DateTime utc = startUtc.Kind() == DateTimeKind::Local ? startUtc.ToUniversalTime() : startUtc;
-    gFollowBase.store(utc.Ticks() - SecondsToTicks(Time::unscaledTimeAsDouble()), std::memory_order_release);
+    gFollowBase.store(utc.Ticks() - SecondsToTicks(Time::realtimeSinceStartupAsDouble()), std::memory_order_release);
     gFrozenTicks.store(utc.Ticks(), std::memory_order_release);
 }
 
-bool Clock::IsFollowingUnscaledTime() { return gFollowBase.load(std::memory_order_acquire) >= 0; }
+bool Clock::IsFollowingFrameTime() { return gFollowBase.load(std::memory_order_acquire) >= 0; }
 
-void Clock::OnUnscaledTime(double seconds) {
+void Clock::OnFrameTime(double seconds) {
     const int64_t base = gFollowBase.load(std::memory_order_acquire);
     if (base >= 0) gFrozenTicks.store(base + SecondsToTicks(seconds), std::memory_order_release);
 }

@@ -207,13 +207,15 @@ public:
     static void Advance(TimeSpan delta);
     static void UseSystemTime();
     static bool IsFrozen();
-    // From now on the clock reads `startUtc` plus the engine's unscaled time since this call,
-    // stepped once per frame: a run on a fixed step then repeats frame for frame, dates
-    // included. SetUtcNow or UseSystemTime end it.
-    static void FollowUnscaledTime(DateTime startUtc);
-    static bool IsFollowingUnscaledTime();
-    // Called by the engine's time phase with the unscaled time since start-up.
-    static void OnUnscaledTime(double seconds);
+    // From now on the clock reads `startUtc` plus the engine's real time since this call (the
+    // frames' real steps, as Time::realtimeSinceStartup adds them: not scaled, not clamped),
+    // stepped once per frame. A run then repeats frame for frame, dates included, whenever its
+    // steps do: a fixed step, or a window's steps played back from a recording. SetUtcNow or
+    // UseSystemTime end it.
+    static void FollowFrameTime(DateTime startUtc);
+    static bool IsFollowingFrameTime();
+    // Called by the engine's time phase with the real time since start-up.
+    static void OnFrameTime(double seconds);
 
 private:
     friend class ScopedClock;

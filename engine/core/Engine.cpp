@@ -246,7 +246,7 @@ void Engine::RunPhase(FramePhase phase) {
             t.unscaledTime += clamped;
             t.deltaTime = clamped * t.timeScale;
             t.time += t.deltaTime;
-            Clock::OnUnscaledTime(t.unscaledTime);
+            Clock::OnFrameTime(t.realtime);
             break;
         }
         case FramePhase::Input: ForHook(EngineHook::Input, [](EngineModule& m) { m.OnInput(); }); break;

@@ -81,7 +81,14 @@ void InputModule::OnInput() {
 }
 
 void InputModule::OnApplicationFocus(bool focused) {
-    if (!focused) state_->ReleaseEverything();
+    State& s = *state_;
+    if (s.recording) s.recorded.Focus(s.recordFrame, focused);
+    if (!focused) s.ReleaseEverything();
+}
+
+void InputModule::OnApplicationPause(bool paused) {
+    State& s = *state_;
+    if (s.recording) s.recorded.Background(s.recordFrame, paused);
 }
 
 void InputModule::OnShutdown() { CloseSdlInput(*state_); }
@@ -179,7 +186,9 @@ void InputModule::State::Apply(const InputEvent& e) {
         }
         case InputEvent::Kind::Step:
         case InputEvent::Kind::Screen:
-        case InputEvent::Kind::Capture: break;
+        case InputEvent::Kind::Capture:
+        case InputEvent::Kind::Focus:
+        case InputEvent::Kind::Background: break;
     }
 }
 
@@ -259,7 +268,34 @@ void InputModule::State::BuildSnapshot() {
     if (recording) ++recordFrame;
 }
 
+void InputModule::State::RecordReleases() {
+    // A replay loses the focus before its frame's entries: these entries, after the focus one,
+    // release again whatever that frame pressed before the focus went.
+    const RawInput& r = raw;
+    const int f = recordFrame;
+    for (size_t k = 0; k < kKeyCount; ++k)
+        if (r.keysHeld[k]) recorded.Key(f, static_cast<KeyCode>(k), false);
+    for (int b = 0; b < kMouseButtonCount; ++b)
+        if ((r.buttonsHeld >> b) & 1u) recorded.MouseButton(f, b, false);
+    for (int i = 0; i < Input::kMaxTouches; ++i)
+        if (r.touches[static_cast<size_t>(i)].down) recorded.TouchEnd(f, i, TouchPhase::Canceled);
+    for (int p = 0; p < Input::kMaxGamepads; ++p) {
+        const GamepadState& pad = r.pads[static_cast<size_t>(p)];
+        if (!pad.connected || (pad.buttons == 0 && pad.leftStick == Vector2{0, 0} && pad.rightStick == Vector2{0, 0} &&
+                               pad.leftTrigger == 0 && pad.rightTrigger == 0))
+            continue;
+        InputEvent e;
+        e.kind = InputEvent::Kind::Pad;
+        e.frame = f;
+        e.index = p;
+        e.padFields = InputEvent::kLeftStick | InputEvent::kRightStick | InputEvent::kLeftTrigger | InputEvent::kRightTrigger;
+        e.padButtonMask = pad.buttons;
+        recorded.Add(e);
+    }
+}
+
 void InputModule::State::ReleaseEverything() {
+    if (recording) RecordReleases();
     RawInput& r = raw;
     r.keysReleased |= r.keysHeld;
     r.keysHeld.reset();

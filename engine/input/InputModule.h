@@ -11,15 +11,18 @@ namespace engine {
 class InputModule : public EngineModule {
 public:
     static constexpr int kOrder = 10;
-    static constexpr HookMask kHooks = Hooks(EngineHook::Input, EngineHook::ApplicationFocus, EngineHook::Shutdown);
+    static constexpr HookMask kHooks =
+        Hooks(EngineHook::Input, EngineHook::ApplicationFocus, EngineHook::ApplicationPause, EngineHook::Shutdown);
 
     InputModule();
     ~InputModule() override;
 
     void OnInput() override;
     // Losing focus releases every key and button and cancels the touches, so nothing stays
-    // held while the window is away.
+    // held while the window is away. A recording keeps both notifications, in order with the
+    // input, for the run that plays it back.
     void OnApplicationFocus(bool focused) override;
+    void OnApplicationPause(bool paused) override;
     void OnShutdown() override;
 
     struct State;

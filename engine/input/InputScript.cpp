@@ -49,7 +49,7 @@ bool Allowed(std::string_view kind, std::string_view field) {
     static constexpr std::pair<std::string_view, std::string_view> kFields[] = {
         {"touch", "phase"},      {"touch", "x"},          {"touch", "y"},       {"key", "down"},
         {"mouseButton", "down"}, {"pad", "connected"},    {"pad", "leftStick"}, {"pad", "rightStick"},
-        {"pad", "leftTrigger"},  {"pad", "rightTrigger"}, {"pad", "buttons"},
+        {"pad", "leftTrigger"},  {"pad", "rightTrigger"}, {"pad", "buttons"},   {"pointer", "delta"},
     };
     if (field == "frame" || field == kind) return true;
     return std::find(std::begin(kFields), std::end(kFields),
@@ -85,15 +85,18 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
         return "\"frame\" must be a whole number >= 0";
     e.frame = static_cast<int>(frame->get<int64_t>());
 
-    static constexpr std::string_view kKinds[] = {"touch", "key",  "pointer", "mouseDelta",   "mouseButton",
-                                                  "scroll", "pad", "step",    "screen", "mouseCaptured"};
+    static constexpr std::string_view kKinds[] = {"touch", "key",    "pointer",       "mouseDelta", "mouseButton",
+                                                  "scroll", "pad",   "step",          "screen",     "mouseCaptured",
+                                                  "focus", "background"};
     std::string_view kind;
     for (std::string_view k : kKinds)
         if (j.contains(k)) {
             kind = k;
             break;
         }
-    if (kind.empty()) return "no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured";
+    if (kind.empty())
+        return "no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen, mouseCaptured, focus or "
+               "background";
     for (const auto& [field, value] : j.items())
         if (!Allowed(kind, field)) return "unknown key \"" + field + "\"";
     const Json& head = j[std::string(kind)];
@@ -133,6 +136,10 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
     if (kind == "pointer") {
         e.kind = InputEvent::Kind::PointerMove;
         e.addDelta = true;
+        if (const Json* d = Field(j, "delta")) {
+            if (!d->is_boolean()) return "\"delta\" must be true or false";
+            e.addDelta = d->get<bool>();
+        }
         return ReadVector(head, e.value) ? std::string() : "\"pointer\" must be [x, y]";
     }
     if (kind == "mouseDelta") {
@@ -153,9 +160,11 @@ std::string ReadEntry(const Json& j, InputEvent& e) {
         if (!ReadStep(head, e.value.x)) return "\"step\" must be seconds above 0 and at most 1";
         return {};
     }
-    if (kind == "mouseCaptured") {
-        e.kind = InputEvent::Kind::Capture;
-        if (!head.is_boolean()) return "\"mouseCaptured\" must be true or false";
+    if (kind == "mouseCaptured" || kind == "focus" || kind == "background") {
+        e.kind = kind == "focus"        ? InputEvent::Kind::Focus
+                 : kind == "background" ? InputEvent::Kind::Background
+                                        : InputEvent::Kind::Capture;
+        if (!head.is_boolean()) return "\"" + std::string(kind) + "\" must be true or false";
         e.down = head.get<bool>();
         return {};
     }
@@ -398,6 +407,22 @@ InputScript& InputScript::MouseCaptured(int frame, bool captured) {
     return Add(e);
 }
 
+InputScript& InputScript::Focus(int frame, bool focused) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Focus;
+    e.frame = frame;
+    e.down = focused;
+    return Add(e);
+}
+
+InputScript& InputScript::Background(int frame, bool inBackground) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Background;
+    e.frame = frame;
+    e.down = inBackground;
+    return Add(e);
+}
+
 InputScript& InputScript::PadDisconnect(int frame, int pad) {
     InputEvent e;
     e.kind = InputEvent::Kind::PadDisconnect;
@@ -441,6 +466,16 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
                     if (!ReadScreen(value, size))
                         return fail("\"screen\" must be [width, height] in whole pixels, 1 to 16384", firstLine);
                     script.screen = size;
+                } else if (key == "clock") {
+                    DateTime at;
+                    const std::string text = value.is_string() ? value.get<std::string>() : std::string();
+                    if (!DateTime::TryParse(text, at) || at.Kind() != DateTimeKind::Utc)
+                        return fail("\"clock\" must be a UTC date and time (\"2027-01-02T05:12:51.1234567Z\")", firstLine);
+                    script.clock = at;
+                } else if (key == "frames") {
+                    if (!value.is_number_unsigned() || value.get<uint64_t>() > (uint64_t{1} << 30))
+                        return fail("\"frames\" must be a whole number >= 0", firstLine);
+                    script.frames = static_cast<int>(value.get<uint64_t>());
                 } else {
                     return fail("unknown key \"" + key + "\"", firstLine);
                 }
@@ -501,7 +536,10 @@ std::string InputScript::ToJson() const {
                 j["key"] = std::string(KeyCodeName(e.key));
                 j["down"] = e.down;
                 break;
-            case InputEvent::Kind::PointerMove: j["pointer"] = Pair(e.value); break;
+            case InputEvent::Kind::PointerMove:
+                j["pointer"] = Pair(e.value);
+                if (!e.addDelta) j["delta"] = false;
+                break;
             case InputEvent::Kind::MouseDelta: j["mouseDelta"] = Pair(e.value); break;
             case InputEvent::Kind::MouseButton:
                 j["mouseButton"] = e.index;
@@ -533,6 +571,8 @@ std::string InputScript::ToJson() const {
                 j["screen"] = Json::array({static_cast<int>(e.value.x), static_cast<int>(e.value.y)});
                 break;
             case InputEvent::Kind::Capture: j["mouseCaptured"] = e.down; break;
+            case InputEvent::Kind::Focus: j["focus"] = e.down; break;
+            case InputEvent::Kind::Background: j["background"] = e.down; break;
         }
         out.push_back(std::move(j));
     }
@@ -542,6 +582,8 @@ std::string InputScript::ToJson() const {
     if (step) rec["step"] = *step;
     if (!start.empty()) rec["start"] = start;
     if (screen) rec["screen"] = Json::array({static_cast<int>(screen->x), static_cast<int>(screen->y)});
+    if (clock) rec["clock"] = clock->ToUniversalTime().ToIso8601();
+    if (frames) rec["frames"] = *frames;
     rec["events"] = std::move(out);
     return rec.dump(1);
 }

@@ -10,6 +10,8 @@
 //       for ended and canceled)
 //   {"key": "W", "down": true}
 //   {"pointer": [640, 360]}            pointer to a position; the mouse delta gets the move
+//                                      ("delta": false: not, as a window's motion, whose delta
+//                                      comes in a mouseDelta entry of its own)
 //   {"mouseDelta": [5, -2]}            a relative move only (mouse look)
 //   {"mouseButton": 0, "down": true}
 //   {"scroll": [0, 1]}
@@ -19,17 +21,23 @@
 //   {"step": 0.0172}                   from this frame on, each frame steps this many seconds
 //   {"screen": [1280, 720]}            from this frame on, the screen has this size in pixels
 //   {"mouseCaptured": true}            from this frame on, the window holds the mouse (mouse look)
+//   {"focus": false}                   the window lost (true: gained) the focus before this frame
+//   {"background": true}               the window was minimised (false: brought back) before it
 // Positions are screen pixels with y up. Entries may come in any order; one frame's entries
 // apply in file order. Touch phase "moved" also stands for stationary (the snapshot tells them
-// apart by position). "step", "screen" and "mouseCaptured" are for the run that plays the
-// timeline (the input module skips them): a recording of a window's session keeps its frames'
-// real steps, its sizes and when it held the mouse.
+// apart by position). "step", "screen", "mouseCaptured", "focus" and "background" are for the
+// run that plays the timeline (the input module skips them): a recording of a window's session
+// keeps its frames' real steps, its sizes, when it held the mouse and when the window lost the
+// focus or went to the background. A lost focus is followed by the releases it made (keys,
+// buttons, touches, pads), so a key pressed in the same frame is released again on playback.
 //
 // A recording is an object around the entries, with what the session started from:
-//   {"seed": 7, "step": 0.016666668, "start": "home", "screen": [1280, 720], "events": [...]}
+//   {"seed": 7, "step": 0.016666668, "start": "home", "screen": [1280, 720],
+//    "clock": "2027-01-02T05:12:51.1234567Z", "frames": 2400, "events": [...]}
 // "seed" (a whole number), "step" (seconds of a frame, 0 < step <= 1), "start" (a word naming
-// how the session began) and "screen" are optional; "events" is required. A plain array is a
-// timeline without them.
+// how the session began), "screen", "clock" (the UTC date and time the session's clock started
+// from) and "frames" (how many frames the session ran) are optional; "events" is required. A
+// plain array is a timeline without them.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,17 +46,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/DateTime.h"
 #include "engine/input/Input.h"
 
 namespace engine {
 
 struct InputEvent {
-    // Step, Screen and Capture are not input: the run playing the timeline reads them
-    // (value.x: the step; value: the size; down: the mouse held).
+    // Step, Screen, Capture, Focus and Background are not input: the run playing the timeline
+    // reads them (value.x: the step; value: the size; down: the mouse held, the focus had, the
+    // window in the background).
     enum class Kind : uint8_t {
-        Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect, Step, Screen, Capture
+        Touch, Key, PointerMove, MouseDelta, MouseButton, Scroll, Pad, PadDisconnect, Step, Screen, Capture, Focus,
+        Background
     };
-    bool IsInput() const { return kind != Kind::Step && kind != Kind::Screen && kind != Kind::Capture; }
+    bool IsInput() const { return kind < Kind::Step; }
     // Which parts of a Pad event are set.
     enum PadField : uint8_t { kLeftStick = 1, kRightStick = 2, kLeftTrigger = 4, kRightTrigger = 8 };
 
@@ -85,6 +96,8 @@ public:
     InputScript& FrameStep(int frame, float seconds);
     InputScript& ScreenSize(int frame, int width, int height);
     InputScript& MouseCaptured(int frame, bool captured);
+    InputScript& Focus(int frame, bool focused);
+    InputScript& Background(int frame, bool inBackground);
     InputScript& Add(const InputEvent& event);
 
     // What a recording's session started from; unset in a plain timeline.
@@ -92,7 +105,9 @@ public:
     std::optional<float> step;
     std::string start;
     std::optional<Vector2> screen;
-    bool HasHeader() const { return seed || step || !start.empty() || screen; }
+    std::optional<DateTime> clock;  // kind Utc
+    std::optional<int> frames;
+    bool HasHeader() const { return seed || step || !start.empty() || screen || clock || frames; }
 
     // Events sorted by frame, file (or call) order kept within a frame.
     const std::vector<InputEvent>& events() const { return events_; }

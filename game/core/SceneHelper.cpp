@@ -5,6 +5,7 @@
 
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
+#include "game/core/ObjectPool.h"
 
 namespace game {
 
@@ -52,6 +53,10 @@ engine::Task<> SceneHelper::LoadScene(std::string sceneName) {
     co_await engine::WaitUntil(myTurn);
 
     if (SceneManager::sceneCount() >= 2) {
+        // Every pooled instance back in its pool first: one left in the scene that goes would be
+        // destroyed with it, and its pool would make a new one for every later spawn (going home
+        // from a battle in play leaves its whole wave there).
+        if (ObjectPool::_instance) ObjectPool::RecycleAll();
         if (engine::Scene* content = SceneManager::GetSceneAt(1)) co_await SceneManager::UnloadSceneAsync(content);
     }
     co_await engine::NextFrame();

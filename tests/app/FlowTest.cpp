@@ -23,6 +23,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/core/AddressableHelper.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/SceneHelper.h"
@@ -385,12 +386,17 @@ TEST_F(BattleFlow, ARevivedBattleGoesOnWhereItWas) {
 
 // A won battle moves on: Next loads the next battle rather than waiting with nothing to press.
 TEST_F(BattleFlow, NextLoadsTheNextBattle) {
+    // What the pools hold, waiting or out: the next battle's scene brings no pools of its own.
+    auto pooled = [] { return game::ObjectPool::CountAllPooled() + game::AddressableHelper::CountSpawned(); };
+    const int before = pooled();
     GameStateManager::WaitComplete();
     ASSERT_TRUE(run->RunUntil([] { return Now() == GameState::Complete; }, 300));
     GameStateManager::Next();
     EXPECT_NE(Now(), GameState::Next);
     ASSERT_TRUE(run->RunUntil([] { return Now() == GameState::Play; }, 600));
     EXPECT_TRUE(log.Contains("[LoadGameContent] PrepairDataToPlay Done"));
+    run->Step(90);
+    EXPECT_EQ(pooled(), before);
 }
 
 // Home from a result shows the loading screen for at least half a second, then the home screen;
@@ -405,6 +411,29 @@ TEST_F(BattleFlow, HomeFromAResultPassesTheLoadingScreen) {
     ASSERT_TRUE(run->RunUntil([] { return Shown(Home()); }, 300));
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(game::UIMainScreen::Instance()->levelText->text(), "Level 1");
+}
+
+// Home from a battle in play: the wave's figures go back to their pools with the battle scene,
+// so the pools hold as many as before and the next battle makes none.
+TEST_F(BattleFlow, HomeFromPlayKeepsTheWavesFiguresInTheirPools) {
+    ASSERT_GT(game::AddressableHelper::CountSpawned(), 0) << "the wave is out";
+    auto held = [] {
+        std::vector<int> counts;
+        for (const auto& [address, tmpl] : game::AddressableHelper::instance->dicOfTemplates)
+            counts.push_back(game::ObjectPool::CountPooled(tmpl) + game::ObjectPool::CountSpawned(tmpl));
+        return counts;
+    };
+    const std::vector<int> before = held();
+    GameStateManager::Pause();
+    GameStateManager::Idle();
+    ASSERT_TRUE(run->RunUntil([] { return Shown(Home()); }, 600));
+    run->Step(30);
+    EXPECT_EQ(held(), before);
+    GameStateManager::LoadGame();
+    ASSERT_TRUE(run->RunUntil([] { return Now() == GameState::Play; }, 600));
+    run->Step(30);
+    EXPECT_GT(game::AddressableHelper::CountSpawned(), 0) << "the next wave is out";
+    EXPECT_EQ(held(), before) << "out of the same pools";
 }
 
 }  // namespace

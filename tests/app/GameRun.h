@@ -32,7 +32,7 @@ public:
         engine::InstallStandardModules(*engine_);
         RegisterScenes();
         // As a headless run: the wall clock follows the frames.
-        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+        engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
     }
     ~GameRun() {
         engine_.reset();
@@ -75,7 +75,7 @@ private:
 // battle as --scene 3_Battle_Sandbox starts one, stepped by `step` until the battle is in Play.
 inline bool IntoBattle(const std::function<void()>& step) {
     RegisterScenes();
-    engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+    engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
     game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
     if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return false;
     game::GameUIManager::instance->battleAtStart = true;

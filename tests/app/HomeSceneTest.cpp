@@ -54,7 +54,7 @@ protected:
         // As the game starts: start-up (without the wait for an app-open ad), then Idle loads
         // the home scene.
         RegisterScenes();
-        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+        engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
         game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
         EXPECT_TRUE(engine::SceneManager::LoadSceneImmediate(kCoreScene));
         for (int i = 0; i < 600 && !(game::GameStateManager::CurrentState() == game::GameState::Idle &&

@@ -63,7 +63,7 @@ protected:
         engine::InstallStandardModules(*engine_);
         RegisterScenes();
         // As a headless run: the wall clock follows the frames, and no wait for an app-open ad.
-        engine::Clock::FollowUnscaledTime(engine::Clock::UtcNow());
+        engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
         game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
         engine::SceneManager::LoadSceneImmediate(kCoreScene);
         for (int i = 0; i < 1800 && GameStateManager::CurrentState() != GameState::Idle; ++i) Step();

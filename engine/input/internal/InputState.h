@@ -78,7 +78,9 @@ struct InputModule::State {
     // Applies one event from either source (recording it when asked).
     void Apply(const InputEvent& e);
     void BuildSnapshot();
+    // Releases every key, button, touch and pad (a lost focus); a recording notes the releases.
     void ReleaseEverything();
+    void RecordReleases();
 };
 
 // The module of the running engine, or null.

@@ -659,22 +659,27 @@ TEST_F(ClockTest, ScopesRestoreWhatWasThere) {
     EXPECT_EQ(Clock::Now().Kind(), DateTimeKind::Local);
 }
 
-TEST_F(ClockTest, AFollowedClockStepsWithTheEnginesUnscaledTime) {
+TEST_F(ClockTest, AFollowedClockStepsWithTheFramesRealSteps) {
     Engine engine;
     engine.Step(0.25f);
-    Clock::FollowUnscaledTime(Utc(2026, 7, 17, 2, 0, 0));
-    EXPECT_TRUE(Clock::IsFollowingUnscaledTime());
+    Clock::FollowFrameTime(Utc(2026, 7, 17, 2, 0, 0));
+    EXPECT_TRUE(Clock::IsFollowingFrameTime());
     EXPECT_EQ(Clock::UtcNow().Ticks(), Utc(2026, 7, 17, 2, 0, 0).Ticks()) << "from the call on";
-    Time::SetTimeScale(0);  // a paused game: unscaled time still runs
+    Time::SetTimeScale(0);  // a paused game: its clock still runs
     for (int i = 0; i < 90; ++i) engine.Step(1.0f / 60);
     // Within a microsecond: the frames' float steps add up to 1.5 s give or take a tick.
     EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 0, 0).Ticks(), 15'000'000, 10);
+    // A window's hitch: the game's step is clamped, the clock keeps up with the real step, so
+    // a window's dates stay with the wall clock and a replay of its steps reads the same ones.
+    engine.Step(2.0f);
+    EXPECT_LT(Time::unscaledDeltaTime(), 0.5f);
+    EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 0, 3).Ticks(), 5'000'000, 10);
     Clock::Advance(TimeSpan(0, 1, 0));
     for (int i = 0; i < 30; ++i) engine.Step(1.0f / 60);
-    EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 1, 2).Ticks(), 0, 10) << "a jump is kept";
+    EXPECT_NEAR(Clock::UtcNow().Ticks() - Utc(2026, 7, 17, 2, 1, 4).Ticks(), 0, 10) << "a jump is kept";
     Clock::SetUtcNow(Utc(2030, 1, 1, 0, 0));
     engine.Step(1.0f / 60);
-    EXPECT_FALSE(Clock::IsFollowingUnscaledTime());
+    EXPECT_FALSE(Clock::IsFollowingFrameTime());
     EXPECT_EQ(Clock::UtcNow().Ticks(), Utc(2030, 1, 1, 0, 0).Ticks()) << "frozen again";
 }
 

@@ -359,13 +359,17 @@ TEST(InputScriptTest, MalformedTimelinesNameTheEntryAndLine) {
         {R"([{"frame": -1, "key": "W", "down": true}])", "entry 1: \"frame\" must be a whole number >= 0", 1},
         {R"([{"frame": 0, "touch": 10, "phase": "began", "x": 1, "y": 1}])", "entry 1: \"touch\" must be a slot 0..9", 1},
         {R"([{"frame": 0, "touch": 0, "phase": "began"}])", "entry 1: touch began needs \"x\" and \"y\"", 1},
-        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen or mouseCaptured", 1},
+        {R"([{"frame": 0, "wave": 1}])", "entry 1: no touch, key, pointer, mouseDelta, mouseButton, scroll, pad, step, screen, mouseCaptured, focus or background", 1},
+        {R"([{"frame": 0, "focus": 1}])", "entry 1: \"focus\" must be true or false", 1},
         {R"([{"frame": 0, "step": 0}])", "entry 1: \"step\" must be seconds above 0 and at most 1", 1},
         {R"([{"frame": 0, "screen": [1280.5, 720]}])",
          "entry 1: \"screen\" must be [width, height] in whole pixels, 1 to 16384", 1},
         // A recording: its head is checked as strictly as its entries.
         {R"({"seed": -3, "events": []})", "\"seed\" must be a whole number 0..4294967295", 1},
         {R"({"seed": 3, "speed": 2, "events": []})", "unknown key \"speed\"", 1},
+        {R"({"frames": 2.5, "events": []})", "\"frames\" must be a whole number >= 0", 1},
+        {R"({"clock": "2027-01-02T05:12:51", "events": []})",
+         "\"clock\" must be a UTC date and time (\"2027-01-02T05:12:51.1234567Z\")", 1},
         {R"({"events": {"frame": 0}})", "a recording's \"events\" is an array of entries", 1},
         {R"({"events": [{"frame": 0, "key": "Foo", "down": true}]})", "entry 1: unknown key \"Foo\"", 0},
         // Brackets and commas inside strings do not shift the entries.
@@ -404,7 +408,10 @@ TEST(InputScriptTest, ARecordingRoundTripsWithItsHead) {
     rec.step = 1.0f / 60;
     rec.start = "home";
     rec.screen = Vector2(1280, 720);
+    rec.clock = DateTime(2027, 1, 2, 5, 12, 51, DateTimeKind::Utc).AddTicks(1'234'567);
+    rec.frames = 12;
     rec.Key(0, KeyCode::W, true).FrameStep(3, 0.0172f).ScreenSize(5, 1920, 1080).MouseCaptured(6, true);
+    rec.Focus(7, false).Background(8, true);
     rec.Key(9, KeyCode::W, false);
     std::string error;
     auto back = InputScript::Parse(rec.ToJson(), error);
@@ -412,6 +419,7 @@ TEST(InputScriptTest, ARecordingRoundTripsWithItsHead) {
     EXPECT_EQ(*back, rec);
     EXPECT_EQ(back->events()[1].kind, InputEvent::Kind::Step);
     EXPECT_FLOAT_EQ(back->events()[1].value.x, 0.0172f);
+    EXPECT_EQ(back->clock->Ticks(), rec.clock->Ticks()) << "to the tick";
 
     InputScript plain;
     plain.Key(0, KeyCode::W, true);

@@ -150,5 +150,100 @@ TEST_F(SdlInputTest, AScriptTakesPriorityOverSdl) {
     EXPECT_FALSE(Input::GetKey(KeyCode::B));
 }
 
+// A window's session: its events are handed over as the window reads them, its focus and
+// minimising come in between. The recording plays back to the same frames when its focus and
+// background entries are sent before their frames (as a replay does), a key pressed in the frame
+// that lost the focus included.
+TEST_F(SdlInputTest, AWindowsSessionWithAFocusLossReplaysToTheSameFrames) {
+    struct Pauses : Behaviour {
+        std::vector<bool> seen;
+        void OnApplicationPause(bool paused) override { seen.push_back(paused); }
+    };
+    auto* pauses = GameObject::Create("Pauses")->AddComponent<Pauses>();
+    struct Frame {
+        bool w, wDown, wUp, shift, shiftUp, left, leftDown;
+        Vector2 mouse, mouseDelta;
+        bool operator==(const Frame&) const = default;
+    };
+    auto sample = [] {
+        return Frame{Input::GetKey(KeyCode::W),     Input::GetKeyDown(KeyCode::W),       Input::GetKeyUp(KeyCode::W),
+                     Input::GetKey(KeyCode::LeftShift), Input::GetKeyUp(KeyCode::LeftShift), Input::GetMouseButton(0),
+                     Input::GetMouseButtonDown(0),  Input::mousePosition(),             Input::mouseDelta()};
+    };
+    // A captured mouse's motion: the pointer stays, the delta is the move.
+    auto motion = [this](int dx) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = windowId;
+        e.motion.x = 320;
+        e.motion.y = 240;
+        e.motion.xrel = dx;
+        Input::HandleSdlEvent(e);
+    };
+    auto key = [](SDL_Scancode sc, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        Input::HandleSdlEvent(e);
+    };
+    auto leftButton = [] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        Input::HandleSdlEvent(e);
+    };
+
+    motion(0);  // where the pointer is when the session starts, and again when it replays
+    Step();
+    Input::StartRecording();
+    std::vector<Frame> played;
+    key(SDL_SCANCODE_LSHIFT, true);
+    Step();
+    played.push_back(sample());
+    key(SDL_SCANCODE_W, true);  // pressed, then the window loses the focus in the same read
+    engine().SendApplicationFocus(false);
+    Step();
+    played.push_back(sample());
+    engine().SendApplicationFocus(true);
+    leftButton();
+    motion(5);
+    Step();
+    played.push_back(sample());
+    engine().SendApplicationPause(true);
+    motion(7);
+    Step();
+    played.push_back(sample());
+    engine().SendApplicationPause(false);
+    Step();
+    played.push_back(sample());
+    const InputScript recorded = Input::StopRecording();
+    EXPECT_TRUE(played[1].wDown && !played[1].shift && played[1].shiftUp) << "the lost focus released shift";
+    EXPECT_TRUE(!played[2].w && played[2].wUp) << "and W, pressed in its frame";
+    EXPECT_TRUE(played[3].left && !played[3].leftDown);
+    EXPECT_EQ(played[3].mouseDelta, Vector2(7, 0)) << "the motion's own delta, once";
+
+    std::string error;
+    auto reread = InputScript::Parse(recorded.ToJson(), error);
+    ASSERT_TRUE(reread) << error;
+    ASSERT_EQ(*reread, recorded);
+    // Nothing held when the replay starts.
+    engine().SendApplicationFocus(false);
+    Run(2);
+    pauses->seen.clear();
+    Input::PlayScript(*reread);
+    std::vector<Frame> replayed;
+    for (int f = 0; f < static_cast<int>(played.size()); ++f) {
+        for (const InputEvent& e : reread->events()) {
+            if (e.frame != f) continue;
+            if (e.kind == InputEvent::Kind::Focus) engine().SendApplicationFocus(e.down);
+            if (e.kind == InputEvent::Kind::Background) engine().SendApplicationPause(e.down);
+        }
+        Step();
+        replayed.push_back(sample());
+    }
+    for (size_t i = 0; i < played.size(); ++i) EXPECT_TRUE(replayed[i] == played[i]) << "frame " << i;
+    EXPECT_EQ(pauses->seen, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
 }  // namespace engine
