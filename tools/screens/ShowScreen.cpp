@@ -20,6 +20,7 @@
 #include "app/Screens.h"
 #include "game/screens/GameUIManager.h"
 #include "app/UiDraw.h"
+#include "engine/core/DateTime.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/runtime/StandardModules.h"
+#include "game/content/GameContent.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/MessageGSReady.h"
 #include "game/persistence/DataManager.h"
@@ -54,12 +56,9 @@ void Run(engine::Engine& engine, int frames) {
     for (int i = 0; i < frames; ++i) engine.Step(1.0f / 60);
 }
 
-void IntoBattle() {
-    GameStateManager::LoadGame();
-    GameStateManager::Init();
-    GameStateManager::Ready(std::make_shared<game::MessageGSReady>());
-    GameStateManager::Play();
-    if (auto* hud = game::UIInGame::instance.Get()) hud->Show();
+// Steps until `done` holds, at most `frames` frames.
+void RunUntil(engine::Engine& engine, const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i) engine.Step(1.0f / 60);
 }
 
 }  // namespace
@@ -113,22 +112,30 @@ int main(int argc, char** argv) {
         }
         app::SetTouchLayout(touch);
         app::RegisterScenes();
+        // As a headless run starts: the clock follows the frames, no wait for an app-open ad.
+        engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
+        game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
         engine::SceneManager::LoadSceneImmediate(app::kCoreScene);
-        if (!content.empty())
-            engine::SceneManager::SetActiveScene(engine::SceneManager::LoadSceneImmediate(content, engine::LoadSceneMode::Additive));
-        for (int i = 0; i < 600 && !game::GameUIManager::StartedUp(); ++i) engine.Step(1.0f / 60);
         game::LocalizedManager::SetCurrent(std::nullopt);  // the settings show the language's own name
         game::LocalizedManager::SetLocalized(lang);
-        if (game::UserData* user = game::DataManager::UserData()) {
-            user->level = 4;
-            user->SetTotalCoin(2450);
-            user->SetTotalDiamond(36);
+        if (screen == "splash") {
+            Run(engine, 30);
+        } else {
+            // The home screen over the home area, as start-up leaves it.
+            RunUntil(engine, [] { return GameStateManager::CurrentState() == game::GameState::Idle; }, 1800);
+            if (game::UserData* user = game::DataManager::UserData()) {
+                user->level = 4;
+                user->SetTotalCoin(2450);
+                user->SetTotalDiamond(36);
+            }
+            Run(engine, 60);
         }
-        if (screen != "splash")
-            if (game::UIAnimation* splash = app::BuiltSplash()) splash->Hide();
-        GameStateManager::LoadMain();
-        GameStateManager::Idle();
-        Run(engine, 30);
+        // Into a battle as the play button goes: its load, then play (the loading screen fades).
+        auto intoBattle = [&engine] {
+            GameStateManager::LoadGame();
+            RunUntil(engine, [] { return GameStateManager::CurrentState() == game::GameState::Play; }, 1800);
+            Run(engine, 60);
+        };
 
         const std::map<std::string, std::function<void()>> show = {
             {"splash", [] {}},
@@ -175,41 +182,34 @@ int main(int argc, char** argv) {
                  game::UIToast::ShowNotice(game::LocalizedManager::Key("tip_0"));
              }},
             {"hud",
-             [] {
-                 IntoBattle();
+             [&] {
+                 intoBattle();
                  game::GameStatisticsManager::SetScore(120);
              }},
             {"pause",
-             [] {
-                 IntoBattle();
+             [&] {
+                 intoBattle();
                  GameStateManager::Pause();
-                 game::UIPause::instance->Show();
              }},
             {"win",
-             [] {
-                 IntoBattle();
+             [&] {
+                 intoBattle();
                  GameStateManager::WaitComplete();
                  GameStateManager::Complete();
-                 game::UIInGame::instance->Hide();
-                 game::UIGameOver::instance->Show(game::GameState::Complete);
              }},
             {"lose",
-             [] {
-                 IntoBattle();
-                 GameStateManager::WaitGameOver();
-                 GameStateManager::GameOver();
-                 game::UIInGame::instance->Hide();
+             [&] {
+                 intoBattle();
                  game::UIGameOver::instance->rebornCount = game::UIGameOver::rebornCountMax();
-                 game::UIGameOver::instance->Show(game::GameState::GameOver);
+                 GameStateManager::WaitGameOver();
+                 GameStateManager::GameOver(engine::Any(1));
              }},
             {"continue",
-             [] {
-                 IntoBattle();
+             [&] {
+                 intoBattle();
                  game::GameStatisticsManager::SetScore(42);
                  GameStateManager::WaitGameOver();
-                 GameStateManager::GameOver();
-                 game::UIInGame::instance->Hide();
-                 game::UIGameOver::instance->Show(game::GameState::GameOver);
+                 GameStateManager::GameOver(engine::Any(1));
              }},
         };
         show.at(screen)();
