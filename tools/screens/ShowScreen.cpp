@@ -56,10 +56,13 @@ void Run(engine::Engine& engine, int frames) {
     for (int i = 0; i < frames; ++i) engine.Step(1.0f / 60);
 }
 
-// Steps until `done` holds, at most `frames` frames.
-void RunUntil(engine::Engine& engine, const std::function<bool()>& done, int frames) {
+// Steps until `done` holds, at most `frames` frames; false when it never did.
+bool RunUntil(engine::Engine& engine, const std::function<bool()>& done, int frames) {
     for (int i = 0; i < frames && !done(); ++i) engine.Step(1.0f / 60);
+    return done();
 }
+
+bool InState(game::GameState state) { return GameStateManager::CurrentState() == state; }
 
 }  // namespace
 
@@ -122,7 +125,10 @@ int main(int argc, char** argv) {
             Run(engine, 30);
         } else {
             // The home screen over the home area, as start-up leaves it.
-            RunUntil(engine, [] { return GameStateManager::CurrentState() == game::GameState::Idle; }, 1800);
+            if (!RunUntil(engine, [] { return InState(game::GameState::Idle); }, 1800)) {
+                std::cerr << "grimfield-screens: the game never reached its home screen\n";
+                status = 1;
+            }
             if (game::UserData* user = game::DataManager::UserData()) {
                 user->level = 4;
                 user->SetTotalCoin(2450);
@@ -131,9 +137,10 @@ int main(int argc, char** argv) {
             Run(engine, 60);
         }
         // Into a battle as the play button goes: its load, then play (the loading screen fades).
-        auto intoBattle = [&engine] {
+        bool battleFailed = false;
+        auto intoBattle = [&engine, &battleFailed] {
             GameStateManager::LoadGame();
-            RunUntil(engine, [] { return GameStateManager::CurrentState() == game::GameState::Play; }, 1800);
+            battleFailed = !RunUntil(engine, [] { return InState(game::GameState::Play); }, 1800);
             Run(engine, 60);
         };
 
@@ -212,9 +219,15 @@ int main(int argc, char** argv) {
                  GameStateManager::GameOver(engine::Any(1));
              }},
         };
-        show.at(screen)();
-        Run(engine, screen == "lose" ? std::max(frames, 240) : frames);
-        if (!engine::RendererModule::Get().SaveScreenshot(path.c_str())) status = 1;
+        if (status == 0) show.at(screen)();
+        if (battleFailed) {
+            std::cerr << "grimfield-screens: the battle never came into play\n";
+            status = 1;
+        }
+        if (status == 0) {
+            Run(engine, screen == "lose" ? std::max(frames, 240) : frames);
+            if (!engine::RendererModule::Get().SaveScreenshot(path.c_str())) status = 1;
+        }
         engine.SendApplicationQuit();
     }
     std::error_code ec;
