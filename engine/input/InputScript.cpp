@@ -399,28 +399,19 @@ InputScript& InputScript::ScreenSize(int frame, int width, int height) {
     return Add(e);
 }
 
-InputScript& InputScript::MouseCaptured(int frame, bool captured) {
+// The window's on/off states: the mouse held, the focus, the background.
+InputScript& InputScript::Flag(InputEvent::Kind kind, int frame, bool on) {
     InputEvent e;
-    e.kind = InputEvent::Kind::Capture;
+    e.kind = kind;
     e.frame = frame;
-    e.down = captured;
+    e.down = on;
     return Add(e);
 }
 
-InputScript& InputScript::Focus(int frame, bool focused) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Focus;
-    e.frame = frame;
-    e.down = focused;
-    return Add(e);
-}
-
+InputScript& InputScript::MouseCaptured(int frame, bool captured) { return Flag(InputEvent::Kind::Capture, frame, captured); }
+InputScript& InputScript::Focus(int frame, bool focused) { return Flag(InputEvent::Kind::Focus, frame, focused); }
 InputScript& InputScript::Background(int frame, bool inBackground) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::Background;
-    e.frame = frame;
-    e.down = inBackground;
-    return Add(e);
+    return Flag(InputEvent::Kind::Background, frame, inBackground);
 }
 
 InputScript& InputScript::PadDisconnect(int frame, int pad) {

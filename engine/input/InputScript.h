@@ -128,6 +128,7 @@ public:
     friend bool operator==(const InputScript&, const InputScript&) = default;
 
 private:
+    InputScript& Flag(InputEvent::Kind kind, int frame, bool on);
     std::vector<InputEvent> events_;
 };
 
