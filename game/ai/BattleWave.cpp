@@ -29,6 +29,11 @@ int WaveRules::Count(int level) const {
     return static_cast<int>(std::clamp<long long>(n, 0, std::max(max, 0)));
 }
 
+int WaveRules::Nextbots(int level) const {
+    if (nextbotEvery <= 0 || level < nextbotEvery) return 0;
+    return std::clamp(level / nextbotEvery, 0, std::max(nextbotMax, 0));
+}
+
 namespace {
 
 // The level being played: a replayed level when one is chosen, the player's own else.
@@ -38,14 +43,14 @@ int LevelInPlay() {
     return user ? user->level : 0;
 }
 
-// The zombie templates of the catalog, in catalog order; the first level brings the first only,
-// each level after one more kind.
-std::vector<engine::TemplatePtr> WaveTemplates(int level) {
+// The catalog's templates of a category, in catalog order; the first level brings the first
+// only, each level after one more kind.
+std::vector<engine::TemplatePtr> WaveTemplates(ItemCategory category, int level) {
     std::vector<engine::TemplatePtr> out;
     if (const auto& catalog = DataManager::ItemsInGameAsset)
         for (const auto& item : catalog->list) {
             engine::TemplatePtr prefab;
-            if (item && item->category == ItemCategory::Enemy && item->templatePath &&
+            if (item && item->category == category && item->templatePath &&
                 AddressableHelper::TryGetPrefab(*item->templatePath, prefab))
                 out.push_back(prefab);
         }
@@ -96,15 +101,34 @@ void BattleWave::Spawn() {
         engine::Debug::Log("[BattleWave] no wave: a sandbox battle");
         return;
     }
-    const std::vector<engine::TemplatePtr> templates = WaveTemplates(level);
+    const std::vector<engine::TemplatePtr> zombies = WaveTemplates(ItemCategory::Enemy, level);
     const std::vector<GameObject*> areas = GameObject::FindGameObjectsWithTag(kAreaTag);
-    if (templates.empty() || areas.empty()) {
+    if (zombies.empty() || areas.empty()) {
         engine::Debug::LogWarning(std::string("[BattleWave] no wave: ") +
-                                  (templates.empty() ? "no zombie template is loaded" : "the level has no enemy area"));
+                                  (zombies.empty() ? "no zombie template is loaded" : "the level has no enemy area"));
         return;
     }
-    alive_.reserve(static_cast<size_t>(want));
-    for (int i = 0; i < want; ++i) {
+    const int nextbots = sizeForRun ? 0 : rules.Nextbots(level);
+    alive_.reserve(static_cast<size_t>(want + nextbots));
+    const int zombiesCame = SpawnGroup(zombies, areas, want);
+    int nextbotsCame = 0;
+    if (nextbots > 0) {
+        std::vector<GameObject*> nextbotAreas = GameObject::FindGameObjectsWithTag(kNextbotAreaTag);
+        if (nextbotAreas.empty()) nextbotAreas = areas;
+        nextbotsCame = SpawnGroup(WaveTemplates(ItemCategory::Nextbot, level), nextbotAreas, nextbots);
+    }
+    total_ = static_cast<int>(alive_.size());
+    auto count = [](int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); };
+    engine::Debug::Log("[BattleWave] " + count(zombiesCame, "zombie", "zombies") +
+                       (nextbotsCame ? " and " + count(nextbotsCame, "nextbot", "nextbots") : "") + " at level " +
+                       std::to_string(level + 1));
+}
+
+int BattleWave::SpawnGroup(const std::vector<engine::TemplatePtr>& templates, const std::vector<GameObject*>& areas,
+                           int count) {
+    if (templates.empty() || areas.empty()) return 0;
+    int came = 0;
+    for (int i = 0; i < count; ++i) {
         // Round the areas, at a random point of each (its scale is its size).
         const engine::Transform* area = areas[static_cast<size_t>(i) % areas.size()]->transform();
         const Vector3 half = area->lossyScale() * 0.5f;
@@ -114,9 +138,9 @@ void BattleWave::Spawn() {
         if (!go) continue;
         if (auto* z = go->GetComponent<ZombieController>()) z->ChooseTarget();
         alive_.emplace_back(go);
+        ++came;
     }
-    total_ = static_cast<int>(alive_.size());
-    engine::Debug::Log("[BattleWave] " + std::to_string(total_) + " zombies at level " + std::to_string(level + 1));
+    return came;
 }
 
 void BattleWave::OnDeath(const engine::Any& payload) {

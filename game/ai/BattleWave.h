@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Scene.h"
+
 #include "engine/core/Any.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -21,18 +23,24 @@ class GameObject;
 
 namespace game {
 
-// How many come: `size` at the first level, `perLevel` more at each level after, at most `max`.
+// How many come: `size` zombies at the first level, `perLevel` more at each level after, at most
+// `max`; and one nextbot more every `nextbotEvery` levels (none before), at most `nextbotMax`.
 struct WaveRules {
     int size = 6;
     int perLevel = 2;
     int max = 30;
+    int nextbotEvery = 3;
+    int nextbotMax = 4;
     int Count(int level) const;
+    int Nextbots(int level) const;
 };
 
 class BattleWave : public Singleton<BattleWave, Duplicate::Replaces> {
 public:
     static constexpr const char* kAreaTag = "EnemySpawn";
-    // Set for a run (the command line): this many, whatever the level (0: a sandbox battle).
+    static constexpr const char* kNextbotAreaTag = "NextbotSpawn";  // the enemy areas when none
+    // Set for a run (the command line): this many zombies and no nextbot, whatever the level (0:
+    // a sandbox battle).
     static inline std::optional<int> sizeForRun;
     static inline engine::ResetHook resetSize_{[] { sizeForRun.reset(); }};
 
@@ -50,6 +58,8 @@ public:
 
 private:
     void Spawn();
+    // `count` figures from `templates` in turn, round `areas`; returns how many came.
+    int SpawnGroup(const std::vector<engine::TemplatePtr>& templates, const std::vector<engine::GameObject*>& areas, int count);
 
     bool started_ = false;
     bool cleared_ = false;

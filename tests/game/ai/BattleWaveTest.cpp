@@ -22,10 +22,14 @@ using engine::Vector3;
 TEST(WaveRulesTest, GrowsWithTheLevelUpToItsCap) {
     const struct {
         WaveRules rules;
-        int level, count;
-    } cases[] = {{{6, 2, 30}, 0, 6},   {{6, 2, 30}, 1, 8},     {{6, 2, 30}, 12, 30}, {{6, 2, 30}, -3, 6},
-                 {{6, 2, 30}, 2000000000, 30}, {{6, 2, 0}, 5, 0}, {{0, 0, 30}, 9, 0}};
-    for (const auto& c : cases) EXPECT_EQ(c.rules.Count(c.level), c.count) << "level " << c.level;
+        int level, count, nextbots;
+    } cases[] = {{{6, 2, 30, 3, 4}, 0, 6, 0},  {{6, 2, 30, 3, 4}, 1, 8, 0},      {{6, 2, 30, 3, 4}, 3, 12, 1},
+                 {{6, 2, 30, 3, 4}, 12, 30, 4}, {{6, 2, 30, 3, 4}, -3, 6, 0},     {{6, 2, 30, 3, 4}, 2000000000, 30, 4},
+                 {{6, 2, 0, 0, 4}, 5, 0, 0},   {{0, 0, 30, 3, 0}, 9, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.rules.Count(c.level), c.count) << "level " << c.level;
+        EXPECT_EQ(c.rules.Nextbots(c.level), c.nextbots) << "level " << c.level;
+    }
 }
 
 class BattleWaveTest : public test::FigureWorld {
@@ -107,6 +111,31 @@ TEST_F(BattleWaveTest, TheLastOfItsDeathsWinsOnceAndOnlyInPlay) {
     GameStateManager::Play();
     for (int i = 0; i < 10; ++i) Step();
     EXPECT_EQ(wins, 1) << "cleared once";
+}
+
+TEST_F(BattleWaveTest, FromTheFourthLevelNextbotsComeFromTheirOwnArea) {
+    GameObject* area = GameObject::Create("NextbotArea");
+    area->SetTag(BattleWave::kNextbotAreaTag);
+    area->transform()->SetPosition({0, 0, 25});
+    auto face = test::FigureTemplate("Face", {.animated = false});
+    AddressableHelper::instance->dicOfTemplates.push_back({"Nextbots/Face", face});
+    auto item = std::make_shared<ItemIngameData>(1, "face", "face");
+    item->category = ItemCategory::Nextbot;
+    item->templatePath = "Nextbots/Face";
+    DataManager::ItemsInGameAsset->list.push_back(item);
+    ObjectPool::CreatePool(face, 1);
+    DataManager::selectedLevel = 3;
+    GameStateManager::Play();
+    Step();
+    EXPECT_EQ(wave->total(), 13) << "12 zombies and a nextbot";
+    int faces = 0;
+    for (const auto& go : EnemiesManager::Zombies())
+        if (go->name().rfind("Face", 0) == 0) {
+            ++faces;
+            EXPECT_NEAR(go->transform()->position().z, 25, 1.2f);
+        }
+    EXPECT_EQ(faces, 1);
+    DataManager::selectedLevel = -1;
 }
 
 TEST_F(BattleWaveTest, AWaveOfNoneIsASandboxThatNothingEnds) {
