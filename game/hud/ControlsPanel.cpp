@@ -110,7 +110,8 @@ UIToggle* Toggle(const char* name, engine::Transform* parent, Vector2 fromCorner
 
 // A bar under the top-left corner: a dark track and a fill in `color` that follows the value.
 UISlider* Bar(const char* name, engine::Transform* parent, float y, engine::Color color) {
-    GameObject* go = Rect(name, parent, {0, 1}, {0, 1}, {260, y}, {400, 24});
+    // 60 to 430 from the left: clear of the first weapon slot on a 4:3 screen too.
+    GameObject* go = Rect(name, parent, {0, 1}, {0, 1}, {245, y}, {370, 24});
     Display<ui::Image>(go)->SetColor(engine::Color(0, 0, 0, 0.45f));  // the track: a display, not a control
     GameObject* fill = Cover("Fill", go->transform());
     Display<ui::Image>(fill)->SetColor(color);
