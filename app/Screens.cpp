@@ -20,6 +20,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameStateManager.h"
 #include "game/hud/CoinManager.h"
 #include "game/player/InputManager.h"
 #include "game/screens/ScreenWidgets.h"
@@ -521,6 +522,11 @@ game::TutorialScreen* BuildTutorial(Transform* root) {
     LabelAt(c, "Hint", {0, -320}, {900, 60}, "tut_Hint", "Tick the last line when you are ready.", 30, palette::kMuted);
     ButtonParts play = MakeButton(c, "Btn_TutorialPlay", {0, -320}, {440, 130}, kGreen, "base_Play", "PLAY", 56, Icon::Play);
     screen->playGameButton = play.button;
+    // Opened from the home screen, it closes back to it without a battle.
+    ButtonParts close = RoundButton(c, "Btn_TutorialClose", {1, 1}, {-62, -62}, 88, kGrey, Icon::Close);
+    close.button->onClick.AddListener([anim] {
+        if (anim->Status() == game::UIAnimStatus::IsShow) anim->Hide();
+    });
     return screen;
 }
 
@@ -985,6 +991,17 @@ ScreensParts BuildScreens(bool mobile, bool touch) {
     parts.inGame = BuildInGame(t, mobile, manager);
     parts.main = BuildMain(t, mobile, touch, manager, coins);
     parts.tutorial = BuildTutorial(t);
+    // How to play, left of the balances on the home screen: the checklist, whose play button
+    // starts a battle too.
+    {
+        const float right = mobile ? -90 : -210;
+        ButtonParts howTo = RoundButton(parts.main->transform(), "Btn_HowToPlay", {1, 1}, {right - 625, -90}, 104, kGrey,
+                                        Icon::Controller);
+        game::TutorialScreen* tutorial = parts.tutorial;
+        howTo.button->onClick.AddListener([tutorial] {
+            if (game::GameStateManager::CurrentState() == game::GameState::Idle) tutorial->Show();
+        });
+    }
     parts.pause = BuildPause(t, mobile, manager);
     parts.gameOver = BuildGameOver(t);
     parts.settings = BuildSettings(t, manager, parts, quality);

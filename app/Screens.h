@@ -73,9 +73,9 @@ game::UIAnimation* BuiltSplash();
 std::shared_ptr<const game::ControlsSource> BindingsControlsSource();
 
 // Every pressable object's name, unique in the UI.
-inline constexpr std::array<std::string_view, 40> kButtonNames{
+inline constexpr std::array<std::string_view, 42> kButtonNames{
     // home
-    "Btn_Play", "Btn_Settings", "Btn_Quit",
+    "Btn_Play", "Btn_Settings", "Btn_Quit", "Btn_HowToPlay",
     // settings and controls
     "Btn_SettingsClose", "Toggle_Music", "Toggle_Sound", "Toggle_Vibrate", "Slider_Quality", "Slider_MouseSensitivity",
     "Btn_LanguagePrev", "Btn_LanguageNext", "Btn_Controls", "Btn_ControlsClose",
@@ -90,7 +90,7 @@ inline constexpr std::array<std::string_view, 40> kButtonNames{
     // toast
     "Btn_ToastClose",
     // tutorial
-    "Toggle_Tutorial1", "Toggle_Tutorial2", "Toggle_Tutorial3", "Toggle_Tutorial4", "Btn_TutorialPlay",
+    "Toggle_Tutorial1", "Toggle_Tutorial2", "Toggle_Tutorial3", "Toggle_Tutorial4", "Btn_TutorialPlay", "Btn_TutorialClose",
     // change map, consent
     "Btn_Go", "Btn_ChangeMapCancel", "Btn_Allow", "Btn_DontAllow"};
 

@@ -337,6 +337,24 @@ TEST_F(ScreensTest, PlayOnTheHomeScreenAsksForABattleOnlyInIdle) {
     EXPECT_EQ(Count(GameState::LoadGame), 1);
 }
 
+TEST_F(ScreensTest, HowToPlayOpensTheChecklistWhichClosesOrStartsABattle) {
+    game::UIMainScreen::Instance()->Show();
+    RunFor(0.5f);
+    Press("Btn_HowToPlay");
+    RunFor(0.5f);
+    ASSERT_TRUE(Shown("Toggle_Tutorial1"));
+    Press("Btn_TutorialClose");
+    RunFor(0.5f);
+    EXPECT_FALSE(Shown("Toggle_Tutorial1"));
+    EXPECT_EQ(Count(GameState::LoadGame), 0) << "closed, no battle";
+    Press("Btn_HowToPlay");
+    RunFor(0.5f);
+    Press("Toggle_Tutorial4");
+    Press("Btn_TutorialPlay");
+    RunFor(0.5f);
+    EXPECT_EQ(Count(GameState::LoadGame), 1);
+}
+
 TEST_F(ScreensTest, TheTutorialUnlocksPlayWithItsFourthItemOnly) {
     auto* tutorial = engine::Object::FindObjectOfType<game::TutorialScreen>(true);
     tutorial->Show();
