@@ -486,7 +486,8 @@ game::UIMainScreen* BuildMain(Transform* root, bool mobile, bool touch, game::UI
 }
 
 game::TutorialScreen* BuildTutorial(Transform* root) {
-    game::UIAnimation* anim = ScreenRoot(root, "TutorialScreen", game::NavigationType::Screen);
+    // A popup: the home area's player stands still while it is open.
+    game::UIAnimation* anim = ScreenRoot(root, "TutorialScreen", game::NavigationType::Popup);
     Transform* t = anim->transform();
     Backdrop(t);
     GameObject* card = Card(t, "Card", {0, 0}, 1100, 820);

@@ -35,6 +35,7 @@
 #include "game/persistence/DataManager.h"
 #include "game/persistence/GameStatisticsManager.h"
 #include "game/persistence/SaveFile.h"
+#include "game/player/InputManager.h"
 #include "game/screens/ScreenWidgets.h"
 #include "game/screens/UIGameOver.h"
 #include "game/screens/UIInGame.h"
@@ -343,6 +344,7 @@ TEST_F(ScreensTest, HowToPlayOpensTheChecklistWhichClosesOrStartsABattle) {
     Press("Btn_HowToPlay");
     RunFor(0.5f);
     ASSERT_TRUE(Shown("Toggle_Tutorial1"));
+    EXPECT_TRUE(game::InputManager::PopupOpen()) << "the home area's player stands still under it";
     Press("Btn_TutorialClose");
     RunFor(0.5f);
     EXPECT_FALSE(Shown("Toggle_Tutorial1"));
