@@ -226,14 +226,12 @@ void BM_DestroyRoots(benchmark::State& state) {
 }
 BENCHMARK(BM_DestroyRoots)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// A warmed pool's spawn + recycle against instantiate + destroy of the same template, in a
-// scene of `roots` other roots.
-void BM_PoolCycle(benchmark::State& state) {
-    const int roots = static_cast<int>(state.range(0));
-    const int batch = 256;
+// A warmed pool's spawn + recycle against instantiate + destroy of the same template (made by
+// `make`), `batch` instances out and back per iteration, in a scene of `roots` other roots.
+void PoolCycle(benchmark::State& state, engine::Template (*make)(), int batch, int roots) {
     World w;
     FillRoots(roots);
-    auto tmpl = std::make_shared<engine::Template>(FourNodes());
+    auto tmpl = std::make_shared<engine::Template>(make());
     game::ObjectPool::CreatePool(tmpl, batch);
     std::vector<engine::GameObject*> out(batch);
     // Warm: every instance out for a frame (so it has started, as a pooled effect or figure has
@@ -244,7 +242,7 @@ void BM_PoolCycle(benchmark::State& state) {
         for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
         w.engine.Step(kFrame);
     }
-    engine::Template plainTmpl = FourNodes();
+    engine::Template plainTmpl = make();
     Clock::duration pooled{}, fresh{};
     std::uint64_t ops = 0, allocs = 0;
     for (auto _ : state) {
@@ -268,6 +266,8 @@ void BM_PoolCycle(benchmark::State& state) {
     state.counters["speedup"] = Ns(fresh) / Ns(pooled);
     state.counters["allocs_per_cycle"] = static_cast<double>(allocs) / static_cast<double>(ops);
 }
+
+void BM_PoolCycle(benchmark::State& state) { PoolCycle(state, FourNodes, 256, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_PoolCycle)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A figure as the battle spawns them: a root with a controller (Update), an agent, a body and
@@ -310,43 +310,8 @@ engine::Template FigureNodes() {
     });
 }
 
-// The same cycle for the figure: `batch` figures out and back per iteration.
-void BM_PoolCycleFigure(benchmark::State& state) {
-    const int batch = 64;
-    World w;
-    auto tmpl = std::make_shared<engine::Template>(FigureNodes());
-    game::ObjectPool::CreatePool(tmpl, batch);
-    std::vector<engine::GameObject*> out(batch);
-    for (int round = 0; round < 2; ++round) {
-        for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
-        w.engine.Step(kFrame);
-        for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
-        w.engine.Step(kFrame);
-    }
-    engine::Template plainTmpl = FigureNodes();
-    Clock::duration pooled{}, fresh{};
-    std::uint64_t ops = 0, allocs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        std::uint64_t a0 = bench::AllocationCount();
-        for (int i = 0; i < batch; ++i) out[i] = game::ObjectPool::Spawn(tmpl);
-        for (int i = 0; i < batch; ++i) game::ObjectPool::Recycle(out[i]);
-        std::uint64_t a1 = bench::AllocationCount();
-        auto t1 = Clock::now();
-        for (int i = 0; i < batch; ++i) out[i] = engine::Object::Instantiate(plainTmpl);
-        for (int i = 0; i < batch; ++i) engine::Object::DestroyImmediate(out[i]);
-        auto t2 = Clock::now();
-        pooled += t1 - t0;
-        fresh += t2 - t1;
-        allocs += a1 - a0;
-        ops += batch;
-        w.engine.Step(kFrame);
-    }
-    state.counters["pool_ns"] = Ns(pooled) / static_cast<double>(ops);
-    state.counters["instantiate_ns"] = Ns(fresh) / static_cast<double>(ops);
-    state.counters["speedup"] = Ns(fresh) / Ns(pooled);
-    state.counters["allocs_per_cycle"] = static_cast<double>(allocs) / static_cast<double>(ops);
-}
+// The same cycle for the figure, 64 at a time.
+void BM_PoolCycleFigure(benchmark::State& state) { PoolCycle(state, FigureNodes, 64, 0); }
 BENCHMARK(BM_PoolCycleFigure)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
