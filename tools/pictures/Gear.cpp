@@ -9,19 +9,6 @@ namespace {
 
 using namespace drawing;
 
-struct Pen {
-    float x, y, px, line;
-    Rgba c{0, 0, 0, 0};
-    void Shape(float d, Rgba fill) { FillOutlined(c, d, fill, kInk, line); }
-    void Flat(float d, Rgba fill) { Fill(c, d, fill); }
-    // A soft light around a shape, fading over `reach`.
-    void Glow(float d, float reach, Rgba colour) {
-        if (d < 0) return;
-        const float k = 1.0f / (1.0f + d * d / (reach * reach));
-        c = Over(c, WithAlpha(colour, colour.a * k * Clamp01(1 - d / (reach * 4))));
-    }
-};
-
 Pen MakePen(float x, float y, float px) { return {x, y, px, std::max(0.02f, 2.2f * px)}; }
 
 // A capsule whose ends have different radii (the bat, the needle): near enough to the exact

@@ -9,16 +9,6 @@ namespace {
 
 using namespace drawing;
 
-struct Pen {
-    float x, y, px, line;
-    Rgba c{0, 0, 0, 0};
-    void Shape(float d, Rgba fill) { FillOutlined(c, d, fill, kInk, line); }
-    void Flat(float d, Rgba fill) { Fill(c, d, fill); }
-    void Stroke(float d, float width, Rgba colour) {
-        if (d < width + line) c = Over(c, d < width ? colour : kInk);
-    }
-};
-
 void Shadow(Pen& p, float cx, float cy, float rx) {
     if (Ellipse(p.x, p.y, cx, cy, rx, 0.035f) < 0) p.c = Over(p.c, WithAlpha(Hex(0x000000), 0.28f));
 }
