@@ -237,6 +237,20 @@ int Files::OpenForAppend(const fs::path& path, std::string& error, int* errorNum
     return fd;
 }
 
+std::FILE* Files::OpenStreamForAppend(const fs::path& path, std::string& error) {
+    const int fd = OpenForAppend(path, error);
+    if (fd < 0) {
+        if (!error.empty()) error[0] = 'C';  // "Cannot open ..." in the log
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        error = "Cannot open " + path.string() + ": " + std::system_category().message(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool Files::IsTemporaryOf(std::string_view name, std::string_view target) {
     if (!name.starts_with(target)) return false;
     name.remove_prefix(target.size());

@@ -9,6 +9,7 @@
 // Safe from any thread for different paths; two writers of one path must not overlap.
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ public:
     // missing), or -1 with the reason. Never blocks; refuses anything that is not a regular
     // file. The caller closes it (fdopen may take it over).
     static int OpenForAppend(const std::filesystem::path& path, std::string& error, int* errorNumber = nullptr);
+    // The same as a stdio stream (the caller fcloses it), or null with the reason, capitalised
+    // to open a log line ("Cannot open ...").
+    static std::FILE* OpenStreamForAppend(const std::filesystem::path& path, std::string& error);
 
     // Replaces `path` with `data` atomically: WriteTemporary, then CommitTemporary. On failure
     // the old file is untouched, the temporary file is removed and the reason is in `error`

@@ -69,21 +69,6 @@ int64_t LastSequence(const fs::path& file, bool* torn = nullptr) {
     return 0;
 }
 
-// The analytics file for appending: a regular file only, opened without blocking.
-std::FILE* OpenAppend(const fs::path& path, std::string& error) {
-    const int fd = Files::OpenForAppend(path, error);
-    if (fd < 0) {
-        error[0] = 'C';  // "Cannot open ..." in the log
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "a");
-    if (!file) {
-        error = "Cannot open " + path.string() + ": " + std::system_category().message(errno);
-        ::close(fd);
-    }
-    return file;
-}
-
 void FailLocked(SinkState& s, const std::string& what, std::vector<std::string>& errors) {
     if (s.file) std::fclose(s.file);
     s.file = nullptr;
@@ -98,7 +83,7 @@ bool OpenLocked(SinkState& s, std::vector<std::string>& errors) {
     bool torn = false;
     s.sequence = std::max(LastSequence(s.path, &torn), LastSequence(fs::path(s.path) += ".1"));
     std::string error;
-    s.file = OpenAppend(s.path, error);
+    s.file = Files::OpenStreamForAppend(s.path, error);
     if (!s.file) {
         FailLocked(s, error, errors);
         return false;
@@ -121,7 +106,7 @@ void RotateLocked(SinkState& s, std::vector<std::string>& errors) {
     fs::rename(s.path, fs::path(s.path) += ".1", ec);
     if (ec) fs::resize_file(s.path, 0, ec);  // keep the bound even when the move fails
     std::string error;
-    s.file = OpenAppend(s.path, error);
+    s.file = Files::OpenStreamForAppend(s.path, error);
     s.size = 0;
     if (!s.file) FailLocked(s, error, errors);
 }

@@ -68,25 +68,10 @@ void FailLocked(CrashState& s, const std::string& what, std::vector<std::string>
     s.failed = true;
 }
 
-// The log for appending: a regular file only, opened without blocking.
-std::FILE* OpenAppend(const fs::path& path, std::string& error) {
-    const int fd = Files::OpenForAppend(path, error);
-    if (fd < 0) {
-        error[0] = 'C';  // "Cannot open ..." in the log
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "a");
-    if (!file) {
-        error = "Cannot open " + path.string() + ": " + ErrnoText(errno);
-        ::close(fd);
-    }
-    return file;
-}
-
 void OpenLocked(CrashState& s, const fs::path& dir, std::vector<std::string>& errors) {
     s.path = dir / kFileName;
     std::string error;
-    s.file = OpenAppend(s.path, error);
+    s.file = Files::OpenStreamForAppend(s.path, error);
     if (!s.file) {
         FailLocked(s, error, errors);
         return;
@@ -112,7 +97,7 @@ void RotateLocked(CrashState& s, std::vector<std::string>& errors) {
         fs::resize_file(s.path, 0, ec);
     }
     std::string error;
-    s.file = OpenAppend(s.path, error);
+    s.file = Files::OpenStreamForAppend(s.path, error);
     s.size = 0;
     if (!s.file) FailLocked(s, error, errors);
 }
