@@ -10,6 +10,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "game/ui/Settings.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -20,12 +21,8 @@ using namespace engine;
 class RenderFeedTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        WindowDef def;
-        def.width = 64;
-        def.height = 48;
-        def.offscreen = true;
         std::string why;
-        window_ = Window::Open(def, &why);
+        window_ = engine::test::OpenOffscreen(64, 48, why);
         if (!window_) GTEST_SKIP() << "off-screen GL is not available here: " << why;
         engine().Module<RenderFeedModule>();
         GameObject* cam = GameObject::Create("Main Camera");

@@ -16,6 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdNetworkSimulator.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -132,12 +133,8 @@ TEST_F(SimulatedAdScreenTest, CoversTheScreenAboveTheGameAndTakesItsHits) {
 }
 
 TEST_F(SimulatedAdScreenTest, DrawnOverTheWorldOffScreen) {
-    engine::WindowDef def;
-    def.width = 192;
-    def.height = 108;
-    def.offscreen = true;
     std::string why;
-    auto window = engine::Window::Open(def, &why);
+    auto window = engine::test::OpenOffscreen(192, 108, why);
     if (!window) GTEST_SKIP() << "off-screen GL is not available here: " << why;
     engine().Module<UiDrawModule>();
     GameObject* cam = GameObject::Create("Main Camera");

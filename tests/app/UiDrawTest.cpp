@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
 
 namespace app {
@@ -25,12 +26,8 @@ constexpr int kW = 200, kH = 120;
 class UiDrawTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        WindowDef def;
-        def.width = kW;
-        def.height = kH;
-        def.offscreen = true;
         std::string why;
-        window_ = Window::Open(def, &why);
+        window_ = engine::test::OpenOffscreen(kW, kH, why);
         if (!window_) GTEST_SKIP() << "off-screen GL is not available here: " << why;
         engine().Module<UiDrawModule>();
         GameObject* cam = GameObject::Create("Main Camera");

@@ -20,6 +20,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -35,12 +36,8 @@ struct Rgb {
 class GLRendererTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        WindowDef def;
-        def.width = kW;
-        def.height = kH;
-        def.offscreen = true;
         std::string why;
-        window_ = Window::Open(def, &why);
+        window_ = engine::test::OpenOffscreen(kW, kH, why);
         if (!window_) GTEST_SKIP() << "off-screen GL is not available here: " << why;
         if (!RendererModule::Get().hasContext()) GTEST_SKIP() << "the GL backend did not start";
         RenderSettings::fog = false;

@@ -8,6 +8,7 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
 
 namespace engine {
@@ -18,12 +19,8 @@ constexpr int kW = 640, kH = 480;
 class WindowEventsTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        WindowDef def;
-        def.width = kW;
-        def.height = kH;
-        def.offscreen = true;
         std::string why;
-        window_ = Window::Open(def, &why);
+        window_ = engine::test::OpenOffscreen(kW, kH, why);
         if (!window_) GTEST_SKIP() << "off-screen GL is not available here: " << why;
         if (!RendererModule::Get().hasContext()) GTEST_SKIP() << "the GL backend did not start";
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
