@@ -10,8 +10,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "game/ui/Settings.h"
-#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Offscreen.h"
 
 namespace app {
 namespace {

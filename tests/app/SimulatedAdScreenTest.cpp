@@ -16,8 +16,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/AdNetworkSimulator.h"
-#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Offscreen.h"
 
 namespace app {
 namespace {

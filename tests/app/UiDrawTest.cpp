@@ -12,8 +12,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
-#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Offscreen.h"
 
 namespace app {
 namespace {

@@ -20,8 +20,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
-#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Offscreen.h"
 
 namespace engine {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
-#include "tests/support/Offscreen.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Offscreen.h"
 
 namespace engine {
 namespace {
