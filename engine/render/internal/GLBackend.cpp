@@ -382,14 +382,7 @@ void GLBackend::Submit(RenderStats& stats) {
     glViewport(0, 0, width, height);
     Color bg = last_.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // front faces wind clockwise on screen in the left-handed view
-    glDisable(GL_BLEND);
+    gl::ClearForOpaque();
     glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL);
 
     glUseProgram(program_);

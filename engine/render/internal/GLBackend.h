@@ -20,6 +20,23 @@
 
 namespace engine {
 
+namespace gl {
+
+// Clears colour (to the clear colour set) and depth, and sets the state opaque drawing starts
+// from: depth test and writes, back faces culled, no blending.
+inline void ClearForOpaque() {
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // front faces wind clockwise on screen in the left-handed view
+    glDisable(GL_BLEND);
+}
+
+}  // namespace gl
+
 class Camera;
 class RenderWorld;
 class FigureRenderer;

@@ -209,14 +209,7 @@ bool GLBackend::BakeImpostor(FigureRenderer& f, const FigureFrame& frame, int vi
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, y0, kCellW, kCellH);
     glClearColor(0, 0, 0, 0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
+    gl::ClearForOpaque();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(program_);
     glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(proj * viewM));
