@@ -15,6 +15,7 @@
 #include "game/core/GameCoreManager.h"
 #include "game/core/GameStateManager.h"
 #include "game/core/GameLayers.h"
+#include "game/core/ObjectPayload.h"
 #include "game/persistence/DataManager.h"
 #include "game/persistence/GameStatisticsManager.h"
 #include "game/persistence/UserData.h"
@@ -56,12 +57,6 @@ std::vector<engine::TemplatePtr> WaveTemplates(ItemCategory category, int level)
         }
     if (out.size() > static_cast<size_t>(level) + 1) out.resize(static_cast<size_t>(level) + 1);
     return out;
-}
-
-const GameObject* DeadOf(const engine::Any& payload) {
-    if (const auto* p = engine::any_cast<GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<const GameObject*>(&payload)) return *p;
-    return nullptr;
 }
 
 }  // namespace
@@ -144,7 +139,7 @@ int BattleWave::SpawnGroup(const std::vector<engine::TemplatePtr>& templates, co
 }
 
 void BattleWave::OnDeath(const engine::Any& payload) {
-    const GameObject* dead = DeadOf(payload);
+    const GameObject* dead = ObjectOfPayload(payload);
     if (!dead) return;
     if (GameStateManager::CurrentState() == GameState::Play && dead->CompareTag(GameLayers::kEnemyTag))
         GameStatisticsManager::SetScore(std::max(GameStatisticsManager::Score(), 0) + 1);

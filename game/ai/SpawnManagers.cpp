@@ -11,6 +11,7 @@
 #include "game/combat/EffectManager.h"
 #include "game/core/AddressableHelper.h"
 #include "game/core/EventDispatcher.h"
+#include "game/core/ObjectPayload.h"
 #include "game/core/ObjectPool.h"
 #include "game/persistence/DataManager.h"
 #include "game/player/PlayerController.h"
@@ -88,13 +89,6 @@ engine::TemplatePtr CurrentTemplate(std::initializer_list<ItemCategory> categori
 
 const Shot* ShotOf(const engine::Any& payload) { return engine::any_cast<Shot>(&payload); }
 
-const GameObject* DeadOf(const engine::Any& payload) {
-    if (const auto* p = engine::any_cast<GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<const GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<engine::Ref<GameObject>>(&payload)) return p->Get();
-    return nullptr;
-}
-
 // On the navigation mesh within kMaxNavDistance of `at`, facing the player; null when the mesh
 // is not that near or the pool gives nothing.
 GameObject* PlaceFigure(engine::Transform* parent, const engine::TemplatePtr& prefab, const Vector3& at, FigureList& list) {
@@ -171,7 +165,7 @@ void EnemiesManager::OnSpawnByHit(const engine::Any& payload) {
         SpawnFigure(tf.Get(), prefab, *shot, zombies, kBeam);
 }
 
-void EnemiesManager::OnDeath(const engine::Any& payload) { zombies.Remove(DeadOf(payload)); }
+void EnemiesManager::OnDeath(const engine::Any& payload) { zombies.Remove(ObjectOfPayload(payload)); }
 
 // ---- AlliesManager -----------------------------------------------------------------------------
 
@@ -198,7 +192,7 @@ void AlliesManager::OnSpawnByHit(const engine::Any& payload) {
     if (auto prefab = CurrentTemplate({ItemCategory::Ally})) SpawnFigure(tf.Get(), prefab, *shot, soliders, kBeam);
 }
 
-void AlliesManager::OnDeath(const engine::Any& payload) { soliders.Remove(DeadOf(payload)); }
+void AlliesManager::OnDeath(const engine::Any& payload) { soliders.Remove(ObjectOfPayload(payload)); }
 
 // ---- VehiclesManager ---------------------------------------------------------------------------
 

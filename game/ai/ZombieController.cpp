@@ -18,6 +18,7 @@
 #include "game/core/AnimatorConstants.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameLayers.h"
+#include "game/core/ObjectPayload.h"
 #include "game/core/ObjectPool.h"
 #include "game/player/PlayerController.h"
 #include "game/weapons/WeaponController.h"
@@ -30,13 +31,6 @@ using engine::Vector3;
 using AC = AnimatorConstants;
 
 namespace {
-
-const GameObject* ObjectOf(const engine::Any& payload) {
-    if (const auto* p = engine::any_cast<GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<const GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<engine::Ref<GameObject>>(&payload)) return p->Get();
-    return nullptr;
-}
 
 Vector3 FlatDirection(const Vector3& from, const Vector3& to) {
     Vector3 d = to - from;
@@ -208,7 +202,7 @@ struct FigureRoster {
     }
 
     static void OnDeath(const engine::Any& payload) {
-        const GameObject* dead = ObjectOf(payload);
+        const GameObject* dead = ObjectOfPayload(payload);
         if (!dead) return;
         FigureRoster& r = Get();
         auto it = r.hunters.find(dead);

@@ -13,6 +13,7 @@
 #include "game/core/MessageDamage.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/ObjectPayload.h"
 #include "game/player/InputManager.h"
 #include "game/player/MotionEffects.h"
 #include "game/player/WeaponLink.h"
@@ -148,16 +149,6 @@ void PlayerController::CameraRotation() {
 
 // ---- PlayerManager ----
 
-namespace {
-
-engine::GameObject* ObjectOf(const engine::Any& payload) {
-    if (const auto* p = engine::any_cast<engine::GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<engine::Ref<engine::GameObject>>(&payload)) return p->Get();
-    return nullptr;
-}
-
-}  // namespace
-
 void PlayerManager::OnEnable() {
     auto* bus = EventDispatcher::Instance();
     bus->RegisterListener(EventID::OnUIWeaponUpdate, EventCallback::Bind<&PlayerManager::OnWeaponUpdate>(this));
@@ -213,7 +204,7 @@ void PlayerManager::OnHit(const engine::Any& payload) {
 }
 
 void PlayerManager::OnDeath(const engine::Any& payload) {
-    if (ObjectOf(payload) && ObjectOf(payload) == playerObject()) GameStateManager::WaitGameOver();
+    if (ObjectOfPayload(payload) && ObjectOfPayload(payload) == playerObject()) GameStateManager::WaitGameOver();
 }
 
 void PlayerManager::OnChangePlanet(const engine::Any& payload) {

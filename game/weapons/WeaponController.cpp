@@ -11,19 +11,10 @@
 #include "engine/render/VirtualCamera.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/GameStateManager.h"
+#include "game/core/ObjectPayload.h"
 #include "game/player/InputManager.h"
 namespace game {
 
-
-namespace {
-
-engine::GameObject* ObjectOf(const engine::Any& payload) {
-    if (const auto* p = engine::any_cast<engine::GameObject*>(&payload)) return *p;
-    if (const auto* p = engine::any_cast<engine::Ref<engine::GameObject>>(&payload)) return p->Get();
-    return nullptr;
-}
-
-}  // namespace
 
 WeaponUpdateView ToWeaponUpdateView(const MessageWeapon& m) {
     WeaponUpdateView v;
@@ -124,13 +115,13 @@ void WeaponController::OnStateChanged(GameState current, GameState last, const e
 }
 
 void WeaponController::OnDeath(const engine::Any& payload) {
-    auto* go = ObjectOf(payload);
+    auto* go = ObjectOfPayload(payload);
     if (go && go->CompareTag("Player") && weaponHolder) weaponHolder->gameObject()->SetActive(false);
 }
 
 void WeaponController::OnReborn(const engine::Any& payload) {
     // The weapon put away at the death comes back with a revived player.
-    auto* go = ObjectOf(payload);
+    auto* go = ObjectOfPayload(payload);
     if (go && go->CompareTag("Player") && weaponHolder) weaponHolder->gameObject()->SetActive(true);
 }
 
