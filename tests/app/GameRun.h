@@ -19,6 +19,7 @@
 #include "game/core/GameStateManager.h"
 #include "game/screens/GameUIManager.h"
 #include "tests/engine/platform/TempDir.h"
+#include "tests/support/IntoBattle.h"
 
 namespace app::test {
 
@@ -70,17 +71,5 @@ public:
 private:
     std::unique_ptr<engine::Engine> engine_;
 };
-
-// In an engine the caller made (an EngineTest's): the game's scenes, started straight into a
-// battle as --scene 3_Battle_Sandbox starts one, stepped by `step` until the battle is in Play.
-inline bool IntoBattle(const std::function<void()>& step) {
-    RegisterScenes();
-    engine::Clock::FollowFrameTime(engine::Clock::UtcNow());
-    game::GameContent::Config()->gameConfig.SetTimeToWaitOpenAd(0);
-    if (!engine::SceneManager::LoadSceneImmediate(kCoreScene)) return false;
-    game::GameUIManager::instance->battleAtStart = true;
-    for (int i = 0; i < 1200 && game::GameStateManager::CurrentState() != game::GameState::Play; ++i) step();
-    return game::GameStateManager::CurrentState() == game::GameState::Play;
-}
 
 }  // namespace app::test
